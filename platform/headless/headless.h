@@ -1,0 +1,93 @@
+// The headless backend: a virtual screen, clock and cursor, scripted input,
+// and a record of everything that reaches the screen. Unit tests and zikview
+// run the saver's real code on it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/backend.h"
+#include "platform/core/faults.h"
+#include "platform/types.h"
+
+namespace headless {
+
+// Operations that a test can make fail, to show the saver's failure paths.
+using Operation = platform::Fault;
+
+// Starts a fresh platform on the headless backend: no windows, objects, timers
+// or queued messages; clock 0; screen width x height; cursor at the centre.
+// The program's module is registered anew and its instance handle returned.
+HINSTANCE Reset(int screenWidth = 640, int screenHeight = 480);
+
+// The directory in which control.ini and its kin are found.
+void SetConfigDir(const std::string& directory);
+
+// Failure injection: the nth call from now (1 = the next one) of op fails, and
+// with every = true each call from then on.
+void FailOperation(Operation op, int nth = 1, bool every = false);
+void ClearFailures();
+
+// The clock. Advancing it makes due timers' WM_TIMER messages available.
+std::uint32_t Now();
+void AdvanceClock(std::uint32_t ms);
+
+// Input, delivered the next time the message loop asks the backend for events.
+void QueueKey(int virtualKey, bool down, unsigned char ansiChar = 0, bool alt = false,
+              bool shift = false, bool control = false);
+void QueueKeyPress(int virtualKey, unsigned char ansiChar = 0);  // down then up
+void QueueText(const std::string& win1252);                        // one press per character
+void QueueMotion(int screenX, int screenY);
+void QueueButton(int button, bool down, int screenX, int screenY);
+void QueueClick(int screenX, int screenY);                         // left down and up
+void QueueFocus(HWND window, bool gained);
+
+// Called whenever a message loop would wait with nothing queued and no timer
+// due. It may queue input or advance the clock; returning false (or having no
+// handler) ends the innermost waiting loop with WM_QUIT, so a test never hangs.
+void SetIdleHandler(std::function<bool()> handler);
+
+// What reached the screen.
+struct Copy {
+    HWND window;             // the top-level window drawn on
+    int x = 0, y = 0;        // destination, window coordinates
+    int width = 0, height = 0;
+    HBITMAP source;          // bitmap selected in the source context
+    int sourceX = 0, sourceY = 0;
+};
+const std::vector<Copy>& Copies();
+void ClearCopies();
+
+// The pixels of a top-level window as last drawn (0x00RRGGBB per pixel).
+std::vector<std::uint32_t> WindowPixels(HWND window, int* width, int* height);
+
+struct ShownMessageBox {
+    HWND owner;
+    std::string text;
+    std::string caption;
+    UINT type = 0;
+};
+const std::vector<ShownMessageBox>& MessageBoxes();
+void ClearMessageBoxes();
+
+// Live platform objects, for leak checks, and deletions of handles that were
+// already gone (double deletes).
+struct ObjectCounts {
+    int bitmaps = 0;
+    int brushes = 0;
+    int memoryDCs = 0;
+    int windowDCs = 0;
+    int globalBlocks = 0;
+    int windows = 0;
+    int timers = 0;
+    int procInstances = 0;
+    int hooks = 0;
+    int invalidDeletes = 0;
+};
+ObjectCounts Counts();
+
+platform::Point CursorPos();
+
+}  // namespace headless

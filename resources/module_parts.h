@@ -1,0 +1,11 @@
+// The parts of the module definition that live in files of their own.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/module.h"
+
+extern const BitmapResource moduleBitmaps[];
+extern const std::size_t moduleBitmapCount;
+extern const DialogTemplate moduleDialogs[];
+extern const std::size_t moduleDialogCount;

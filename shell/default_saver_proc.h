@@ -1,0 +1,12 @@
+// The saver window's default handling: hidden cursor, held activation, and
+// dismissal on real input through the password gate.
+#pragma once
+
+#include "platform/types.h"
+
+extern WORD cursorBaselineSet;
+extern POINT cursorBaseline;
+extern WORD unlockInProgress;
+
+LRESULT DefaultSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL AskUnlock(HWND owner);
