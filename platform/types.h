@@ -10,7 +10,7 @@ using WORD = std::uint16_t;
 using DWORD = std::uint32_t;
 using UINT = std::uint16_t;  // the platform's UINT is 16 bits wide
 using LONG = std::int32_t;
-using BOOL = int;            // true or false; procedures answer it as a number
+using BOOL = std::int16_t;   // true or false, a 16-bit number as procedures answer it
 
 using WPARAM = std::uint16_t;
 // 32 bits of value by the platform's rules; as wide as a pointer on this host so

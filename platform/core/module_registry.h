@@ -1,0 +1,11 @@
+// The modules that the program has registered, by instance handle.
+#pragma once
+
+#include "platform/module.h"
+
+namespace platform {
+
+// The definition that instance was registered with; nullptr for any other handle.
+const ModuleDefinition* FindModule(HINSTANCE instance);
+
+}  // namespace platform
