@@ -25,3 +25,5 @@ constexpr const char* DISPLAY_NAME = "Scurrimps";
 void LoadSharedStrings();
 void LoadSettings();
 void SaveSettingNumber(LPCSTR section, LPCSTR key, WORD value);
+// As SaveSettingNumber, with the write's result for callers that report it.
+BOOL SaveSettingNumberChecked(LPCSTR section, LPCSTR key, WORD value);

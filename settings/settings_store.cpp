@@ -1,0 +1,46 @@
+// The settings in control.ini and the shared texts from the string table.
+#include "settings/settings_store.h"
+
+#include "platform/kernel.h"
+#include "resources/resource_ids.h"
+#include "shell/saver_main.h"
+
+char protectedKeyName[22];
+char iniFileName[13];
+char passwordSection[22];
+char passwordKeyName[16];
+char mismatchText[255];
+char changePasswordTitle[30];
+char wrongOldPasswordText[255];
+char helpFailedText[255];
+char helpFileName[13];
+
+std::int16_t zikCount;
+WORD passwordProtected;
+
+void LoadSharedStrings() {
+    LoadString(hInstance, IDS_PROTECTED_KEY, protectedKeyName, sizeof protectedKeyName);
+    LoadString(hInstance, IDS_INI_FILE, iniFileName, sizeof iniFileName);
+    LoadString(hInstance, IDS_PASSWORD_SECTION, passwordSection, sizeof passwordSection);
+    LoadString(hInstance, IDS_PASSWORD_KEY, passwordKeyName, sizeof passwordKeyName);
+    LoadString(hInstance, IDS_MISMATCH, mismatchText, sizeof mismatchText);
+    LoadString(hInstance, IDS_CHANGE_PASSWORD_TITLE, changePasswordTitle, sizeof changePasswordTitle);
+    LoadString(hInstance, IDS_WRONG_OLD_PASSWORD, wrongOldPasswordText, sizeof wrongOldPasswordText);
+    LoadString(hInstance, IDS_HELP_FILE, helpFileName, sizeof helpFileName);
+    LoadString(hInstance, IDS_HELP_FAILED, helpFailedText, sizeof helpFailedText);
+}
+
+void LoadSettings() {
+    zikCount = static_cast<std::int16_t>(GetPrivateProfileInt(appSection, ZIK_COUNT_KEY, 8, iniFileName));
+    passwordProtected = GetPrivateProfileInt(appSection, protectedKeyName, 0, iniFileName);
+}
+
+BOOL SaveSettingNumberChecked(LPCSTR section, LPCSTR key, WORD value) {
+    char text[40];
+    wsprintf(text, "%u", value);
+    return WritePrivateProfileString(section, key, text, iniFileName);
+}
+
+void SaveSettingNumber(LPCSTR section, LPCSTR key, WORD value) {
+    SaveSettingNumberChecked(section, key, value);
+}

@@ -1,0 +1,148 @@
+// The settings in control.ini and the shared texts.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+
+#include "platform/headless/headless.h"
+#include "platform/kernel.h"
+#include "resources/resource_ids.h"
+#include "settings/settings_store.h"
+#include "shell/saver_main.h"
+
+namespace {
+
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "settings-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        hInstance = headless::Reset();
+        headless::SetConfigDir(dir);
+        LoadString(hInstance, IDS_APP_SECTION, appSection, sizeof appSection);
+        LoadSharedStrings();
+    }
+    void TearDown() override {
+        headless::SetConfigDir("");
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+
+    void Put(const std::string& content) const {
+        std::ofstream(dir + "/control.ini", std::ios::binary) << content;
+    }
+    std::string Get() const {
+        std::ifstream in(dir + "/control.ini", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    void Load(const std::string& content) {
+        Put(content);
+        zikCount = -99;
+        passwordProtected = 99;
+        LoadSettings();
+    }
+
+    std::string dir;
+};
+
+TEST_F(SettingsStoreTest, SharedStringsHoldTheTableTexts) {
+    for (int call = 0; call < 2; ++call) {
+        LoadSharedStrings();
+        EXPECT_STREQ(protectedKeyName, "PWProtected");
+        EXPECT_STREQ(iniFileName, "control.ini");
+        EXPECT_STREQ(passwordSection, "ScreenSaver");
+        EXPECT_STREQ(passwordKeyName, "Password");
+        EXPECT_STREQ(mismatchText,
+                     "The values for New Password and Retype New Password do not match.\n\nTry again.");
+        EXPECT_STREQ(changePasswordTitle, "Change Password");
+        EXPECT_STREQ(wrongOldPasswordText,
+                     "The value for Old Password is not correct.\n\nCheck your screen-saver password, and "
+                     "then try again.");
+        EXPECT_STREQ(helpFailedText,
+                     "Not enough memory to start Help.\n\nQuit one or more applications to increase "
+                     "available memory, and then try again.");
+        EXPECT_STREQ(helpFileName, "control.hlp");
+    }
+    EXPECT_STREQ(appSection, "ScreenSaver.Ziks");
+}
+
+struct LoadCase {
+    const char* name;
+    std::string content;
+    std::int16_t zikCount;
+    WORD passwordProtected;
+};
+
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+
+class LoadSettingsTest : public SettingsStoreTest, public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(LoadSettingsTest, ReadsBothSettings) {
+    Load(GetParam().content);
+    EXPECT_EQ(zikCount, GetParam().zikCount);
+    EXPECT_EQ(passwordProtected, GetParam().passwordProtected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LoadSettingsTest,
+    ::testing::Values(
+        LoadCase{"no_file", "", 8, 0},
+        LoadCase{"no_app_section", "[ScreenSaver]\nPassword=kiC\n[windows]\nx=1\n", 8, 0},
+        LoadCase{"both_set", "[ScreenSaver.Ziks]\nNumber of ziks=12\nPWProtected=1\n", 12, 1},
+        LoadCase{"protection_off", "[ScreenSaver.Ziks]\nNumber of ziks=12\nPWProtected=0\n", 12, 0},
+        LoadCase{"any_nonzero_flag", "[ScreenSaver.Ziks]\nPWProtected=7\n", 8, 7},
+        LoadCase{"not_limited_here", "[screensaver.ziks]\nnumber of ziks=31\n", 31, 0},
+        LoadCase{"read_as_signed", "[ScreenSaver.Ziks]\nNumber of ziks=40000\n", -25536, 0},
+        LoadCase{"crlf_file", "[ScreenSaver.Ziks]\r\nNumber of ziks=3\r\nPWProtected=1\r\n", 3, 1}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(SettingsStoreTest, EveryLoadReadsTheFileAgain) {
+    Load("[ScreenSaver.Ziks]\nNumber of ziks=12\n");
+    EXPECT_EQ(zikCount, 12);
+    Put("[ScreenSaver.Ziks]\nNumber of ziks=5\n");
+    LoadSettings();
+    EXPECT_EQ(zikCount, 5);
+}
+
+TEST_F(SettingsStoreTest, NumbersAreWrittenAsUnsignedDigits) {
+    SaveSettingNumber(appSection, ZIK_COUNT_KEY, 30);
+    EXPECT_EQ(Get(), "[ScreenSaver.Ziks]\nNumber of ziks=30\n");
+    SaveSettingNumber(appSection, ZIK_COUNT_KEY, 0);
+    SaveSettingNumber(appSection, protectedKeyName, 65535);
+    EXPECT_EQ(Get(), "[ScreenSaver.Ziks]\nNumber of ziks=0\nPWProtected=65535\n");
+}
+
+TEST_F(SettingsStoreTest, WritingOneKeyLeavesTheRestOfTheFile) {
+    const std::string before =
+        "[windows]\r\nScreenSaveActive=1\r\n\r\n"
+        "[ScreenSaver.Ziks]\r\nNumber of ziks=12\r\nPWProtected=1\r\n\r\n"
+        "[ScreenSaver]\r\nPassword=kiC\r\n";
+    Put(before);
+    SaveSettingNumber(appSection, ZIK_COUNT_KEY, 30);
+    std::string expected = before;
+    expected.replace(expected.find("Number of ziks=12"), 17, "Number of ziks=30");
+    EXPECT_EQ(Get(), expected);
+    LoadSettings();
+    EXPECT_EQ(zikCount, 30);
+    EXPECT_EQ(passwordProtected, 1);
+}
+
+TEST_F(SettingsStoreTest, CheckedSaveReportsAFailedWrite) {
+    Put("[ScreenSaver.Ziks]\nNumber of ziks=12\n");
+    headless::FailOperation(headless::Operation::ProfileWrite);
+    EXPECT_FALSE(SaveSettingNumberChecked(appSection, ZIK_COUNT_KEY, 30));
+    EXPECT_EQ(Get(), "[ScreenSaver.Ziks]\nNumber of ziks=12\n");
+    headless::FailOperation(headless::Operation::ProfileWrite);
+    SaveSettingNumber(appSection, ZIK_COUNT_KEY, 30);  // goes on as if it had succeeded
+    EXPECT_EQ(Get(), "[ScreenSaver.Ziks]\nNumber of ziks=12\n");
+    EXPECT_TRUE(SaveSettingNumberChecked(appSection, ZIK_COUNT_KEY, 30));
+    EXPECT_EQ(Get(), "[ScreenSaver.Ziks]\nNumber of ziks=30\n");
+}
+
+}  // namespace
