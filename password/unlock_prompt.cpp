@@ -1,0 +1,158 @@
+// The unlock prompt and the wrong-password notice. Both keep the activation
+// while they are open, so the user leaves them only through their buttons.
+#include "password/unlock_prompt.h"
+
+#include <string.h>
+
+#include "password/password_encoding.h"
+#include "platform/kernel.h"
+#include "platform/user.h"
+#include "resources/resource_ids.h"
+#include "settings/settings_store.h"
+
+WORD noticeOpen;
+WORD noticeClosing;
+DLGPROC noticeProc;
+
+namespace {
+
+constexpr int ICON_CONTROL = 108;
+constexpr int PASSWORD_FIELD = 107;
+
+void SetIcon(HWND dialog, WORD systemIcon) {
+    HICON icon = LoadIcon(nullptr, systemIcon);
+    SendDlgItemMessage(dialog, ICON_CONTROL, STM_SETICON, icon.Word(), 0);
+}
+
+// Keeps the size; every halving is on signed 16-bit values.
+void CentreOnScreen(HWND dialog) {
+    RECT rect;
+    GetWindowRect(dialog, &rect);
+    auto half = [](int value) { return static_cast<std::int16_t>(static_cast<std::int16_t>(value) / 2); };
+    int left = half(GetSystemMetrics(SM_CXSCREEN)) + half(rect.left - rect.right);
+    int top = half(GetSystemMetrics(SM_CYSCREEN)) + half(rect.top - rect.bottom);
+    MoveWindow(dialog, left, top, rect.right - rect.left, rect.bottom - rect.top, false);
+}
+
+BOOL OpenPrompt(HWND dialog) {
+    SetIcon(dialog, IDI_EXCLAMATION);
+    SetWindowText(dialog, DISPLAY_NAME);
+    CentreOnScreen(dialog);
+    PostMessage(GetDlgItem(dialog, PASSWORD_FIELD), EM_LIMITTEXT, MAX_PASSWORD_LEN, 0);
+    ShowWindow(dialog, SW_SHOWNORMAL);
+    EnableMenuItem(GetSystemMenu(dialog, false), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED | MF_DISABLED);
+    return 1;
+}
+
+bool TypedPasswordIsRight(HWND dialog) {
+    char typed[MAX_PASSWORD_LEN + 1];
+    char stored[MAX_PASSWORD_LEN + 1];
+    GetDlgItemText(dialog, PASSWORD_FIELD, typed, sizeof typed);
+    GetPrivateProfileString(passwordSection, passwordKeyName, "", stored, sizeof stored, iniFileName);
+    EncodePassword(typed);
+    bool right = lstrcmpi(stored, typed) == 0;
+    explicit_bzero(typed, sizeof typed);
+    explicit_bzero(stored, sizeof stored);
+    return right;
+}
+
+void ShowNotice(HWND prompt) {
+    noticeOpen = 1;
+    HINSTANCE instance = HINSTANCE::FromWord(GetWindowWord(prompt, GWW_HINSTANCE));
+    noticeProc = MakeProcInstance(DLGINVALIDPASSWORD, instance);
+    if (noticeProc) {
+        DialogBox(instance, DLG_INVALID_PASSWORD, prompt, noticeProc);
+        FreeProcInstance(noticeProc);
+        noticeProc = nullptr;
+    }
+    noticeOpen = 0;
+}
+
+BOOL CancelPrompt(HWND dialog) {
+    GetSystemMenu(dialog, true);
+    EndDialog(dialog, 0);
+    return 0;
+}
+
+BOOL PromptCommand(HWND dialog, WPARAM id) {
+    switch (id) {
+    case IDOK:
+        if (TypedPasswordIsRight(dialog)) {
+            EndDialog(dialog, 1);
+            return 1;
+        }
+        ShowNotice(dialog);
+        return CancelPrompt(dialog);
+    case IDCANCEL:
+        return CancelPrompt(dialog);
+    default:
+        return 0;
+    }
+}
+
+BOOL PromptSysCommand(WPARAM command) {
+    switch (command) {
+    case SC_NEXTWINDOW:
+    case SC_PREVWINDOW:
+        return noticeOpen == 0;
+    case SC_CLOSE:
+    case SC_TASKLIST:
+    case SC_HOTKEY:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+BOOL NoticeSysCommand(WPARAM command) {
+    switch (command) {
+    case SC_NEXTWINDOW:
+    case SC_PREVWINDOW:
+    case SC_TASKLIST:
+    case SC_HOTKEY:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+}  // namespace
+
+BOOL DLGGETPASSWORD(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+    case WM_INITDIALOG:
+        return OpenPrompt(dialog);
+    case WM_COMMAND:
+        return PromptCommand(dialog, wParam);
+    case WM_ACTIVATE:
+    case WM_ACTIVATEAPP:
+    case WM_NCACTIVATE:
+        // losing the activation is refused, except to the notice
+        return wParam == 0 && noticeOpen == 0;
+    case WM_SYSCOMMAND:
+        return PromptSysCommand(wParam);
+    default:
+        return 0;
+    }
+}
+
+BOOL DLGINVALIDPASSWORD(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+    case WM_INITDIALOG:
+        noticeClosing = 0;
+        SetIcon(dialog, IDI_HAND);
+        ShowWindow(dialog, SW_SHOWNORMAL);
+        SetWindowText(dialog, DISPLAY_NAME);
+        return 1;
+    case WM_COMMAND:
+        noticeClosing = 1;
+        EndDialog(dialog, 1);
+        return 1;
+    case WM_NCACTIVATE:
+        return wParam == 0 && noticeClosing == 0;
+    case WM_SYSCOMMAND:
+        return NoticeSysCommand(wParam);
+    default:
+        return 0;
+    }
+}

@@ -1,0 +1,301 @@
+// The change-password dialog: its two modes, the checks on OK, help, and a
+// write that fails.
+#include <string>
+
+#include "password/change_password.h"
+#include "password_dialog_fixture.h"
+#include "platform/kernel.h"
+#include "platform/user.h"
+#include "resources/resource_ids.h"
+#include "settings/settings_store.h"
+#include "shell/saver_main.h"
+
+namespace {
+
+constexpr int kOldLabel = 100, kNewLabel = 101, kRetypeLabel = 102;
+constexpr int kOldField = 104, kNewField = 105, kRetypeField = 106;
+constexpr int kHelpButton = 109;
+
+class ChangePasswordTest : public PasswordDialogTest {
+protected:
+    int Change(std::vector<std::function<void()>> steps) {
+        return Run(DLG_CHANGE_PASSWORD, DLGCHANGEPASSWORD, std::move(steps));
+    }
+    std::string Stored() const {
+        char buffer[64];
+        GetPrivateProfileString("ScreenSaver", "Password", "<none>", buffer, sizeof buffer, "control.ini");
+        return buffer;
+    }
+    void ExpectNewFieldsEnabled(bool enabled) const {
+        for (int id : {kNewField, kNewLabel, kRetypeField, kRetypeLabel})
+            EXPECT_EQ(Enabled(id), enabled) << "control " << id;
+    }
+    void ExpectStopBox(const char* text) const {
+        ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+        const headless::ShownMessageBox& box = headless::MessageBoxes()[0];
+        EXPECT_EQ(box.owner, dialog);
+        EXPECT_EQ(box.text, text);
+        EXPECT_EQ(box.caption, "Change Password");
+        EXPECT_EQ(box.type, MB_OK | MB_ICONHAND);
+    }
+    int HelpQuits() const {
+        int n = 0;
+        for (const headless::HelpRequest& request : headless::HelpRequests())
+            if (request.command == HELP_QUIT) ++n;
+        return n;
+    }
+};
+
+TEST_F(ChangePasswordTest, SetModeEnablesOkOnlyWhileTheNewFieldHoldsText) {
+    Change({[this] {
+                EXPECT_FALSE(Enabled(kOldField));
+                EXPECT_FALSE(Enabled(kOldLabel));
+                EXPECT_TRUE(HasFocus(kNewField));
+                EXPECT_FALSE(Enabled(IDOK));
+                EXPECT_EQ(DefaultId(), IDCANCEL);
+                Type("a");
+            },
+            [this] {
+                EXPECT_TRUE(Enabled(IDOK));
+                EXPECT_EQ(DefaultId(), IDOK);
+                Backspaces(1);
+            },
+            [this] {
+                EXPECT_FALSE(Enabled(IDOK));
+                EXPECT_EQ(DefaultId(), IDCANCEL);
+                Press(VK_RETURN);  // acts as Cancel
+            }});
+    EXPECT_EQ(Stored(), "<none>");
+    EXPECT_EQ(FileText(), "");
+}
+
+TEST_F(ChangePasswordTest, ChangeModeEnablesTheNewFieldsWhileTheOldFieldHoldsText) {
+    StorePassword("secret");
+    Change({[this] {
+                EXPECT_TRUE(HasFocus(kOldField));
+                ExpectNewFieldsEnabled(false);
+                EXPECT_TRUE(Enabled(IDOK));
+                EXPECT_EQ(DefaultId(), IDOK);
+                Type("se");
+            },
+            [this] {
+                ExpectNewFieldsEnabled(true);
+                Backspaces(2);
+            },
+            [this] {
+                ExpectNewFieldsEnabled(false);
+                Press(VK_ESCAPE);
+            }});
+}
+
+TEST_F(ChangePasswordTest, SetModeWritesTheEncodedNewPassword) {
+    EXPECT_EQ(Change({[] {
+                  Type("NewOne");
+                  Press(VK_TAB);
+                  Type("newone");  // differs only in letter case
+                  Press(VK_RETURN);
+              }}),
+              1);
+    EXPECT_EQ(Stored(), Encoded("NEWONE"));
+    EXPECT_TRUE(headless::MessageBoxes().empty());
+}
+
+TEST_F(ChangePasswordTest, ChangeModeAcceptsTheOldPasswordInOtherLetterCase) {
+    StorePassword("Secret");
+    EXPECT_EQ(Change({[] {
+                  Type("sECRET");
+                  Press(VK_TAB);
+                  Type("fresh");
+                  Press(VK_TAB);
+                  Type("fresh");
+                  Press(VK_RETURN);
+              }}),
+              1);
+    EXPECT_EQ(Stored(), Encoded("fresh"));
+}
+
+TEST_F(ChangePasswordTest, WrongOldPasswordClearsAllFields) {
+    StorePassword("secret");
+    const std::string before = FileText();
+    EXPECT_EQ(Change({[] {
+                          Type("wrong");
+                          Press(VK_TAB);
+                          Type("fresh");
+                          Press(VK_TAB);
+                          Type("fresh");
+                          Press(VK_RETURN);
+                      },
+                      [this] {
+                          ExpectStopBox(wrongOldPasswordText);
+                          for (int id : {kOldField, kNewField, kRetypeField}) EXPECT_EQ(Text(id), "") << id;
+                          ExpectNewFieldsEnabled(false);
+                          EXPECT_TRUE(HasFocus(kOldField));
+                          EXPECT_TRUE(IsWindowVisible(dialog));
+                          Press(VK_ESCAPE);
+                      }}),
+              0);
+    EXPECT_EQ(FileText(), before);
+}
+
+TEST_F(ChangePasswordTest, MismatchClearsTheNewFieldsAndKeepsTheOld) {
+    StorePassword("secret");
+    Change({[] {
+                Type("secret");
+                Press(VK_TAB);
+                Type("one");
+                Press(VK_TAB);
+                Type("two");
+                Press(VK_RETURN);
+            },
+            [this] {
+                ExpectStopBox(mismatchText);
+                EXPECT_EQ(Text(kOldField), "secret");
+                EXPECT_EQ(Text(kNewField), "");
+                EXPECT_EQ(Text(kRetypeField), "");
+                EXPECT_TRUE(HasFocus(kNewField));
+                Press(VK_ESCAPE);
+            }});
+    EXPECT_EQ(Stored(), Encoded("secret"));
+}
+
+TEST_F(ChangePasswordTest, MismatchInSetModeMakesCancelTheDefaultAgain) {
+    Change({[] {
+                Type("one");
+                Press(VK_TAB);
+                Type("two");
+                Press(VK_RETURN);
+            },
+            [this] {
+                ExpectStopBox(mismatchText);
+                EXPECT_FALSE(Enabled(IDOK));
+                EXPECT_EQ(DefaultId(), IDCANCEL);
+                EXPECT_TRUE(HasFocus(kNewField));
+                Press(VK_ESCAPE);
+            }});
+    EXPECT_EQ(Stored(), "<none>");
+}
+
+TEST_F(ChangePasswordTest, EmptyNewPasswordClearsTheStoredOne) {
+    StorePassword("secret");
+    EXPECT_EQ(Change({[] {
+                  Type("secret");
+                  Press(VK_RETURN);
+              }}),
+              1);
+    EXPECT_EQ(Stored(), "");
+    EXPECT_NE(FileText().find("\nPassword=\n"), std::string::npos);
+}
+
+TEST_F(ChangePasswordTest, CancelWritesNothing) {
+    StorePassword("secret");
+    const std::string before = FileText();
+    EXPECT_EQ(Change({[this] {
+                  Type("secret");
+                  Press(VK_TAB);
+                  Type("fresh");
+                  Press(VK_TAB);
+                  Type("fresh");
+                  Click(IDCANCEL);
+              }}),
+              0);
+    EXPECT_EQ(FileText(), before);
+}
+
+TEST_F(ChangePasswordTest, FieldsAreLimitedToTwentyCharacters) {
+    Change({[] { Press(VK_ESCAPE); }});
+    ASSERT_EQ(Limits().size(), 3u);
+    const int fields[] = {kOldField, kNewField, kRetypeField};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(Limits()[i].fieldId, fields[i]);
+        EXPECT_EQ(Limits()[i].limit, 20u);
+    }
+}
+
+// Twenty masked characters are wider than the field, which does not scroll,
+// so the old password is put in by the program.
+TEST_F(ChangePasswordTest, StoredValueIsReadByItsFirstTwentyCharacters) {
+    StoreRawPassword(Encoded("abcdefghijklmnopqrst") + "EXTRA");
+    EXPECT_EQ(Change({[this] { SetDlgItemText(dialog, kOldField, "abcdefghijklmnopqrst"); },
+                      [] {
+                          Press(VK_TAB);
+                          Type("x");
+                          Press(VK_TAB);
+                          Type("x");
+                          Press(VK_RETURN);
+                      }}),
+              1);
+    EXPECT_EQ(Stored(), Encoded("x"));
+}
+
+TEST_F(ChangePasswordTest, HelpThatCannotStartShowsTheFailureMessage) {
+    Change({[this] { Click(kHelpButton); },
+            [this] {
+                PostMessage(dialog, helpMessage, 0, 0);  // what F1 sends
+            },
+            [this] {
+                ASSERT_EQ(headless::HelpRequests().size(), 2u);
+                for (const headless::HelpRequest& request : headless::HelpRequests()) {
+                    EXPECT_EQ(request.window, dialog);
+                    EXPECT_EQ(request.file, "control.hlp");
+                    EXPECT_EQ(request.command, HELP_CONTEXT);
+                    EXPECT_EQ(request.data, PASSWORD_HELP_CONTEXT);
+                }
+                ASSERT_EQ(headless::MessageBoxes().size(), 2u);
+                for (const headless::ShownMessageBox& box : headless::MessageBoxes()) {
+                    EXPECT_EQ(box.owner, dialog);
+                    EXPECT_EQ(box.text, helpFailedText);
+                    EXPECT_EQ(box.caption, "Scurrimps");
+                    EXPECT_EQ(box.type, 0u);
+                }
+                EXPECT_TRUE(IsWindowVisible(dialog));
+                EXPECT_EQ(helpOpened, 0);
+                Press(VK_ESCAPE);
+            }});
+    EXPECT_EQ(HelpQuits(), 0) << "help never started, so it is not asked to quit";
+}
+
+TEST_F(ChangePasswordTest, NoHelpQuitWithoutAnyHelpRequest) {
+    Change({[] { Press(VK_ESCAPE); }});
+    EXPECT_TRUE(headless::HelpRequests().empty());
+}
+
+// WinHelp cannot succeed on this host; a help window from earlier in the run
+// is stood in for by the flag it leaves.
+TEST_F(ChangePasswordTest, HelpStartedEarlierIsAskedToQuitOnOkAndCancel) {
+    helpOpened = 1;
+    Change({[] { Press(VK_ESCAPE); }});
+    EXPECT_EQ(HelpQuits(), 1);
+    Change({[] {
+        Type("x");
+        Press(VK_TAB);
+        Type("x");
+        Press(VK_RETURN);
+    }});
+    ASSERT_EQ(HelpQuits(), 2);
+    EXPECT_EQ(headless::HelpRequests().back().file, "control.hlp");
+}
+
+TEST_F(ChangePasswordTest, FailedWriteIsReportedAndTheDialogStaysOpen) {
+    StorePassword("secret");
+    const std::string before = FileText();
+    headless::FailOperation(headless::Operation::ProfileWrite);
+    EXPECT_EQ(Change({[] {
+                          Type("secret");
+                          Press(VK_TAB);
+                          Type("fresh");
+                          Press(VK_TAB);
+                          Type("fresh");
+                          Press(VK_RETURN);
+                      },
+                      [this, &before] {
+                          std::string text = "The password could not be saved to " + dir + "/control.ini.";
+                          ExpectStopBox(text.c_str());
+                          EXPECT_TRUE(IsWindowVisible(dialog));
+                          EXPECT_EQ(FileText(), before);
+                          Press(VK_RETURN);  // the write works this time
+                      }}),
+              1);
+    EXPECT_EQ(Stored(), Encoded("fresh"));
+}
+
+}  // namespace
