@@ -111,6 +111,12 @@ public:
     virtual void MoveWindow(NativeWindow window, Rect bounds) = 0;
     virtual void SetTitle(NativeWindow window, const std::string& title) = 0;
     virtual void Activate(NativeWindow window) = 0;  // raise and give it the keyboard
+    // True while the keyboard and pointer are held for the saver window, so
+    // that no input reaches other programs.
+    virtual bool InputGrabbed(NativeWindow /*saver*/) { return true; }
+    // The window of another program that is active, where the host tells; 0
+    // when it does not.
+    virtual NativeWindow ForeignActiveWindow() { return 0; }
 
     virtual Point CursorPos() = 0;
     virtual void SetCursorPos(Point screen) = 0;  // kept on the screen

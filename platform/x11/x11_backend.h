@@ -1,0 +1,163 @@
+// The X11 backend: the platform's top-level windows as X windows, drawing
+// with Xlib and Xft, and the X event stream turned into EventSink calls.
+//
+//   x11_display.cpp        the connection, X errors, clock, screen, cursor, colours
+//   x11_window.cpp         windows by role, their properties, grabs and stacking
+//   x11_events.cpp         Wait(): sleeping on the connection, event dispatch
+//   x11_draw.cpp           rectangles, monochrome copies, colour pixels
+//   x11_text.cpp           fonts and text through Xft, opened on first use
+//   x11_keys.cpp           keysyms to virtual keys and Windows-1252 characters
+//   x11_instance_lock.cpp  the per-user, per-display mark of a running copy
+//   x11_main.cpp           process start-up; start reading there
+//
+// Over the saver, the dialogs are child windows of the saver window: they stay
+// above it by construction, and input reaches them through the saver's grabs.
+#pragma once
+
+#include <X11/Xft/Xft.h>
+#include <X11/Xlib.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+
+#include "platform/core/backend.h"
+
+namespace x11 {
+
+class X11Backend final : public platform::Backend {
+public:
+    X11Backend() = default;
+    ~X11Backend() override;
+    X11Backend(const X11Backend&) = delete;
+    X11Backend& operator=(const X11Backend&) = delete;
+
+    // Connects to the display (nullptr: $DISPLAY); false when that fails.
+    bool Open(const char* displayName);
+    void Close();
+    // The name of the display connected to, as Xlib resolved it.
+    std::string DisplayName() const;
+
+    std::uint32_t Now() override;
+    platform::Size ScreenSize() override;
+
+    platform::NativeWindow CreateWindow(const platform::WindowSpec& spec) override;
+    void DestroyWindow(platform::NativeWindow window) override;
+    void ShowWindow(platform::NativeWindow window, bool visible) override;
+    void MoveWindow(platform::NativeWindow window, platform::Rect bounds) override;
+    void SetTitle(platform::NativeWindow window, const std::string& title) override;
+    void Activate(platform::NativeWindow window) override;
+    bool InputGrabbed(platform::NativeWindow saver) override;
+    platform::NativeWindow ForeignActiveWindow() override;
+
+    platform::Point CursorPos() override;
+    void SetCursorPos(platform::Point screen) override;
+
+    void FillRect(platform::NativeWindow window, platform::Rect area, platform::Color color,
+                  platform::Rect clip) override;
+    void CopyMono(platform::NativeWindow window, const platform::MonoImage& image, int sourceX,
+                  int sourceY, platform::Rect dest, platform::Color one, platform::Color zero,
+                  platform::Rect clip) override;
+    void ForgetImage(std::uint32_t imageId) override;
+    void DrawPixels(platform::NativeWindow window, const std::uint32_t* pixels, int width,
+                    int height, platform::Point dest, platform::Rect clip) override;
+    platform::FontMetrics MeasureFont(const platform::FontSpec& font) override;
+    int TextWidth(const platform::FontSpec& font, std::string_view utf8) override;
+    void DrawText(platform::NativeWindow window, const platform::FontSpec& font,
+                  platform::Point origin, std::string_view utf8, platform::Color color,
+                  platform::Rect clip) override;
+
+    bool Wait(platform::EventSink& sink, std::optional<std::uint32_t> deadline) override;
+
+private:
+    struct WindowState {
+        platform::WindowRole role = platform::WindowRole::Managed;
+        platform::Rect bounds;       // screen coordinates, as the core last placed it
+        Window parent = 0;           // the saver window for dialogs over it, else the root
+        bool wantShown = false;      // shown by the core and not hidden since
+        bool viewable = false;       // mapped on the screen
+        bool focusPending = false;   // activated before it could take the focus
+        XftDraw* textDraw = nullptr; // made on its first text
+    };
+    struct CachedImage {
+        std::uint32_t version = 0;
+        Pixmap pixmap = 0;
+    };
+    struct Atoms {
+        Atom wmProtocols, wmDeleteWindow, utf8String, netWmName, netWmPid, netWmWindowType,
+            netWmWindowTypeDialog, netActiveWindow, netSupportingWmCheck, motifWmHints;
+    };
+
+    // x11_display.cpp
+    unsigned long PixelOf(platform::Color color);
+    Cursor BlankCursor();
+    Cursor ArrowCursor();
+    bool WindowManagerRunning();
+
+    // x11_window.cpp
+    WindowState* Find(Window window);
+    void SetNames(Window window, const std::string& utf8);
+    void SetManagedHints(Window window, const platform::WindowSpec& spec);
+    void SetFixedSize(Window window, platform::Rect bounds);
+    void GrabInput(Window saver);
+    void ReleaseInput();
+    void WatchOtherWindows(bool watch);
+    void KeepSaverOnTop();
+    bool IsDialogBesideSaver(const WindowState& state) const;
+    bool OwnDialogBesideSaver() const;
+    void GiveFocus(Window window);
+    void FollowScreenSize(platform::EventSink& sink, platform::Size size);
+    void Forget(Window window);
+
+    // x11_events.cpp
+    bool DeliverQueued(platform::EventSink& sink);
+    void Dispatch(XEvent& event, platform::EventSink& sink);
+    void DispatchRootEvent(const XEvent& event, platform::EventSink& sink);
+    void DispatchKey(XKeyEvent& key, platform::EventSink& sink);
+    platform::Point ScreenPointOf(Window window, int x, int y);
+    platform::Point QueryPointer();
+    bool IsRepeatedKey(const XKeyEvent& release);
+
+    // x11_draw.cpp
+    Pixmap PixmapOf(const platform::MonoImage& image);
+    Pixmap UploadBitmap(const std::uint8_t* bits, int width, int height, int bytesPerRow);
+
+    // x11_text.cpp
+    XftFont* FontOf(const platform::FontSpec& font);
+    const XftColor* TextColorOf(platform::Color color);
+
+    Display* display_ = nullptr;
+    int screen_ = 0;
+    Window root_ = 0;
+    Visual* visual_ = nullptr;
+    Colormap colormap_ = 0;
+    int depth_ = 0;
+    Atoms atoms_{};
+    platform::Size screenSize_;
+
+    GC windowGc_ = nullptr;   // drawing on windows
+    GC bitmapGc_ = nullptr;   // drawing on one-bit pixmaps
+    Cursor blankCursor_ = 0;
+    Cursor arrowCursor_ = 0;
+
+    std::map<Window, WindowState> windows_;
+    Window saver_ = 0;        // the saver window, 0 when there is none
+    Window active_ = 0;       // the window the core activated last
+    Window focused_ = 0;      // our window holding the X input focus
+    bool keyboardGrabbed_ = false;
+    bool pointerGrabbed_ = false;
+    bool watchingOthers_ = false;
+    // While the pointer is grabbed every movement comes to us as an event, so
+    // the last one tells where it is, without asking the server each time.
+    platform::Point pointer_;
+    std::array<bool, 256> keyDown_{};
+
+    std::unordered_map<std::uint32_t, CachedImage> images_;
+    std::map<std::pair<int, bool>, XftFont*> fonts_;  // by pixel size and weight
+    std::unordered_map<platform::Color, XftColor> textColors_;
+    std::unordered_map<platform::Color, unsigned long> allocatedPixels_;
+};
+
+}  // namespace x11

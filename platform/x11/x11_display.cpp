@@ -1,0 +1,187 @@
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/cursorfont.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/x11/x11_backend.h"
+
+namespace x11 {
+namespace {
+
+// A failed request is reported and the program goes on: ending it would end
+// the saver, and with it the lock on the screen.
+int ReportError(Display* display, XErrorEvent* error) {
+    char text[160] = "";
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "scurrimps: X error: %s (request %d.%d, resource 0x%lx)\n", text,
+                 error->request_code, error->minor_code, error->resourceid);
+    return 0;
+}
+
+// Without the display there is nothing left to show or to lock. The process
+// ends at once: clean-up code would only talk to the dead connection again.
+int EndOnLostConnection(Display*) {
+    std::fprintf(stderr, "scurrimps: lost the connection to the X display\n");
+    std::_Exit(3);
+}
+
+unsigned long ScaleToMask(unsigned component, unsigned long mask) {
+    if (mask == 0) return 0;
+    int shift = __builtin_ctzl(mask);
+    unsigned long top = mask >> shift;
+    return ((component * top + 127) / 255) << shift;
+}
+
+}  // namespace
+
+X11Backend::~X11Backend() { Close(); }
+
+bool X11Backend::Open(const char* displayName) {
+    display_ = XOpenDisplay(displayName);
+    if (display_ == nullptr) return false;
+    XSetErrorHandler(ReportError);
+    XSetIOErrorHandler(EndOnLostConnection);
+
+    screen_ = DefaultScreen(display_);
+    root_ = RootWindow(display_, screen_);
+    visual_ = DefaultVisual(display_, screen_);
+    colormap_ = DefaultColormap(display_, screen_);
+    depth_ = DefaultDepth(display_, screen_);
+    screenSize_ = {DisplayWidth(display_, screen_), DisplayHeight(display_, screen_)};
+
+    const char* names[] = {"WM_PROTOCOLS",        "WM_DELETE_WINDOW",
+                           "UTF8_STRING",         "_NET_WM_NAME",
+                           "_NET_WM_PID",         "_NET_WM_WINDOW_TYPE",
+                           "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_ACTIVE_WINDOW",
+                           "_NET_SUPPORTING_WM_CHECK", "_MOTIF_WM_HINTS"};
+    Atom atoms[10] = {};
+    XInternAtoms(display_, const_cast<char**>(names), 10, False, atoms);
+    atoms_ = {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4],
+              atoms[5], atoms[6], atoms[7], atoms[8], atoms[9]};
+
+    XGCValues values{};
+    values.graphics_exposures = False;  // copies never come back as events
+    windowGc_ = XCreateGC(display_, root_, GCGraphicsExposures, &values);
+
+    // Held keys repeat as presses alone, without releases in between.
+    Bool detectable = False;
+    XkbSetDetectableAutoRepeat(display_, True, &detectable);
+
+    // The root's own configure events tell of a new screen size.
+    XSelectInput(display_, root_, StructureNotifyMask);
+    return true;
+}
+
+void X11Backend::Close() {
+    if (display_ == nullptr) return;
+    ReleaseInput();
+    while (!windows_.empty()) DestroyWindow(static_cast<platform::NativeWindow>(windows_.begin()->first));
+    for (auto& [id, image] : images_) XFreePixmap(display_, image.pixmap);
+    images_.clear();
+    for (auto& [key, font] : fonts_) {
+        if (font != nullptr) XftFontClose(display_, font);
+    }
+    fonts_.clear();
+    for (auto& [color, textColor] : textColors_) XftColorFree(display_, visual_, colormap_, &textColor);
+    textColors_.clear();
+    if (blankCursor_ != 0) XFreeCursor(display_, blankCursor_);
+    if (arrowCursor_ != 0) XFreeCursor(display_, arrowCursor_);
+    blankCursor_ = arrowCursor_ = 0;
+    if (bitmapGc_ != nullptr) XFreeGC(display_, bitmapGc_);
+    if (windowGc_ != nullptr) XFreeGC(display_, windowGc_);
+    bitmapGc_ = windowGc_ = nullptr;
+    XCloseDisplay(display_);
+    display_ = nullptr;
+}
+
+std::string X11Backend::DisplayName() const {
+    return display_ != nullptr ? DisplayString(display_) : "";
+}
+
+std::uint32_t X11Backend::Now() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::uint64_t ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+                       static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+    return static_cast<std::uint32_t>(ms);
+}
+
+platform::Size X11Backend::ScreenSize() { return screenSize_; }
+
+platform::Point X11Backend::CursorPos() {
+    if (display_ == nullptr) return {};
+    return pointerGrabbed_ ? pointer_ : QueryPointer();
+}
+
+platform::Point X11Backend::QueryPointer() {
+    Window rootReturn = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned int mask = 0;
+    XQueryPointer(display_, root_, &rootReturn, &child, &rootX, &rootY, &x, &y, &mask);
+    return {rootX, rootY};
+}
+
+void X11Backend::SetCursorPos(platform::Point screen) {
+    if (display_ == nullptr) return;
+    int x = std::clamp(screen.x, 0, std::max(0, screenSize_.width - 1));
+    int y = std::clamp(screen.y, 0, std::max(0, screenSize_.height - 1));
+    XWarpPointer(display_, None, root_, 0, 0, 0, 0, x, y);
+    pointer_ = {x, y};
+}
+
+unsigned long X11Backend::PixelOf(platform::Color color) {
+    unsigned red = (color >> 16) & 0xFF, green = (color >> 8) & 0xFF, blue = color & 0xFF;
+    if (visual_->c_class == TrueColor || visual_->c_class == DirectColor) {
+        return ScaleToMask(red, visual_->red_mask) | ScaleToMask(green, visual_->green_mask) |
+               ScaleToMask(blue, visual_->blue_mask);
+    }
+    auto found = allocatedPixels_.find(color);
+    if (found != allocatedPixels_.end()) return found->second;
+    XColor wanted{};
+    wanted.red = static_cast<unsigned short>(red * 257);
+    wanted.green = static_cast<unsigned short>(green * 257);
+    wanted.blue = static_cast<unsigned short>(blue * 257);
+    unsigned long pixel = 0;
+    if (XAllocColor(display_, colormap_, &wanted)) {
+        pixel = wanted.pixel;
+    } else {
+        // A full colour map: the nearer of black and white.
+        pixel = red + green + blue >= 384 ? WhitePixel(display_, screen_) : BlackPixel(display_, screen_);
+    }
+    allocatedPixels_[color] = pixel;
+    return pixel;
+}
+
+Cursor X11Backend::BlankCursor() {
+    if (blankCursor_ == 0) {
+        static const char empty[1] = {0};
+        Pixmap blank = XCreateBitmapFromData(display_, root_, empty, 1, 1);
+        XColor black{};
+        blankCursor_ = XCreatePixmapCursor(display_, blank, blank, &black, &black, 0, 0);
+        XFreePixmap(display_, blank);
+    }
+    return blankCursor_;
+}
+
+Cursor X11Backend::ArrowCursor() {
+    if (arrowCursor_ == 0) arrowCursor_ = XCreateFontCursor(display_, XC_left_ptr);
+    return arrowCursor_;
+}
+
+bool X11Backend::WindowManagerRunning() {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool running = XGetWindowProperty(display_, root_, atoms_.netSupportingWmCheck, 0, 1, False,
+                                      XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+                   type == XA_WINDOW && format == 32 && count == 1;
+    if (data != nullptr) XFree(data);
+    return running;
+}
+
+}  // namespace x11

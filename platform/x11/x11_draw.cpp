@@ -1,0 +1,153 @@
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/x11/x11_backend.h"
+
+namespace x11 {
+namespace {
+
+constexpr int kLargestSide = 32767;  // X sizes are 16-bit
+
+platform::Rect Intersect(platform::Rect a, platform::Rect b) {
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
+}
+
+bool IsEmpty(platform::Rect r) { return r.right <= r.left || r.bottom <= r.top; }
+
+}  // namespace
+
+void X11Backend::FillRect(platform::NativeWindow window, platform::Rect area, platform::Color color,
+                          platform::Rect clip) {
+    const platform::Rect visible = Intersect(area, clip);
+    if (display_ == nullptr || Find(window) == nullptr || IsEmpty(visible)) return;
+    XSetForeground(display_, windowGc_, PixelOf(color));
+    XFillRectangle(display_, window, windowGc_, visible.left, visible.top,
+                   static_cast<unsigned>(visible.Width()), static_cast<unsigned>(visible.Height()));
+}
+
+void X11Backend::CopyMono(platform::NativeWindow window, const platform::MonoImage& image,
+                          int sourceX, int sourceY, platform::Rect dest, platform::Color one,
+                          platform::Color zero, platform::Rect clip) {
+    // The part of dest that is visible and that the image covers.
+    const platform::Rect covered{dest.left - sourceX, dest.top - sourceY,
+                                 dest.left - sourceX + image.width, dest.top - sourceY + image.height};
+    const platform::Rect visible = Intersect(Intersect(dest, clip), covered);
+    if (display_ == nullptr || Find(window) == nullptr || IsEmpty(visible)) return;
+    const Pixmap bitmap = PixmapOf(image);
+    if (bitmap == 0) return;
+    XSetForeground(display_, windowGc_, PixelOf(one));
+    XSetBackground(display_, windowGc_, PixelOf(zero));
+    XCopyPlane(display_, bitmap, window, windowGc_, sourceX + visible.left - dest.left,
+               sourceY + visible.top - dest.top, static_cast<unsigned>(visible.Width()),
+               static_cast<unsigned>(visible.Height()), visible.left, visible.top, 1);
+}
+
+// Each version of an image goes to the server once; copies then come from
+// the server's own pixmap.
+Pixmap X11Backend::PixmapOf(const platform::MonoImage& image) {
+    auto found = images_.find(image.id);
+    if (found != images_.end()) {
+        if (found->second.version == image.version) return found->second.pixmap;
+        XFreePixmap(display_, found->second.pixmap);
+        images_.erase(found);
+    }
+    const Pixmap bitmap = UploadBitmap(image.bits, image.width, image.height, image.bytesPerRow);
+    if (bitmap != 0) images_[image.id] = {image.version, bitmap};
+    return bitmap;
+}
+
+void X11Backend::ForgetImage(std::uint32_t imageId) {
+    auto found = images_.find(imageId);
+    if (found == images_.end()) return;
+    if (display_ != nullptr) XFreePixmap(display_, found->second.pixmap);
+    images_.erase(found);
+}
+
+// A one-bit pixmap of rows from the top, most significant bit leftmost.
+Pixmap X11Backend::UploadBitmap(const std::uint8_t* bits, int width, int height, int bytesPerRow) {
+    if (bits == nullptr || width <= 0 || height <= 0 || width > kLargestSide ||
+        height > kLargestSide || bytesPerRow < (width + 7) / 8) {
+        return 0;
+    }
+    const Pixmap bitmap = XCreatePixmap(display_, root_, static_cast<unsigned>(width),
+                                        static_cast<unsigned>(height), 1);
+    if (bitmapGc_ == nullptr) {
+        XGCValues values{};
+        values.foreground = 1;
+        values.background = 0;
+        values.graphics_exposures = False;
+        bitmapGc_ = XCreateGC(display_, bitmap, GCForeground | GCBackground | GCGraphicsExposures,
+                              &values);
+    }
+    XImage picture{};
+    picture.width = width;
+    picture.height = height;
+    picture.format = XYBitmap;
+    picture.data = const_cast<char*>(reinterpret_cast<const char*>(bits));
+    picture.byte_order = MSBFirst;
+    picture.bitmap_unit = 8;
+    picture.bitmap_bit_order = MSBFirst;
+    picture.bitmap_pad = 8;
+    picture.depth = 1;
+    picture.bytes_per_line = bytesPerRow;
+    picture.bits_per_pixel = 1;
+    if (XInitImage(&picture) == 0) {
+        XFreePixmap(display_, bitmap);
+        return 0;
+    }
+    XPutImage(display_, bitmap, bitmapGc_, &picture, 0, 0, 0, 0, static_cast<unsigned>(width),
+              static_cast<unsigned>(height));
+    return bitmap;
+}
+
+void X11Backend::DrawPixels(platform::NativeWindow window, const std::uint32_t* pixels, int width,
+                            int height, platform::Point dest, platform::Rect clip) {
+    const platform::Rect visible =
+        Intersect({dest.x, dest.y, dest.x + width, dest.y + height}, clip);
+    if (display_ == nullptr || Find(window) == nullptr || pixels == nullptr || IsEmpty(visible)) {
+        return;
+    }
+    const int w = visible.Width(), h = visible.Height();
+    const int offsetX = visible.left - dest.x, offsetY = visible.top - dest.y;
+    XImage* picture = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
+                                   nullptr, static_cast<unsigned>(w), static_cast<unsigned>(h), 32, 0);
+    if (picture == nullptr) return;
+    picture->data = static_cast<char*>(std::malloc(static_cast<std::size_t>(picture->bytes_per_line) *
+                                                   static_cast<std::size_t>(h)));
+    if (picture->data == nullptr) {
+        XDestroyImage(picture);
+        return;
+    }
+    // Transparent pixels stay out of the mask, and the window shows through.
+    const int maskRow = (w + 7) / 8;
+    std::vector<std::uint8_t> mask(static_cast<std::size_t>(maskRow) * static_cast<std::size_t>(h));
+    bool transparent = false;
+    for (int y = 0; y < h; ++y) {
+        const std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(offsetY + y) * width + offsetX;
+        for (int x = 0; x < w; ++x) {
+            if ((row[x] & 0xFF000000u) != 0) {
+                transparent = true;
+                XPutPixel(picture, x, y, 0);
+            } else {
+                XPutPixel(picture, x, y, PixelOf(row[x] & 0x00FFFFFFu));
+                mask[static_cast<std::size_t>(y * maskRow + x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+            }
+        }
+    }
+    const Pixmap maskBitmap = transparent ? UploadBitmap(mask.data(), w, h, maskRow) : 0;
+    if (maskBitmap != 0) {
+        XSetClipMask(display_, windowGc_, maskBitmap);
+        XSetClipOrigin(display_, windowGc_, visible.left, visible.top);
+    }
+    XPutImage(display_, window, windowGc_, picture, 0, 0, visible.left, visible.top,
+              static_cast<unsigned>(w), static_cast<unsigned>(h));
+    if (maskBitmap != 0) {
+        XSetClipMask(display_, windowGc_, None);
+        XFreePixmap(display_, maskBitmap);
+    }
+    XDestroyImage(picture);
+}
+
+}  // namespace x11

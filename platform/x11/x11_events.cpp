@@ -1,0 +1,210 @@
+#include <X11/Xutil.h>
+#include <poll.h>
+
+#include "platform/constants.h"
+#include "platform/x11/x11_backend.h"
+#include "platform/x11/x11_keys.h"
+
+namespace x11 {
+
+bool X11Backend::Wait(platform::EventSink& sink, std::optional<std::uint32_t> deadline) {
+    if (display_ == nullptr) return false;
+    // XPending sends what is buffered before it looks for events.
+    if (DeliverQueued(sink)) return true;
+    int timeout = -1;
+    if (deadline) {
+        const auto left = static_cast<std::int32_t>(*deadline - Now());
+        if (left <= 0) return true;
+        timeout = left;
+    }
+    pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+    poll(&connection, 1, timeout);
+    DeliverQueued(sink);
+    return display_ != nullptr;
+}
+
+// Only the events there are now: a stream of new ones must not keep the
+// core from its timers.
+bool X11Backend::DeliverQueued(platform::EventSink& sink) {
+    int count = XPending(display_);
+    const bool delivered = count > 0;
+    while (count-- > 0 && display_ != nullptr && XEventsQueued(display_, QueuedAlready) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        Dispatch(event, sink);
+    }
+    return delivered;
+}
+
+void X11Backend::Dispatch(XEvent& event, platform::EventSink& sink) {
+    if (event.type == MappingNotify) {
+        XRefreshKeyboardMapping(&event.xmapping);
+        return;
+    }
+    const Window window = event.xany.window;
+    if (window == root_) {
+        DispatchRootEvent(event, sink);
+        return;
+    }
+    WindowState* state = Find(window);
+    if (state == nullptr) return;
+
+    switch (event.type) {
+    case KeyPress:
+    case KeyRelease:
+        pointer_ = {event.xkey.x_root, event.xkey.y_root};
+        DispatchKey(event.xkey, sink);
+        break;
+    case ButtonPress:
+    case ButtonRelease:
+        pointer_ = {event.xbutton.x_root, event.xbutton.y_root};
+        // Buttons 4 and up are the wheel and extra buttons, which the platform lacks.
+        if (event.xbutton.button >= Button1 && event.xbutton.button <= Button3) {
+            sink.OnButton(window, static_cast<int>(event.xbutton.button), event.type == ButtonPress,
+                          ScreenPointOf(window, event.xbutton.x, event.xbutton.y));
+        }
+        break;
+    case MotionNotify:
+        // Only the latest of a run of movements matters.
+        while (XEventsQueued(display_, QueuedAlready) > 0) {
+            XEvent next;
+            XPeekEvent(display_, &next);
+            if (next.type != MotionNotify || next.xmotion.window != window) break;
+            XNextEvent(display_, &event);
+        }
+        pointer_ = {event.xmotion.x_root, event.xmotion.y_root};
+        sink.OnMotion(window, ScreenPointOf(window, event.xmotion.x, event.xmotion.y));
+        break;
+    case Expose:
+        sink.OnExpose(window, {event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
+                               event.xexpose.y + event.xexpose.height});
+        break;
+    case FocusIn:
+    case FocusOut: {
+        // Grabs and the focus moving within one window tree are not a change
+        // of the active window.
+        const XFocusChangeEvent& focus = event.xfocus;
+        if (focus.mode == NotifyGrab || focus.mode == NotifyUngrab) break;
+        if (focus.detail == NotifyInferior || focus.detail == NotifyPointer ||
+            focus.detail == NotifyPointerRoot || focus.detail == NotifyDetailNone) {
+            break;
+        }
+        const bool gained = event.type == FocusIn;
+        if (gained) {
+            focused_ = window;
+        } else if (focused_ == window) {
+            focused_ = 0;
+        }
+        sink.OnFocus(window, gained);
+        break;
+    }
+    case ClientMessage:
+        if (event.xclient.message_type == atoms_.wmProtocols && event.xclient.format == 32 &&
+            static_cast<Atom>(event.xclient.data.l[0]) == atoms_.wmDeleteWindow) {
+            sink.OnCloseRequest(window);
+        }
+        break;
+    case MapNotify:
+        state->viewable = true;
+        if (state->focusPending) GiveFocus(window);
+        break;
+    case UnmapNotify:
+        state->viewable = false;
+        // Another program took the saver off the screen: put it back and take
+        // the input again, for the screen stays locked.
+        if (window == saver_ && state->wantShown) {
+            ReleaseInput();
+            XMapRaised(display_, window);
+            XSync(display_, False);
+            GrabInput(window);
+        }
+        break;
+    case VisibilityNotify:
+        // Our own dialogs beside the saver cover it on purpose.
+        if (window == saver_ && event.xvisibility.state != VisibilityUnobscured &&
+            !OwnDialogBesideSaver()) {
+            KeepSaverOnTop();
+        }
+        break;
+    case DestroyNotify:
+        // Destroyed by another program; nothing more may be asked of it.
+        if (window == saver_) {
+            keyboardGrabbed_ = pointerGrabbed_ = false;
+            WatchOtherWindows(false);
+        }
+        Forget(window);
+        break;
+    default:
+        break;
+    }
+}
+
+void X11Backend::DispatchRootEvent(const XEvent& event, platform::EventSink& sink) {
+    switch (event.type) {
+    case ConfigureNotify:
+        if (event.xconfigure.window == root_) {
+            FollowScreenSize(sink, {event.xconfigure.width, event.xconfigure.height});
+        } else if (saver_ != 0 && event.xconfigure.above == saver_ &&
+                   Find(event.xconfigure.window) == nullptr) {
+            KeepSaverOnTop();  // another window went up over the saver
+        }
+        break;
+    case MapNotify:
+        if (saver_ != 0 && Find(event.xmap.window) == nullptr) KeepSaverOnTop();
+        break;
+    default:
+        break;
+    }
+}
+
+void X11Backend::DispatchKey(XKeyEvent& key, platform::EventSink& sink) {
+    const bool down = key.type == KeyPress;
+    if (!down && IsRepeatedKey(key)) return;
+
+    char text[8];
+    KeySym effective = NoSymbol;
+    XLookupString(&key, text, sizeof text, &effective, nullptr);
+    platform::KeyEvent event;
+    event.virtualKey = VirtualKeyOf(XLookupKeysym(&key, 0), XLookupKeysym(&key, 1), effective);
+    event.down = down;
+    // The state is the one before this event; a modifier counts from its own press on.
+    event.shift = event.virtualKey == VK_SHIFT ? down : (key.state & ShiftMask) != 0;
+    event.control = event.virtualKey == VK_CONTROL ? down : (key.state & ControlMask) != 0;
+    event.alt = event.virtualKey == VK_MENU ? down : (key.state & Mod1Mask) != 0;
+    event.ansiChar = Windows1252Of(effective, event.control);
+    const unsigned code = key.keycode & 0xFF;
+    event.autoRepeat = down && keyDown_[code];
+    keyDown_[code] = down;
+    if (event.virtualKey == 0 && event.ansiChar == 0) return;
+
+    // Over the saver the grab brings every key to the saver window; it belongs
+    // to the window that the core made active.
+    Window target = key.window;
+    const WindowState* state = Find(target);
+    const WindowState* active = Find(active_);
+    if (state != nullptr && state->role != platform::WindowRole::Managed && active != nullptr &&
+        active->role != platform::WindowRole::Managed) {
+        target = active_;
+    }
+    sink.OnKey(target, event);
+}
+
+// Without detectable repeat, the server repeats a held key as a release and
+// a press with one time stamp.
+bool X11Backend::IsRepeatedKey(const XKeyEvent& release) {
+    if (XEventsQueued(display_, QueuedAfterReading) == 0) return false;
+    XEvent next;
+    XPeekEvent(display_, &next);
+    return next.type == KeyPress && next.xkey.keycode == release.keycode &&
+           next.xkey.time == release.time;
+}
+
+platform::Point X11Backend::ScreenPointOf(Window window, int x, int y) {
+    // Relative to where the core placed the window, so that a window manager
+    // moving a dialog does not shift its clicks.
+    const WindowState* state = Find(window);
+    if (state == nullptr) return {x, y};
+    return {state->bounds.left + x, state->bounds.top + y};
+}
+
+}  // namespace x11

@@ -1,0 +1,94 @@
+#include <algorithm>
+
+#include "platform/x11/x11_backend.h"
+
+namespace x11 {
+namespace {
+
+// The classic 8-point dialog font stood 13 pixels high at 96 dots per inch;
+// a sans-serif face at 4/3 pixel per point comes out close to it.
+int PixelSizeOf(int pointSize) {
+    if (pointSize <= 0) pointSize = 8;
+    return std::max(6, (pointSize * 4 + 1) / 3);
+}
+
+// Without any font the layout still needs sizes near the classic ones.
+constexpr platform::FontMetrics kNoFontMetrics{13, 11, 6, 12};
+
+const FcChar8* Bytes(std::string_view text) { return reinterpret_cast<const FcChar8*>(text.data()); }
+
+}  // namespace
+
+// Every face ("MS Sans Serif", "Helv", ...) is fontconfig's sans-serif, opened
+// when first asked for.
+XftFont* X11Backend::FontOf(const platform::FontSpec& font) {
+    if (display_ == nullptr) return nullptr;
+    const std::pair<int, bool> key{PixelSizeOf(font.pointSize), font.bold};
+    auto found = fonts_.find(key);
+    if (found != fonts_.end()) return found->second;
+    XftFont* opened = XftFontOpen(display_, screen_, XFT_FAMILY, XftTypeString, "sans-serif",
+                                  XFT_PIXEL_SIZE, XftTypeDouble, static_cast<double>(key.first),
+                                  XFT_WEIGHT, XftTypeInteger,
+                                  font.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR, nullptr);
+    fonts_[key] = opened;
+    return opened;
+}
+
+platform::FontMetrics X11Backend::MeasureFont(const platform::FontSpec& font) {
+    XftFont* face = FontOf(font);
+    if (face == nullptr) return kNoFontMetrics;
+    // The average width as the platform takes it for dialog units: over the
+    // 52 letters, halved with rounding.
+    static constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    XGlyphInfo extents{};
+    XftTextExtentsUtf8(display_, face, Bytes(kLetters), static_cast<int>(kLetters.size()), &extents);
+    platform::FontMetrics metrics;
+    metrics.ascent = face->ascent;
+    metrics.height = face->ascent + face->descent;
+    metrics.averageCharWidth = (extents.xOff / 26 + 1) / 2;
+    metrics.maxCharWidth = face->max_advance_width;
+    return metrics;
+}
+
+int X11Backend::TextWidth(const platform::FontSpec& font, std::string_view utf8) {
+    XftFont* face = FontOf(font);
+    if (face == nullptr) return kNoFontMetrics.averageCharWidth * static_cast<int>(utf8.size());
+    if (utf8.empty()) return 0;
+    XGlyphInfo extents{};
+    XftTextExtentsUtf8(display_, face, Bytes(utf8), static_cast<int>(utf8.size()), &extents);
+    return extents.xOff;
+}
+
+void X11Backend::DrawText(platform::NativeWindow window, const platform::FontSpec& font,
+                          platform::Point origin, std::string_view utf8, platform::Color color,
+                          platform::Rect clip) {
+    WindowState* state = display_ != nullptr ? Find(window) : nullptr;
+    if (state == nullptr || utf8.empty() || clip.right <= clip.left || clip.bottom <= clip.top) return;
+    XftFont* face = FontOf(font);
+    const XftColor* ink = TextColorOf(color);
+    if (face == nullptr || ink == nullptr) return;
+    if (state->textDraw == nullptr) {
+        state->textDraw = XftDrawCreate(display_, window, visual_, colormap_);
+        if (state->textDraw == nullptr) return;
+    }
+    XRectangle area{static_cast<short>(std::clamp(clip.left, -32768, 32767)),
+                    static_cast<short>(std::clamp(clip.top, -32768, 32767)),
+                    static_cast<unsigned short>(std::min(clip.Width(), 65535)),
+                    static_cast<unsigned short>(std::min(clip.Height(), 65535))};
+    XftDrawSetClipRectangles(state->textDraw, 0, 0, &area, 1);
+    XftDrawStringUtf8(state->textDraw, ink, face, origin.x, origin.y + face->ascent, Bytes(utf8),
+                      static_cast<int>(utf8.size()));
+}
+
+const XftColor* X11Backend::TextColorOf(platform::Color color) {
+    auto found = textColors_.find(color);
+    if (found != textColors_.end()) return &found->second;
+    XRenderColor wanted{static_cast<unsigned short>(((color >> 16) & 0xFF) * 257),
+                        static_cast<unsigned short>(((color >> 8) & 0xFF) * 257),
+                        static_cast<unsigned short>((color & 0xFF) * 257), 0xFFFF};
+    XftColor allocated{};
+    if (!XftColorAllocValue(display_, visual_, colormap_, &wanted, &allocated)) return nullptr;
+    return &(textColors_[color] = allocated);
+}
+
+}  // namespace x11

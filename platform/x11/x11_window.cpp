@@ -1,0 +1,363 @@
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/x11/x11_backend.h"
+
+namespace x11 {
+namespace {
+
+constexpr long kInputEvents = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                              PointerMotionMask;
+constexpr long kWindowEvents = kInputEvents | ExposureMask | FocusChangeMask | StructureNotifyMask;
+
+// Grabs fail while another program holds them, or before the window is on
+// the screen; such moments pass quickly.
+constexpr int kGrabAttempts = 21;
+constexpr long kGrabRetryNs = 50L * 1000 * 1000;
+
+constexpr platform::Color kSaverBackground = 0x000000;
+constexpr platform::Color kDialogBackground = 0xC0C0C0;
+
+// The text as ISO 8859-1, the encoding of a STRING property; false when it
+// holds a character outside it or is not UTF-8.
+bool Utf8ToLatin1(const std::string& utf8, std::string* latin1) {
+    latin1->clear();
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            latin1->push_back(static_cast<char>(c));
+        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size() &&
+                   (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
+            unsigned char next = static_cast<unsigned char>(utf8[++i]);
+            latin1->push_back(static_cast<char>(((c & 0x1F) << 6) | (next & 0x3F)));
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+X11Backend::WindowState* X11Backend::Find(Window window) {
+    auto found = windows_.find(window);
+    return found == windows_.end() ? nullptr : &found->second;
+}
+
+platform::NativeWindow X11Backend::CreateWindow(const platform::WindowSpec& spec) {
+    if (display_ == nullptr) return 0;
+    // A dialog over the shown saver is its child. One made before the saver
+    // is on the screen (a failure while it is created) is a window of its own.
+    const WindowState* saver = Find(saver_);
+    const bool overSaver =
+        spec.role == platform::WindowRole::OverSaver && saver != nullptr && saver->wantShown;
+    const Window parent = overSaver ? saver_ : root_;
+    platform::Point origin{spec.bounds.left, spec.bounds.top};
+    if (overSaver) {
+        origin.x -= saver->bounds.left;
+        origin.y -= saver->bounds.top;
+    }
+
+    XSetWindowAttributes attributes{};
+    unsigned long mask = CWBackPixel | CWBorderPixel | CWEventMask;
+    attributes.background_pixel =
+        PixelOf(spec.role == platform::WindowRole::Saver ? kSaverBackground : kDialogBackground);
+    attributes.event_mask = kWindowEvents;
+    if (spec.role == platform::WindowRole::Saver) attributes.event_mask |= VisibilityChangeMask;
+    if (spec.role != platform::WindowRole::Managed && parent == root_) {
+        attributes.override_redirect = True;
+        mask |= CWOverrideRedirect;
+    }
+    // A dialog over the saver would otherwise inherit its blank cursor.
+    Cursor cursor = spec.hideCursor ? BlankCursor() : overSaver ? ArrowCursor() : None;
+    if (cursor != None) {
+        attributes.cursor = cursor;
+        mask |= CWCursor;
+    }
+    Window window = XCreateWindow(display_, parent, origin.x, origin.y,
+                                  static_cast<unsigned>(std::max(1, spec.bounds.Width())),
+                                  static_cast<unsigned>(std::max(1, spec.bounds.Height())), 0,
+                                  CopyFromParent, InputOutput, CopyFromParent, mask, &attributes);
+    if (window == 0) return 0;
+
+    SetNames(window, spec.title);
+    char resName[] = "scurrimps";
+    char saverClass[] = "WindowsScreenSaverClass";
+    char programClass[] = "Scurrimps";
+    XClassHint classHint{resName,
+                         spec.role == platform::WindowRole::Saver ? saverClass : programClass};
+    XSetClassHint(display_, window, &classHint);
+    if (parent == root_) {
+        XSetWMProtocols(display_, window, &atoms_.wmDeleteWindow, 1);
+        long pid = getpid();
+        XChangeProperty(display_, window, atoms_.netWmPid, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&pid), 1);
+    }
+    if (spec.role == platform::WindowRole::Managed) SetManagedHints(window, spec);
+
+    WindowState state;
+    state.role = spec.role;
+    state.bounds = spec.bounds;
+    state.parent = parent;
+    windows_[window] = state;
+    if (spec.role == platform::WindowRole::Saver) saver_ = window;
+    return static_cast<platform::NativeWindow>(window);
+}
+
+void X11Backend::SetNames(Window window, const std::string& utf8) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+    const int length = static_cast<int>(utf8.size());
+    XChangeProperty(display_, window, atoms_.netWmName, atoms_.utf8String, 8, PropModeReplace, bytes,
+                    length);
+    std::string latin1;
+    if (Utf8ToLatin1(utf8, &latin1)) {
+        XChangeProperty(display_, window, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(latin1.data()),
+                        static_cast<int>(latin1.size()));
+    } else {
+        XChangeProperty(display_, window, XA_WM_NAME, atoms_.utf8String, 8, PropModeReplace, bytes,
+                        length);
+    }
+}
+
+void X11Backend::SetManagedHints(Window window, const platform::WindowSpec& spec) {
+    SetFixedSize(window, spec.bounds);
+    XWMHints hints{};
+    hints.flags = InputHint | StateHint;
+    hints.input = True;
+    hints.initial_state = NormalState;
+    XSetWMHints(display_, window, &hints);
+    if (spec.transientFor != 0) XSetTransientForHint(display_, window, spec.transientFor);
+    Atom dialog = atoms_.netWmWindowTypeDialog;
+    XChangeProperty(display_, window, atoms_.netWmWindowType, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&dialog), 1);
+    // A dialog frame: title, border and window menu; it can be moved and
+    // closed, not resized, minimised or maximised.
+    enum : long { kFunctions = 1, kDecorations = 2 };
+    enum : long { kMove = 4, kClose = 32 };
+    enum : long { kBorder = 2, kTitle = 8, kMenu = 16 };
+    long motifHints[5] = {kFunctions | kDecorations, kMove | kClose, kBorder | kTitle | kMenu, 0, 0};
+    XChangeProperty(display_, window, atoms_.motifWmHints, atoms_.motifWmHints, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(motifHints), 5);
+}
+
+// Dialogs keep the size their template gives them, where the program put them.
+void X11Backend::SetFixedSize(Window window, platform::Rect bounds) {
+    XSizeHints hints{};
+    hints.flags = USPosition | PPosition | USSize | PSize | PMinSize | PMaxSize;
+    hints.x = bounds.left;
+    hints.y = bounds.top;
+    hints.width = hints.min_width = hints.max_width = std::max(1, bounds.Width());
+    hints.height = hints.min_height = hints.max_height = std::max(1, bounds.Height());
+    XSetWMNormalHints(display_, window, &hints);
+}
+
+void X11Backend::DestroyWindow(platform::NativeWindow native) {
+    const Window window = native;
+    if (display_ == nullptr || Find(window) == nullptr) return;
+    if (window == saver_) {
+        ReleaseInput();
+        WatchOtherWindows(false);
+        // Its dialogs go with it.
+        std::vector<Window> children;
+        for (const auto& [id, state] : windows_) {
+            if (state.parent == window) children.push_back(id);
+        }
+        for (Window child : children) Forget(child);
+        saver_ = 0;
+    }
+    Forget(window);
+    XDestroyWindow(display_, window);
+}
+
+// Drops what the backend keeps for a window, while the window still exists.
+void X11Backend::Forget(Window window) {
+    WindowState* state = Find(window);
+    if (state == nullptr) return;
+    if (state->textDraw != nullptr) XftDrawDestroy(state->textDraw);
+    windows_.erase(window);
+    if (active_ == window) active_ = 0;
+    if (focused_ == window) focused_ = 0;
+    if (saver_ == window) saver_ = 0;
+}
+
+void X11Backend::ShowWindow(platform::NativeWindow native, bool visible) {
+    const Window window = native;
+    WindowState* state = display_ != nullptr ? Find(window) : nullptr;
+    if (state == nullptr || state->wantShown == visible) return;
+    state->wantShown = visible;
+    if (visible) {
+        XMapRaised(display_, window);
+        if (window == saver_) {
+            KeepSaverOnTop();
+            XSync(display_, False);
+            WatchOtherWindows(true);
+            GrabInput(window);
+        }
+    } else {
+        if (window == saver_) {
+            ReleaseInput();
+            WatchOtherWindows(false);
+        }
+        XUnmapWindow(display_, window);
+        state->viewable = false;
+    }
+}
+
+void X11Backend::MoveWindow(platform::NativeWindow native, platform::Rect bounds) {
+    const Window window = native;
+    WindowState* state = display_ != nullptr ? Find(window) : nullptr;
+    if (state == nullptr) return;
+    state->bounds = bounds;
+    platform::Point origin{bounds.left, bounds.top};
+    if (const WindowState* parent = Find(state->parent)) {
+        origin.x -= parent->bounds.left;
+        origin.y -= parent->bounds.top;
+    }
+    if (state->role == platform::WindowRole::Managed) SetFixedSize(window, bounds);
+    XMoveResizeWindow(display_, window, origin.x, origin.y,
+                      static_cast<unsigned>(std::max(1, bounds.Width())),
+                      static_cast<unsigned>(std::max(1, bounds.Height())));
+}
+
+void X11Backend::SetTitle(platform::NativeWindow native, const std::string& title) {
+    if (display_ != nullptr && Find(native) != nullptr) SetNames(native, title);
+}
+
+void X11Backend::Activate(platform::NativeWindow native) {
+    const Window window = native;
+    WindowState* state = display_ != nullptr ? Find(window) : nullptr;
+    if (state == nullptr) return;
+    active_ = window;
+    if (window == saver_) {
+        KeepSaverOnTop();
+    } else {
+        XRaiseWindow(display_, window);
+    }
+    // Over the saver the keyboard grab already brings every key here; the
+    // focus is needed only where no grab is held.
+    if (state->role != platform::WindowRole::Managed && keyboardGrabbed_) return;
+    const WindowState* parent = Find(state->parent);
+    const bool viewable = state->viewable && (parent == nullptr || parent->viewable);
+    if (viewable) {
+        GiveFocus(window);
+    } else {
+        state->focusPending = true;
+    }
+}
+
+void X11Backend::GiveFocus(Window window) {
+    WindowState* state = Find(window);
+    if (state == nullptr) return;
+    state->focusPending = false;
+    if (focused_ == window) return;
+    if (state->role == platform::WindowRole::Managed && WindowManagerRunning()) {
+        XEvent request{};
+        request.xclient.type = ClientMessage;
+        request.xclient.window = window;
+        request.xclient.message_type = atoms_.netActiveWindow;
+        request.xclient.format = 32;
+        request.xclient.data.l[0] = 1;  // asked for by an application
+        request.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &request);
+    }
+    XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+}
+
+void X11Backend::GrabInput(Window saver) {
+    for (int attempt = 0; attempt < kGrabAttempts; ++attempt) {
+        if (!keyboardGrabbed_) {
+            keyboardGrabbed_ = XGrabKeyboard(display_, saver, False, GrabModeAsync, GrabModeAsync,
+                                             CurrentTime) == GrabSuccess;
+        }
+        // Pointer events over the dialogs go to them; all others to the saver.
+        if (!pointerGrabbed_) {
+            pointerGrabbed_ = XGrabPointer(display_, saver, True,
+                                           ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                                           GrabModeAsync, GrabModeAsync, None, None,
+                                           CurrentTime) == GrabSuccess;
+            if (pointerGrabbed_) pointer_ = QueryPointer();
+        }
+        if (keyboardGrabbed_ && pointerGrabbed_) return;
+        if (attempt + 1 < kGrabAttempts) {
+            timespec pause{0, kGrabRetryNs};
+            nanosleep(&pause, nullptr);
+        }
+    }
+}
+
+void X11Backend::ReleaseInput() {
+    if (keyboardGrabbed_) XUngrabKeyboard(display_, CurrentTime);
+    if (pointerGrabbed_) XUngrabPointer(display_, CurrentTime);
+    keyboardGrabbed_ = pointerGrabbed_ = false;
+}
+
+bool X11Backend::InputGrabbed(platform::NativeWindow saver) {
+    return saver != 0 && saver == saver_ && keyboardGrabbed_ && pointerGrabbed_;
+}
+
+// While the saver is shown, every other window that appears or moves up is
+// a reason to raise the saver again.
+void X11Backend::WatchOtherWindows(bool watch) {
+    if (watch == watchingOthers_) return;
+    watchingOthers_ = watch;
+    XSelectInput(display_, root_, StructureNotifyMask | (watch ? SubstructureNotifyMask : 0));
+}
+
+bool X11Backend::IsDialogBesideSaver(const WindowState& state) const {
+    return state.role == platform::WindowRole::OverSaver && state.parent == root_ && state.wantShown;
+}
+
+bool X11Backend::OwnDialogBesideSaver() const {
+    for (const auto& [id, state] : windows_) {
+        if (IsDialogBesideSaver(state)) return true;
+    }
+    return false;
+}
+
+// Above everything but the program's own dialogs that are not its children.
+void X11Backend::KeepSaverOnTop() {
+    const WindowState* saver = Find(saver_);
+    if (saver == nullptr || !saver->wantShown) return;
+    XRaiseWindow(display_, saver_);
+    for (const auto& [id, state] : windows_) {
+        if (IsDialogBesideSaver(state)) XRaiseWindow(display_, id);
+    }
+}
+
+void X11Backend::FollowScreenSize(platform::EventSink& sink, platform::Size size) {
+    if (size.width == screenSize_.width && size.height == screenSize_.height) return;
+    screenSize_ = size;
+    // The saver keeps covering all of the screen, whatever the core does next.
+    if (WindowState* saver = Find(saver_)) {
+        saver->bounds = {0, 0, size.width, size.height};
+        XMoveResizeWindow(display_, saver_, 0, 0, static_cast<unsigned>(size.width),
+                          static_cast<unsigned>(size.height));
+    }
+    sink.OnScreenSize(size);
+}
+
+platform::NativeWindow X11Backend::ForeignActiveWindow() {
+    if (display_ == nullptr) return 0;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window active = 0;
+    if (XGetWindowProperty(display_, root_, atoms_.netActiveWindow, 0, 1, False, XA_WINDOW, &type,
+                           &format, &count, &after, &data) == Success &&
+        type == XA_WINDOW && format == 32 && count == 1) {
+        active = static_cast<Window>(reinterpret_cast<unsigned long*>(data)[0]);
+    }
+    if (data != nullptr) XFree(data);
+    if (Find(active) != nullptr) return 0;
+    return static_cast<platform::NativeWindow>(active);
+}
+
+}  // namespace x11

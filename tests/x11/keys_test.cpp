@@ -1,0 +1,99 @@
+#define XK_PUBLISHING
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include "platform/x11/x11_keys.h"
+
+namespace {
+
+struct KeyCase {
+    const char* name;
+    unsigned long base, shifted, effective;
+    int virtualKey;
+};
+
+const KeyCase kKeyCases[] = {
+    {"lower-case letter", XK_a, XK_A, XK_a, 'A'},
+    {"shifted letter", XK_q, XK_Q, XK_Q, 'Q'},
+    {"digit", XK_1, XK_exclam, XK_exclam, '1'},
+    {"digit on the shifted level", XK_ampersand, XK_1, XK_ampersand, '1'},
+    {"F1", XK_F1, XK_F1, XK_F1, 0x70},
+    {"F12", XK_F12, XK_F12, XK_F12, 0x7B},
+    {"Return", XK_Return, XK_Return, XK_Return, 0x0D},
+    {"Escape", XK_Escape, XK_Escape, XK_Escape, 0x1B},
+    {"Tab", XK_Tab, XK_ISO_Left_Tab, XK_Tab, 0x09},
+    {"Shift+Tab", XK_Tab, XK_ISO_Left_Tab, XK_ISO_Left_Tab, 0x09},
+    {"ISO_Left_Tab alone", XK_ISO_Left_Tab, XK_ISO_Left_Tab, XK_ISO_Left_Tab, 0x09},
+    {"BackSpace", XK_BackSpace, XK_BackSpace, XK_BackSpace, 0x08},
+    {"Delete", XK_Delete, XK_Delete, XK_Delete, 0x2E},
+    {"Home", XK_Home, XK_Home, XK_Home, 0x24},
+    {"End", XK_End, XK_End, XK_End, 0x23},
+    {"Left", XK_Left, XK_Left, XK_Left, 0x25},
+    {"Down", XK_Down, XK_Down, XK_Down, 0x28},
+    {"space", XK_space, XK_space, XK_space, 0x20},
+    {"Shift", XK_Shift_L, XK_Shift_L, XK_Shift_L, 0x10},
+    {"right Control", XK_Control_R, XK_Control_R, XK_Control_R, 0x11},
+    {"Alt", XK_Alt_L, XK_Meta_L, XK_Alt_L, 0x12},
+    {"keypad 7 with Num Lock", XK_KP_Home, XK_KP_7, XK_KP_7, 0x67},
+    {"keypad 7 without Num Lock", XK_KP_Home, XK_KP_7, XK_KP_Home, 0x24},
+    {"keypad Delete", XK_KP_Delete, XK_KP_Decimal, XK_KP_Delete, 0x2E},
+    {"keypad Enter", XK_KP_Enter, XK_KP_Enter, XK_KP_Enter, 0x0D},
+    {"keypad plus", XK_KP_Add, XK_KP_Add, XK_KP_Add, 0x6B},
+    {"semicolon", XK_semicolon, XK_colon, XK_semicolon, 0xBA},
+    {"a letter the table lacks", XK_adiaeresis, XK_Adiaeresis, XK_adiaeresis, 0},
+    {"no symbol", 0, 0, 0, 0},
+};
+
+TEST(VirtualKeyOf, GivesThePlatformsCodes) {
+    for (const KeyCase& c : kKeyCases) {
+        EXPECT_EQ(x11::VirtualKeyOf(c.base, c.shifted, c.effective), c.virtualKey) << c.name;
+    }
+}
+
+struct CharCase {
+    unsigned long keysym;
+    bool control;
+    int character;
+};
+
+const CharCase kCharCases[] = {
+    {XK_a, false, 'a'},
+    {XK_A, false, 'A'},
+    {XK_exclam, false, '!'},
+    {XK_a, true, 1},
+    {XK_Z, true, 26},
+    {XK_1, true, 0},
+    {XK_Return, false, 0x0D},
+    {XK_KP_Enter, false, 0x0D},
+    {XK_BackSpace, false, 0x08},
+    {XK_Tab, false, 0x09},
+    {XK_ISO_Left_Tab, false, 0x09},
+    {XK_Escape, false, 0x1B},
+    {XK_Delete, false, 0},
+    {XK_F1, false, 0},
+    {XK_Left, false, 0},
+    {XK_Shift_L, false, 0},
+    {XK_KP_7, false, '7'},
+    {XK_KP_Decimal, false, '.'},
+    {XK_nobreakspace, false, 0xA0},
+    {XK_eacute, false, 0xE9},
+    {XK_ydiaeresis, false, 0xFF},
+    {XK_EuroSign, false, 0x80},
+    {0x010020AC, false, 0x80},  // the euro sign as a Unicode keysym
+    {0x010000E9, false, 0xE9},
+    {XK_OE, false, 0x8C},
+    {XK_rightsinglequotemark, false, 0x92},
+    {XK_Ydiaeresis, false, 0x9F},
+    {XK_Cyrillic_a, false, 0},
+    {0x01000416, false, 0},     // a Unicode keysym outside Windows-1252
+    {0x01000081, false, 0},     // a code point that Windows-1252 leaves unused
+};
+
+TEST(Windows1252Of, GivesTheCharacterOrNone) {
+    for (const CharCase& c : kCharCases) {
+        EXPECT_EQ(x11::Windows1252Of(c.keysym, c.control), c.character)
+            << std::hex << "keysym 0x" << c.keysym << (c.control ? " with Control" : "");
+    }
+}
+
+}  // namespace
