@@ -1,0 +1,23 @@
+// The control classes: window procedures and what the dialog manager asks of
+// them beyond messages.
+#pragma once
+
+#include "platform/types.h"
+
+namespace platform {
+
+LRESULT StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT EditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT ButtonWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Does what a click does: toggles an automatic check box, then reports
+// BN_CLICKED to the parent.
+void ClickButton(HWND button);
+
+// A push button of the platform's button class.
+bool IsPushButton(HWND window);
+
+// The control's font as set by WM_SETFONT, or the platform's dialog font.
+HFONT ControlFont(HFONT setFont);
+
+}  // namespace platform

@@ -1,0 +1,350 @@
+// "EDIT": a single-line field with a border, a caret and a selection.
+// Without ES_AUTOHSCROLL the text never scrolls: typing stops where the text
+// would pass the visible width. ES_PASSWORD shows every character as '*'.
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "platform/core/dialog/classic_look.h"
+#include "platform/core/dialog/controls.h"
+#include "platform/core/dialog/dialog_internal.h"
+#include "platform/core/dialog/window_states.h"
+#include "platform/gdi.h"
+#include "platform/user.h"
+
+namespace platform {
+namespace {
+
+constexpr int kDefaultLimit = 30000;
+constexpr int kBorder = 2;   // the sunken bevel
+constexpr int kPadding = 2;  // between the bevel and the text
+constexpr int kTextLeft = kBorder + kPadding;
+
+struct EditState {
+    HFONT font;
+    int limit = kDefaultLimit;
+    int anchor = 0;  // the selection runs from anchor to caret
+    int caret = 0;
+    int scroll = 0;  // pixels scrolled off at the left (ES_AUTOHSCROLL only)
+    bool focused = false;
+    bool selecting = false;  // the mouse is dragging a selection
+};
+
+WindowStates<EditState> states;
+
+DWORD StyleOf(HWND window) { return static_cast<DWORD>(GetWindowLong(window, GWL_STYLE)); }
+
+std::string TextOf(HWND window) {
+    int length = static_cast<int>(DefWindowProc(window, WM_GETTEXTLENGTH, 0, 0));
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    length = static_cast<int>(DefWindowProc(window, WM_GETTEXT, static_cast<WPARAM>(text.size()),
+                                            reinterpret_cast<LPARAM>(text.data())));
+    text.resize(static_cast<std::size_t>(length < 0 ? 0 : length));
+    return text;
+}
+
+// What the field shows: the text itself, or one '*' per character.
+std::string Shown(HWND window, const std::string& text) {
+    if (StyleOf(window) & ES_PASSWORD) return std::string(text.size(), '*');
+    return text;
+}
+
+int SelectionStart(const EditState& s) { return std::min(s.anchor, s.caret); }
+int SelectionEnd(const EditState& s) { return std::max(s.anchor, s.caret); }
+
+// Widths of the shown text's prefixes, measured with the field's font.
+class Measure {
+public:
+    Measure(HWND window, HFONT font) : window_(window), dc_(GetDC(window)) {
+        oldFont_ = SelectObject(dc_, ControlFont(font));
+    }
+    ~Measure() {
+        if (oldFont_) SelectObject(dc_, oldFont_);
+        ReleaseDC(window_, dc_);
+    }
+    Measure(const Measure&) = delete;
+    Measure& operator=(const Measure&) = delete;
+
+    int Width(const std::string& text, int length) const {
+        if (length <= 0) return 0;
+        return LOWORD(GetTextExtent(dc_, text.c_str(), length));
+    }
+    int Height() const {
+        TEXTMETRIC metrics;
+        GetTextMetrics(dc_, &metrics);
+        return metrics.tmHeight;
+    }
+
+private:
+    HWND window_;
+    HDC dc_;
+    HGDIOBJ oldFont_;
+};
+
+int VisibleWidth(HWND window) {
+    RECT client;
+    GetClientRect(window, &client);
+    return client.right - client.left - 2 * kTextLeft;
+}
+
+// Keeps the caret in view when the field scrolls.
+void ScrollToCaret(HWND window, EditState& s) {
+    if (!(StyleOf(window) & ES_AUTOHSCROLL)) {
+        s.scroll = 0;
+        return;
+    }
+    std::string shown = Shown(window, TextOf(window));
+    Measure measure(window, s.font);
+    int x = measure.Width(shown, s.caret);
+    int visible = VisibleWidth(window);
+    if (x - s.scroll > visible) s.scroll = x - visible;
+    if (x - s.scroll < 0) s.scroll = x;
+}
+
+void Redraw(HWND window) { InvalidateRect(window, nullptr, true); }
+
+void NotifyChange(HWND window) {
+    HWND parent = GetParent(window);
+    if (!parent) return;
+    WORD id = GetWindowWord(window, GWW_ID);
+    SendMessage(parent, WM_COMMAND, id, MAKELPARAM(window.Word(), EN_CHANGE));
+}
+
+// Replaces the selection with insert, if the result fits the length limit and,
+// without scrolling, the visible width. True when the text changed.
+bool ReplaceSelection(HWND window, EditState& s, const std::string& insert) {
+    std::string text = TextOf(window);
+    int start = SelectionStart(s), end = SelectionEnd(s);
+    std::string changed = text.substr(0, static_cast<std::size_t>(start)) + insert +
+                          text.substr(static_cast<std::size_t>(end));
+    if (!insert.empty()) {
+        if (static_cast<int>(changed.size()) > s.limit) return false;
+        if (!(StyleOf(window) & ES_AUTOHSCROLL)) {
+            std::string shown = Shown(window, changed);
+            Measure measure(window, s.font);
+            if (measure.Width(shown, static_cast<int>(shown.size())) > VisibleWidth(window))
+                return false;
+        }
+    }
+    if (changed == text) return false;
+    DefWindowProc(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(changed.c_str()));
+    s.caret = s.anchor = start + static_cast<int>(insert.size());
+    ScrollToCaret(window, s);
+    Redraw(window);
+    return true;
+}
+
+void MoveCaret(HWND window, EditState& s, int to, bool extend) {
+    int length = static_cast<int>(TextOf(window).size());
+    s.caret = std::clamp(to, 0, length);
+    if (!extend) s.anchor = s.caret;
+    ScrollToCaret(window, s);
+    Redraw(window);
+}
+
+bool ShiftDown() { return GetKeyState(VK_SHIFT) < 0; }
+
+void OnKeyDown(HWND window, WPARAM key) {
+    EditState* s = states.Find(window);
+    if (!s) return;
+    int length = static_cast<int>(TextOf(window).size());
+    bool extend = ShiftDown();
+    bool hasSelection = s->anchor != s->caret;
+    switch (key) {
+    case VK_LEFT:
+        if (hasSelection && !extend) MoveCaret(window, *s, SelectionStart(*s), false);
+        else MoveCaret(window, *s, s->caret - 1, extend);
+        break;
+    case VK_RIGHT:
+        if (hasSelection && !extend) MoveCaret(window, *s, SelectionEnd(*s), false);
+        else MoveCaret(window, *s, s->caret + 1, extend);
+        break;
+    case VK_HOME:
+        MoveCaret(window, *s, 0, extend);
+        break;
+    case VK_END:
+        MoveCaret(window, *s, length, extend);
+        break;
+    case VK_BACK:
+    case VK_DELETE:
+        if (!hasSelection) {
+            if (key == VK_BACK && s->caret == 0) return;
+            if (key == VK_DELETE && s->caret == length) return;
+            s->anchor = key == VK_BACK ? s->caret - 1 : s->caret + 1;
+        }
+        if (ReplaceSelection(window, *s, "")) NotifyChange(window);
+        break;
+    }
+}
+
+void OnChar(HWND window, WPARAM code) {
+    EditState* s = states.Find(window);
+    if (!s) return;
+    unsigned char ch = static_cast<unsigned char>(code);
+    if (ch < 0x20 || ch == 0x7F) return;  // control characters are not text
+    if (ReplaceSelection(window, *s, std::string(1, static_cast<char>(ch)))) NotifyChange(window);
+}
+
+// The character boundary nearest to x (client coordinates).
+int PositionAt(HWND window, const EditState& s, int x) {
+    std::string shown = Shown(window, TextOf(window));
+    Measure measure(window, s.font);
+    int target = x - kTextLeft + s.scroll;
+    int best = 0, bestDistance = 1 << 30;
+    for (int i = 0; i <= static_cast<int>(shown.size()); ++i) {
+        int distance = std::abs(measure.Width(shown, i) - target);
+        if (distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+void OnSetSel(HWND window, EditState& s, LPARAM lParam) {
+    int length = static_cast<int>(TextOf(window).size());
+    WORD start = LOWORD(static_cast<DWORD>(lParam));
+    WORD end = HIWORD(static_cast<DWORD>(lParam));
+    if (start == 0xFFFF) {
+        s.anchor = s.caret;  // no selection
+    } else {
+        s.anchor = std::min<int>(start, length);
+        s.caret = std::min<int>(end, length);
+    }
+    ScrollToCaret(window, s);
+    Redraw(window);
+}
+
+void Paint(HWND window, EditState& s) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    RECT client;
+    GetClientRect(window, &client);
+    bool enabled = IsWindowEnabled(window);
+    look::Fill(dc, client, enabled ? look::kFieldBackground : look::kFace);
+
+    std::string shown = Shown(window, TextOf(window));
+    HGDIOBJ oldFont = SelectObject(dc, ControlFont(s.font));
+    TEXTMETRIC metrics;
+    GetTextMetrics(dc, &metrics);
+    int top = (client.bottom - metrics.tmHeight) / 2;
+    int left = kTextLeft - s.scroll;
+    auto xOf = [&](int index) {
+        return left + (index > 0 ? LOWORD(GetTextExtent(dc, shown.c_str(), index)) : 0);
+    };
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, enabled ? look::kText : look::kGrayText);
+    TextOut(dc, left, top, shown.c_str(), static_cast<int>(shown.size()));
+
+    if (s.focused) {
+        int start = SelectionStart(s), end = SelectionEnd(s);
+        if (start != end) {
+            int x0 = xOf(start), x1 = xOf(end);
+            look::Fill(dc, look::MakeRect(x0, top, x1, top + metrics.tmHeight), look::kSelection);
+            SetTextColor(dc, look::kSelectionText);
+            TextOut(dc, x0, top, shown.c_str() + start, end - start);
+        }
+        int x = xOf(s.caret);
+        look::Fill(dc, look::MakeRect(x, top, x + 1, top + metrics.tmHeight), look::kText);
+    }
+    SelectObject(dc, oldFont);
+    // The bevel last, so that text running past the field never covers it.
+    if (StyleOf(window) & WS_BORDER) {
+        look::Fill(dc, look::MakeRect(0, 0, kTextLeft, client.bottom),
+                   enabled ? look::kFieldBackground : look::kFace);
+        look::Fill(dc, look::MakeRect(client.right - kTextLeft, 0, client.right, client.bottom),
+                   enabled ? look::kFieldBackground : look::kFace);
+        look::SunkenBevel(dc, client);
+    }
+    EndPaint(window, &paint);
+}
+
+}  // namespace
+
+LRESULT EditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    EditState* s = states.Find(window);
+    switch (message) {
+    case WM_CREATE:
+        states.Create(window);
+        return 0;
+    case WM_NCDESTROY:
+        states.Erase(window);
+        break;
+    case WM_PAINT:
+        if (!s) break;
+        Paint(window, *s);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_SETFONT:
+        if (s) s->font = HFONT::FromWord(wParam);
+        if (lParam) Redraw(window);
+        return 0;
+    case WM_GETFONT:
+        return s ? s->font.Word() : 0;
+    case WM_SETTEXT: {
+        LRESULT result = DefWindowProc(window, message, wParam, lParam);
+        if (s) {
+            s->anchor = s->caret = 0;
+            s->scroll = 0;
+        }
+        Redraw(window);
+        NotifyChange(window);
+        return result;
+    }
+    case WM_GETDLGCODE:
+        return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    case WM_SETFOCUS:
+        if (s) s->focused = true;
+        Redraw(window);
+        NoteControlFocus(window);
+        return 0;
+    case WM_KILLFOCUS:
+        if (s) {
+            s->focused = false;
+            s->selecting = false;
+        }
+        Redraw(window);
+        NoteControlFocus(window);
+        return 0;
+    case WM_ENABLE:
+        Redraw(window);
+        return 0;
+    case WM_KEYDOWN:
+        OnKeyDown(window, wParam);
+        return 0;
+    case WM_CHAR:
+        OnChar(window, wParam);
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        if (!s) break;
+        if (GetFocus() != window) SetFocus(window);
+        if ((s = states.Find(window)) == nullptr) return 0;
+        MoveCaret(window, *s, PositionAt(window, *s, static_cast<std::int16_t>(LOWORD(lParam))),
+                  false);
+        s->selecting = true;
+        SetCapture(window);
+        return 0;
+    case WM_MOUSEMOVE:
+        if (s && s->selecting)
+            MoveCaret(window, *s,
+                      PositionAt(window, *s, static_cast<std::int16_t>(LOWORD(lParam))), true);
+        return 0;
+    case WM_LBUTTONUP:
+        if (s && s->selecting) {
+            s->selecting = false;
+            ReleaseCapture();
+        }
+        return 0;
+    case EM_SETSEL:
+        if (s) OnSetSel(window, *s, lParam);
+        return 0;
+    case EM_LIMITTEXT:
+        if (s) s->limit = wParam == 0 ? kDefaultLimit : wParam;
+        return 0;
+    }
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+}  // namespace platform
