@@ -25,8 +25,14 @@ extern std::int16_t clientHeight;
 extern UINT tickTimer;
 extern std::uint32_t randomState;
 
+// The saver window's procedure: starts the colony on WM_CREATE, ticks it on
+// every WM_TIMER, stops it on WM_DESTROY; every message but WM_ERASEBKGND
+// then goes on to DefaultSaverProc.
 LRESULT SCREENSAVERPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void ColonyTick(HWND window);
+// Puts an entering zik on the edge behind its heading; draws one number, or
+// none (and changes nothing) when the area is under 2 pixels either way.
 void PlaceAtEdge(ZikSlot& slot, std::int16_t width, std::int16_t height);
+// The colony's own generator; nothing else draws from it.
 void SeedRandom(std::uint16_t seed);
-std::uint16_t NextRandom();
+std::uint16_t NextRandom();  // 0 to 32767

@@ -1,0 +1,237 @@
+// The colony: a fixed table of zik slots, moved and drawn once per timer tick.
+// A tick's whole effect on the screen is an ordered list of 48 x 48 copies:
+// the erase tile over each zik's old square, then its sprite at the new one.
+#include "colony/colony.h"
+
+#include <algorithm>
+
+#include "colony/sprite_bank.h"
+#include "platform/gdi.h"
+#include "platform/user.h"
+#include "settings/settings_store.h"
+#include "shell/default_saver_proc.h"
+
+ZikSlot zikSlots[MAX_ZIKS];
+std::int16_t clientWidth;
+std::int16_t clientHeight;
+UINT tickTimer;
+std::uint32_t randomState = 1;
+
+namespace {
+
+// Where an entering zik's "old square" lies: wholly outside the window.
+constexpr std::int16_t OFF_SCREEN = -100;
+constexpr std::int16_t STEP_COUNT_WRAP = 16384;
+constexpr std::int16_t STEP_COUNT_SETBACK = 16000;
+
+std::int16_t To16(int value) { return static_cast<std::int16_t>(value); }
+
+// Their 48 x 48 squares share at least one pixel.
+bool Overlap(const ZikSlot& a, const ZikSlot& b) {
+    const int dx = To16(a.x - b.x);
+    const int dy = To16(a.y - b.y);
+    return -SPRITE_SIZE < dx && dx < SPRITE_SIZE && -SPRITE_SIZE < dy && dy < SPRITE_SIZE;
+}
+
+// Empty slots count too, at the place they last held.
+bool OverlapsAnother(int index, int count) {
+    for (int j = 0; j < count; ++j) {
+        if (j != index && Overlap(zikSlots[index], zikSlots[j])) return true;
+    }
+    return false;
+}
+
+void Enter(ZikSlot& slot) {
+    slot.turnDelta = 0;
+    slot.turnSteps = 15;
+    slot.speed = To16((NextRandom() & 3) + 9);
+    slot.heading = To16(NextRandom() % HEADING_COUNT);
+    slot.stepCount = 1;
+    PlaceAtEdge(slot, clientWidth, clientHeight);
+}
+
+void ChooseManoeuvre(ZikSlot& slot) {
+    const int choice = NextRandom() % 5;
+    if (choice <= 1) {
+        slot.turnDelta = choice == 0 ? -1 : +1;
+        slot.turnSteps = To16((NextRandom() & 15) + 2);
+        slot.speed = To16((NextRandom() & 6) + 8);
+    } else {
+        slot.turnDelta = 0;
+        slot.turnSteps = To16((NextRandom() & 7) + 3);
+    }
+}
+
+void Manoeuvre(ZikSlot& slot) {
+    if (slot.turnSteps > 0) {
+        --slot.turnSteps;
+        int heading = slot.heading + slot.turnDelta;
+        if (heading > HEADING_COUNT - 1) heading -= HEADING_COUNT;
+        if (heading < 0) heading += HEADING_COUNT;
+        slot.heading = To16(heading);
+    } else {
+        ChooseManoeuvre(slot);
+    }
+}
+
+// >> 10 of a negative int is an arithmetic shift: rounding toward minus infinity.
+void Step(ZikSlot& slot) {
+    slot.y = To16(slot.y - ((HeadingCos[slot.heading] * slot.speed) >> 10));
+    slot.x = To16(slot.x - ((HeadingSin[slot.heading] * slot.speed) >> 10));
+    slot.stepCount = To16(slot.stepCount + 1);
+    if (slot.stepCount == STEP_COUNT_WRAP) slot.stepCount = To16(slot.stepCount - STEP_COUNT_SETBACK);
+}
+
+bool HasLeft(const ZikSlot& slot) {
+    return slot.y <= -SPRITE_SIZE || slot.y >= clientHeight + SPRITE_SIZE ||
+           slot.x <= -SPRITE_SIZE || slot.x >= clientWidth + SPRITE_SIZE;
+}
+
+void Draw(ZikSlot& slot, std::int16_t oldX, std::int16_t oldY, HDC context) {
+    const bool poseA = (slot.stepCount & 1) != 0;
+    SelectObject(spriteBank.spriteDC, poseA ? spriteBank.spritesA[slot.heading]
+                                            : spriteBank.spritesB[slot.heading]);
+    BitBlt(context, oldX, oldY, SPRITE_SIZE, SPRITE_SIZE, spriteBank.eraseDC, 0, 0, SRCCOPY);
+    if (slot.stepCount == 0) return;
+    if (HasLeft(slot)) {
+        slot.stepCount = 0;
+        return;
+    }
+    BitBlt(context, slot.x, slot.y, SPRITE_SIZE, SPRITE_SIZE, spriteBank.spriteDC, 0, 0, SRCCOPY);
+}
+
+// Entry if empty, else move; then the drawing unless a straight run is blocked.
+void ServeSlot(int index, int count, HDC context) {
+    ZikSlot& slot = zikSlots[index];
+    if (slot.stepCount == 0) {
+        Enter(slot);
+        if (OverlapsAnother(index, count)) slot.stepCount = 0;  // abandoned; retried next tick
+        Draw(slot, OFF_SCREEN, OFF_SCREEN, context);
+        return;
+    }
+    Manoeuvre(slot);
+    const std::int16_t oldX = slot.x;
+    const std::int16_t oldY = slot.y;
+    Step(slot);
+    if (OverlapsAnother(index, count)) {
+        slot.x = oldX;
+        slot.y = oldY;
+        if (slot.turnDelta == 0) {
+            slot.stepCount = To16(slot.stepCount - 1);
+            return;
+        }
+    }
+    Draw(slot, oldX, oldY, context);
+}
+
+void StartColony(HWND window) {
+    SeedRandom(static_cast<std::uint16_t>(LOWORD(GetTickCount()) >> 6));
+    if (BuildSpriteBank(window)) {
+        LoadSharedStrings();
+        LoadSettings();
+        if (zikCount > MAX_ZIKS) zikCount = MAX_ZIKS;
+        for (int i = 0; i < zikCount; ++i) zikSlots[i].stepCount = 0;
+        tickTimer = SetTimer(window, TICK_TIMER_ID, TICK_INTERVAL_MS, nullptr);
+        if (tickTimer != 0) return;
+    }
+    MessageBox(window, "Initialization failed.", "Error", MB_OK);
+    DestroyWindow(window);  // its WM_DESTROY releases what the bank holds
+}
+
+void StopColony(HWND window) {
+    ReleaseSpriteBank();
+    if (tickTimer != 0) {
+        KillTimer(window, TICK_TIMER_ID);
+        tickTimer = 0;
+    }
+}
+
+void RecordClientSize(HWND window) {
+    RECT client;
+    GetClientRect(window, &client);
+    clientWidth = client.right;
+    clientHeight = client.bottom;
+}
+
+void PaintBackground(HWND window, HDC dc) {
+    RECT client;
+    GetClientRect(window, &client);
+    FillRect(dc, &client, HBRUSH(GetStockObject(BLACK_BRUSH)));
+}
+
+}  // namespace
+
+void SeedRandom(std::uint16_t seed) { randomState = seed; }
+
+std::uint16_t NextRandom() {
+    randomState = randomState * 214013u + 2531011u;
+    return static_cast<std::uint16_t>((randomState >> 16) & 0x7FFF);
+}
+
+void PlaceAtEdge(ZikSlot& slot, std::int16_t width, std::int16_t height) {
+    if (width < 2 || height < 2) return;
+    const int halfW = width / 2;
+    const int halfH = height / 2;
+    const int r = NextRandom();
+    const int h = slot.heading;
+    int x;
+    int y;
+    if (h <= 4) {            // bottom edge, right half
+        x = halfW + r % halfW - SPRITE_SIZE;
+        y = height;
+    } else if (h <= 8) {     // right edge, lower half
+        x = width;
+        y = halfH + r % halfH - SPRITE_SIZE;
+    } else if (h <= 13) {    // right edge, upper half
+        x = width;
+        y = r % halfH + SPRITE_SIZE;
+    } else if (h <= 17) {    // top edge, right half
+        x = halfW + r % halfW - SPRITE_SIZE;
+        y = -40;
+    } else if (h <= 22) {    // top edge, left half
+        x = r % halfW + SPRITE_SIZE;
+        y = -40;
+    } else if (h <= 26) {    // left edge, upper half
+        x = -40;
+        y = r % halfH + SPRITE_SIZE;
+    } else if (h <= 31) {    // left edge, lower half
+        x = -40;
+        y = halfH + r % halfH - SPRITE_SIZE;
+    } else {                 // bottom edge, left half
+        x = r % halfW + SPRITE_SIZE;
+        y = height;
+    }
+    slot.x = To16(x);
+    slot.y = To16(y);
+}
+
+void ColonyTick(HWND window) {
+    HDC context = GetDC(window);
+    // never past the table, whatever the count became after the start
+    const int count = std::min<int>(zikCount, MAX_ZIKS);
+    for (int i = 0; i < count; ++i) ServeSlot(i, count, context);
+    ReleaseDC(window, context);
+}
+
+LRESULT SCREENSAVERPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE:
+        StartColony(window);
+        break;
+    case WM_SIZE:
+        RecordClientSize(window);
+        break;
+    case WM_ERASEBKGND:
+        PaintBackground(window, HDC::FromWord(wParam));
+        return 0;
+    case WM_TIMER:
+        ColonyTick(window);  // whatever timer sent it
+        break;
+    case WM_DESTROY:
+        StopColony(window);
+        break;
+    default:
+        break;
+    }
+    return DefaultSaverProc(window, message, wParam, lParam);
+}
