@@ -152,7 +152,9 @@ void SetKey(std::vector<Line>& lines, const char* section, const char* key, cons
     std::size_t header = FindSection(lines, section);
     if (header == lines.size()) {
         if (!lines.empty() && !Trim(lines.back().text).empty()) lines.push_back({"", ""});
-        lines.push_back({"[" + std::string(section) + "]", ""});
+        std::string headerLine = "[";
+        headerLine.append(section).append("]");
+        lines.push_back({headerLine, ""});
         lines.push_back({newLine, ""});
         return;
     }
