@@ -35,3 +35,18 @@ void NoteMessageBox(HWND owner, const char* text, const char* caption, UINT type
 bool MessageBoxesAnswerAtOnce();
 
 }  // namespace platform
+
+namespace platform {
+
+// The control id of a child window: the menu argument it was created with.
+int ControlIdOf(HWND window);
+
+// Parts of the core that keep state of their own (beside the window core and
+// the GDI) register a function that forgets it; headless::Reset calls each one
+// after the windows are gone and before the handle table is cleared.
+void AtCoreReset(void (*forget)());
+
+// Set by the backend: true makes MessageBox record the box and answer at once.
+void SetMessageBoxesAnswerAtOnce(bool atOnce);
+
+}  // namespace platform

@@ -71,6 +71,9 @@ struct ShownMessageBox {
 };
 const std::vector<ShownMessageBox>& MessageBoxes();
 void ClearMessageBoxes();
+// false (the default after Reset): MessageBox records the box and answers at
+// once; true: it runs as a real modal box that the queued input answers.
+void SetMessageBoxesInteractive(bool interactive);
 
 // Live platform objects, for leak checks, and deletions of handles that were
 // already gone (double deletes).
@@ -89,5 +92,21 @@ struct ObjectCounts {
 ObjectCounts Counts();
 
 platform::Point CursorPos();
+
+// WinHelp requests, in order. No help engine exists on this host, so each one
+// was answered 0. Reset empties the record.
+struct HelpRequest {
+    HWND window;
+    std::string file;
+    UINT command = 0;
+    DWORD data = 0;
+};
+const std::vector<HelpRequest>& HelpRequests();
+
+// Bitmap resources of the module as a test wants them: OverrideBitmapResource
+// replaces (or adds) the image by that name, RemoveBitmapResource makes
+// LoadBitmap find none. Reset forgets both.
+void OverrideBitmapResource(const char* name, std::vector<std::uint8_t> dib);
+void RemoveBitmapResource(const char* name);
 
 }  // namespace headless

@@ -1,1 +1,221 @@
-// The headless backend.
+// The headless backend: native windows are pixel buffers, the clock moves
+// only when a test moves it, and input comes from a queue that the test
+// fills. Each Wait hands over one queued event, as a person would make them
+// one after another.
+#include "platform/headless/headless_backend.h"
+
+#include <algorithm>
+
+#include "platform/core/window_internal.h"
+#include "platform/user.h"
+
+namespace headless {
+namespace {
+
+using platform::Rect;
+
+constexpr int kCharWidth = 6;
+
+Rect Intersect(const Rect& a, const Rect& b) {
+    return Rect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+}
+
+Rect Limit(const NativeRecord& record, const Rect& area, const Rect& clip) {
+    return Intersect(Intersect(area, clip), Rect{0, 0, record.width, record.height});
+}
+
+int CodePoints(std::string_view utf8) {
+    int n = 0;
+    for (unsigned char c : utf8)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+}  // namespace
+
+HeadlessBackend& TheBackend() {
+    static HeadlessBackend backend;
+    return backend;
+}
+
+void HeadlessBackend::Reset(int screenWidth, int screenHeight) {
+    clock_ = 0;
+    screen_ = platform::Size{std::max(1, screenWidth), std::max(1, screenHeight)};
+    cursor_ = platform::Point{screen_.width / 2, screen_.height / 2};
+    windows_.clear();
+    activated_ = 0;
+    pending_.clear();
+    idle_ = nullptr;
+    copies_.clear();
+}
+
+platform::Point HeadlessBackend::OnScreen(platform::Point p) const {
+    return platform::Point{std::clamp(p.x, 0, screen_.width - 1), std::clamp(p.y, 0, screen_.height - 1)};
+}
+
+NativeRecord* HeadlessBackend::FindRecord(platform::NativeWindow window) {
+    auto it = windows_.find(window);
+    return it != windows_.end() ? &it->second : nullptr;
+}
+
+const NativeRecord* HeadlessBackend::Find(platform::NativeWindow window) const {
+    auto it = windows_.find(window);
+    return it != windows_.end() ? &it->second : nullptr;
+}
+
+platform::NativeWindow HeadlessBackend::CreateWindow(const platform::WindowSpec& spec) {
+    platform::NativeWindow id = nextNative_++;
+    NativeRecord& record = windows_[id];
+    record.spec = spec;
+    record.width = std::max(0, spec.bounds.Width());
+    record.height = std::max(0, spec.bounds.Height());
+    record.pixels.assign(static_cast<std::size_t>(record.width) * static_cast<std::size_t>(record.height), 0);
+    return id;
+}
+
+void HeadlessBackend::DestroyWindow(platform::NativeWindow window) {
+    windows_.erase(window);
+    if (activated_ == window) activated_ = 0;
+}
+
+void HeadlessBackend::ShowWindow(platform::NativeWindow window, bool visible) {
+    if (NativeRecord* record = FindRecord(window)) record->visible = visible;
+}
+
+void HeadlessBackend::MoveWindow(platform::NativeWindow window, Rect bounds) {
+    NativeRecord* record = FindRecord(window);
+    if (record == nullptr) return;
+    int width = std::max(0, bounds.Width());
+    int height = std::max(0, bounds.Height());
+    if (width != record->width || height != record->height) {
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+        for (int y = 0; y < std::min(height, record->height); ++y)
+            for (int x = 0; x < std::min(width, record->width); ++x)
+                pixels[static_cast<std::size_t>(y * width + x)] =
+                    record->pixels[static_cast<std::size_t>(y * record->width + x)];
+        record->pixels = std::move(pixels);
+        record->width = width;
+        record->height = height;
+    }
+    record->spec.bounds = bounds;
+}
+
+void HeadlessBackend::SetTitle(platform::NativeWindow window, const std::string& title) {
+    if (NativeRecord* record = FindRecord(window)) record->spec.title = title;
+}
+
+void HeadlessBackend::FillRect(platform::NativeWindow window, Rect area, platform::Color color, Rect clip) {
+    NativeRecord* record = FindRecord(window);
+    if (record == nullptr) return;
+    Rect r = Limit(*record, area, clip);
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) record->pixels[static_cast<std::size_t>(y * record->width + x)] = color;
+}
+
+void HeadlessBackend::CopyMono(platform::NativeWindow window, const platform::MonoImage& image, int sourceX,
+                               int sourceY, Rect dest, platform::Color one, platform::Color zero, Rect clip) {
+    Copy copy;
+    copy.window = platform::WindowFromNative(window);
+    copy.x = dest.left;
+    copy.y = dest.top;
+    copy.width = dest.Width();
+    copy.height = dest.Height();
+    copy.source = HBITMAP::FromWord(static_cast<WORD>(image.id));
+    copy.sourceX = sourceX;
+    copy.sourceY = sourceY;
+    copies_.push_back(copy);
+
+    NativeRecord* record = FindRecord(window);
+    if (record == nullptr || image.bits == nullptr) return;
+    Rect r = Limit(*record, dest, clip);
+    for (int y = r.top; y < r.bottom; ++y) {
+        int sy = sourceY + (y - dest.top);
+        if (sy < 0 || sy >= image.height) continue;
+        for (int x = r.left; x < r.right; ++x) {
+            int sx = sourceX + (x - dest.left);
+            if (sx < 0 || sx >= image.width) continue;
+            std::uint8_t byte = image.bits[sy * image.bytesPerRow + sx / 8];
+            bool set = ((byte >> (7 - sx % 8)) & 1) != 0;
+            record->pixels[static_cast<std::size_t>(y * record->width + x)] = set ? one : zero;
+        }
+    }
+}
+
+void HeadlessBackend::DrawPixels(platform::NativeWindow window, const std::uint32_t* pixels, int width,
+                                 int height, platform::Point dest, Rect clip) {
+    NativeRecord* record = FindRecord(window);
+    if (record == nullptr || pixels == nullptr) return;
+    Rect r = Limit(*record, Rect{dest.x, dest.y, dest.x + width, dest.y + height}, clip);
+    for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.right; ++x) {
+            std::uint32_t p = pixels[(y - dest.y) * width + (x - dest.x)];
+            if ((p & 0xFF000000u) == 0) record->pixels[static_cast<std::size_t>(y * record->width + x)] = p;
+        }
+    }
+}
+
+platform::FontMetrics HeadlessBackend::MeasureFont(const platform::FontSpec&) {
+    return platform::FontMetrics{13, 10, kCharWidth, kCharWidth};
+}
+
+int HeadlessBackend::TextWidth(const platform::FontSpec&, std::string_view utf8) {
+    return kCharWidth * CodePoints(utf8);
+}
+
+// Each visible character is a solid block in its cell: enough to see where
+// text went and in which colour.
+void HeadlessBackend::DrawText(platform::NativeWindow window, const platform::FontSpec&, platform::Point origin,
+                               std::string_view utf8, platform::Color color, Rect clip) {
+    NativeRecord* record = FindRecord(window);
+    if (record == nullptr) return;
+    int x = origin.x;
+    for (unsigned char c : utf8) {
+        if ((c & 0xC0) == 0x80) continue;
+        if (c != ' ') {
+            Rect r = Limit(*record, Rect{x + 1, origin.y + 2, x + kCharWidth - 1, origin.y + 11}, clip);
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int px = r.left; px < r.right; ++px)
+                    record->pixels[static_cast<std::size_t>(y * record->width + px)] = color;
+        }
+        x += kCharWidth;
+    }
+}
+
+void HeadlessBackend::Deliver(platform::EventSink& sink, const PendingInput& input) {
+    switch (input.kind) {
+        case PendingInput::Key:
+            sink.OnKey(activated_, input.key);
+            break;
+        case PendingInput::Motion:
+            cursor_ = OnScreen(input.screen);
+            sink.OnMotion(0, cursor_);
+            break;
+        case PendingInput::Button:
+            cursor_ = OnScreen(input.screen);
+            sink.OnButton(0, input.button, input.down, cursor_);
+            break;
+        case PendingInput::Focus:
+            sink.OnFocus(platform::NativeOf(platform::TopLevelOf(input.window)), input.down);
+            break;
+    }
+}
+
+bool HeadlessBackend::Wait(platform::EventSink& sink, std::optional<std::uint32_t> deadline) {
+    if (!pending_.empty()) {
+        PendingInput input = pending_.front();
+        pending_.pop_front();
+        Deliver(sink, input);
+        return true;
+    }
+    if (deadline && static_cast<std::int32_t>(*deadline - clock_) <= 0) return true;
+    if (idle_) {
+        std::function<bool()> handler = idle_;  // it may replace itself
+        if (handler()) return true;
+    }
+    // Nothing will ever happen: end the innermost loop rather than hang.
+    PostQuitMessage(0);
+    return true;
+}
+
+}  // namespace headless

@@ -1,0 +1,39 @@
+#include "platform/core/backend.h"
+
+namespace platform {
+namespace {
+
+// Stands in until a backend is set: no screen, no windows, no events, so that
+// a call made too early fails instead of crashing.
+class NoBackend final : public Backend {
+public:
+    std::uint32_t Now() override { return 0; }
+    Size ScreenSize() override { return Size{}; }
+    NativeWindow CreateWindow(const WindowSpec&) override { return 0; }
+    void DestroyWindow(NativeWindow) override {}
+    void ShowWindow(NativeWindow, bool) override {}
+    void MoveWindow(NativeWindow, Rect) override {}
+    void SetTitle(NativeWindow, const std::string&) override {}
+    void Activate(NativeWindow) override {}
+    Point CursorPos() override { return Point{}; }
+    void SetCursorPos(Point) override {}
+    void FillRect(NativeWindow, Rect, Color, Rect) override {}
+    void CopyMono(NativeWindow, const MonoImage&, int, int, Rect, Color, Color, Rect) override {}
+    void ForgetImage(std::uint32_t) override {}
+    void DrawPixels(NativeWindow, const std::uint32_t*, int, int, Point, Rect) override {}
+    FontMetrics MeasureFont(const FontSpec&) override { return FontMetrics{13, 10, 6, 6}; }
+    int TextWidth(const FontSpec&, std::string_view utf8) override { return 6 * static_cast<int>(utf8.size()); }
+    void DrawText(NativeWindow, const FontSpec&, Point, std::string_view, Color, Rect) override {}
+    bool Wait(EventSink&, std::optional<std::uint32_t>) override { return false; }
+};
+
+NoBackend noBackend;
+Backend* current = nullptr;
+
+}  // namespace
+
+void SetBackend(Backend* backend) { current = backend; }
+
+Backend& CurrentBackend() { return current != nullptr ? *current : noBackend; }
+
+}  // namespace platform

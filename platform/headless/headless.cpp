@@ -1,0 +1,154 @@
+// The headless platform as tests and zikview see it.
+#include "platform/headless/headless.h"
+
+#include "platform/core/faults.h"
+#include "platform/core/gdi_internal.h"
+#include "platform/core/handle_table.h"
+#include "platform/core/profile.h"
+#include "platform/core/window_core.h"
+#include "platform/core/window_internal.h"
+#include "platform/core/window_store.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/module.h"
+
+namespace headless {
+namespace {
+
+std::vector<ShownMessageBox> shownBoxes;
+
+void RecordMessageBox(HWND owner, const char* text, const char* caption, UINT type) {
+    shownBoxes.push_back(ShownMessageBox{owner, text, caption, type});
+}
+
+WPARAM KeyOfCharacter(unsigned char c) {
+    if (c >= 'a' && c <= 'z') return static_cast<WPARAM>(c - 'a' + 'A');
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return c;
+    switch (c) {
+        case ' ': return VK_SPACE;
+        case '\r':
+        case '\n': return VK_RETURN;
+        case '\t': return VK_TAB;
+        case '\b': return VK_BACK;
+        default: return 0xBA;  // some punctuation key
+    }
+}
+
+}  // namespace
+
+HINSTANCE Reset(int screenWidth, int screenHeight) {
+    HeadlessBackend& backend = TheBackend();
+    platform::SetBackend(&backend);
+    platform::ResetWindowCore();
+    platform::ResetGdiState();
+    platform::Handles().Clear();
+    platform::ClearFaults();
+    backend.Reset(screenWidth, screenHeight);
+    shownBoxes.clear();
+    platform::SetMessageBoxObserver(RecordMessageBox);
+    platform::SetMessageBoxesAnswerAtOnce(true);
+    return RegisterModule(ProgramModule());
+}
+
+void SetConfigDir(const std::string& directory) { platform::SetConfigDirOverride(directory); }
+
+void SetMessageBoxesInteractive(bool interactive) { platform::SetMessageBoxesAnswerAtOnce(!interactive); }
+
+void FailOperation(Operation op, int nth, bool every) { platform::ArmFault(op, nth, every); }
+
+void ClearFailures() { platform::ClearFaults(); }
+
+std::uint32_t Now() { return TheBackend().Now(); }
+
+void AdvanceClock(std::uint32_t ms) { TheBackend().Advance(ms); }
+
+void QueueKey(int virtualKey, bool down, unsigned char ansiChar, bool alt, bool shift, bool control) {
+    PendingInput input;
+    input.kind = PendingInput::Key;
+    input.key.virtualKey = virtualKey;
+    input.key.down = down;
+    input.key.ansiChar = ansiChar;
+    input.key.alt = alt;
+    input.key.shift = shift;
+    input.key.control = control;
+    TheBackend().Queue(input);
+}
+
+void QueueKeyPress(int virtualKey, unsigned char ansiChar) {
+    QueueKey(virtualKey, true, ansiChar);
+    QueueKey(virtualKey, false, ansiChar);
+}
+
+void QueueText(const std::string& win1252) {
+    for (char ch : win1252) {
+        auto c = static_cast<unsigned char>(ch);
+        bool shift = c >= 'A' && c <= 'Z';
+        QueueKey(KeyOfCharacter(c), true, c, false, shift);
+        QueueKey(KeyOfCharacter(c), false, c, false, shift);
+    }
+}
+
+void QueueMotion(int screenX, int screenY) {
+    PendingInput input;
+    input.kind = PendingInput::Motion;
+    input.screen = platform::Point{screenX, screenY};
+    TheBackend().Queue(input);
+}
+
+void QueueButton(int button, bool down, int screenX, int screenY) {
+    PendingInput input;
+    input.kind = PendingInput::Button;
+    input.button = button;
+    input.down = down;
+    input.screen = platform::Point{screenX, screenY};
+    TheBackend().Queue(input);
+}
+
+void QueueClick(int screenX, int screenY) {
+    QueueButton(1, true, screenX, screenY);
+    QueueButton(1, false, screenX, screenY);
+}
+
+void QueueFocus(HWND window, bool gained) {
+    PendingInput input;
+    input.kind = PendingInput::Focus;
+    input.window = window;
+    input.down = gained;
+    TheBackend().Queue(input);
+}
+
+void SetIdleHandler(std::function<bool()> handler) { TheBackend().SetIdle(std::move(handler)); }
+
+const std::vector<Copy>& Copies() { return TheBackend().Copies(); }
+
+void ClearCopies() { TheBackend().Copies().clear(); }
+
+std::vector<std::uint32_t> WindowPixels(HWND window, int* width, int* height) {
+    const NativeRecord* record = TheBackend().Find(platform::NativeOf(platform::TopLevelOf(window)));
+    if (width != nullptr) *width = record != nullptr ? record->width : 0;
+    if (height != nullptr) *height = record != nullptr ? record->height : 0;
+    return record != nullptr ? record->pixels : std::vector<std::uint32_t>{};
+}
+
+const std::vector<ShownMessageBox>& MessageBoxes() { return shownBoxes; }
+
+void ClearMessageBoxes() { shownBoxes.clear(); }
+
+ObjectCounts Counts() {
+    platform::GdiCounts gdi = platform::CountGdiObjects();
+    ObjectCounts counts;
+    counts.bitmaps = gdi.bitmaps;
+    counts.brushes = gdi.brushes;
+    counts.memoryDCs = gdi.memoryDCs;
+    counts.windowDCs = gdi.windowDCs;
+    counts.globalBlocks = gdi.globalBlocks;
+    counts.windows = platform::LiveWindowCount();
+    counts.timers = platform::LiveTimerCount();
+    counts.procInstances = platform::LiveProcInstanceCount();
+    counts.hooks = platform::LiveHookCount();
+    counts.invalidDeletes = platform::InvalidDeleteCount();
+    return counts;
+}
+
+platform::Point CursorPos() { return TheBackend().CursorPos(); }
+
+}  // namespace headless

@@ -1,0 +1,89 @@
+// The headless backend's Backend: a virtual clock, screen and cursor, native
+// windows that are pixel buffers, and input that tests queue in advance.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "platform/core/backend.h"
+#include "platform/headless/headless.h"
+
+namespace headless {
+
+struct PendingInput {
+    enum Kind { Key, Motion, Button, Focus } kind = Key;
+    platform::KeyEvent key;
+    platform::Point screen;
+    int button = 0;
+    bool down = false;
+    HWND window;  // Focus: the window whose native window gains or loses it
+};
+
+struct NativeRecord {
+    platform::WindowSpec spec;
+    bool visible = false;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+class HeadlessBackend final : public platform::Backend {
+public:
+    void Reset(int screenWidth, int screenHeight);
+
+    std::uint32_t Now() override { return clock_; }
+    platform::Size ScreenSize() override { return screen_; }
+
+    platform::NativeWindow CreateWindow(const platform::WindowSpec& spec) override;
+    void DestroyWindow(platform::NativeWindow window) override;
+    void ShowWindow(platform::NativeWindow window, bool visible) override;
+    void MoveWindow(platform::NativeWindow window, platform::Rect bounds) override;
+    void SetTitle(platform::NativeWindow window, const std::string& title) override;
+    void Activate(platform::NativeWindow window) override { activated_ = window; }
+
+    platform::Point CursorPos() override { return cursor_; }
+    void SetCursorPos(platform::Point screen) override { cursor_ = OnScreen(screen); }
+
+    void FillRect(platform::NativeWindow window, platform::Rect area, platform::Color color,
+                  platform::Rect clip) override;
+    void CopyMono(platform::NativeWindow window, const platform::MonoImage& image, int sourceX,
+                  int sourceY, platform::Rect dest, platform::Color one, platform::Color zero,
+                  platform::Rect clip) override;
+    void ForgetImage(std::uint32_t) override {}
+    void DrawPixels(platform::NativeWindow window, const std::uint32_t* pixels, int width, int height,
+                    platform::Point dest, platform::Rect clip) override;
+    platform::FontMetrics MeasureFont(const platform::FontSpec& font) override;
+    int TextWidth(const platform::FontSpec& font, std::string_view utf8) override;
+    void DrawText(platform::NativeWindow window, const platform::FontSpec& font, platform::Point origin,
+                  std::string_view utf8, platform::Color color, platform::Rect clip) override;
+
+    bool Wait(platform::EventSink& sink, std::optional<std::uint32_t> deadline) override;
+
+    // What tests script and read.
+    void Advance(std::uint32_t ms) { clock_ += ms; }
+    void Queue(const PendingInput& input) { pending_.push_back(input); }
+    void SetIdle(std::function<bool()> handler) { idle_ = std::move(handler); }
+    std::vector<Copy>& Copies() { return copies_; }
+    const NativeRecord* Find(platform::NativeWindow window) const;
+    platform::Point OnScreen(platform::Point p) const;
+
+private:
+    NativeRecord* FindRecord(platform::NativeWindow window);
+    void Deliver(platform::EventSink& sink, const PendingInput& input);
+
+    std::uint32_t clock_ = 0;
+    platform::Size screen_{640, 480};
+    platform::Point cursor_{320, 240};
+    std::map<platform::NativeWindow, NativeRecord> windows_;
+    platform::NativeWindow nextNative_ = 1;
+    platform::NativeWindow activated_ = 0;
+    std::deque<PendingInput> pending_;
+    std::function<bool()> idle_;
+    std::vector<Copy> copies_;
+};
+
+HeadlessBackend& TheBackend();
+
+}  // namespace headless
