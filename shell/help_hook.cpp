@@ -1,0 +1,27 @@
+// The F1 message-filter hook: F1 in any of the program's dialogs becomes a
+// help request to that dialog's top-level window.
+#include "shell/saver_main.h"
+
+#include "platform/user.h"
+
+LRESULT HELPMESSAGEFILTERHOOKFUNCTION(int code, WPARAM wParam, LPARAM lParam) {
+    if (code < 0) return DefHookProc(code, wParam, lParam, &previousFilterHook);
+    // menus' and scroll bars' loops: nothing for us, and not for earlier hooks either
+    if (code > 0) return 0;
+
+    const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+    if (msg->message != WM_KEYDOWN || msg->wParam != VK_F1) {
+        return DefHookProc(code, wParam, lParam, &previousFilterHook);
+    }
+    // a key with no window has no dialog to ask; leave it to the next hook
+    if (!msg->hwnd) return DefHookProc(code, wParam, lParam, &previousFilterHook);
+
+    HWND candidate = msg->hwnd;
+    while (static_cast<DWORD>(GetWindowLong(candidate, GWL_STYLE)) & WS_CHILD) {
+        HWND parent = HWND::FromWord(GetWindowWord(candidate, GWW_HWNDPARENT));
+        if (!parent) break;
+        candidate = parent;
+    }
+    PostMessage(candidate, helpMessage, 0, 0);
+    return 1;
+}

@@ -1,0 +1,313 @@
+#!/usr/bin/env bash
+# End-to-end tests: the real saver on an X server of its own (Xvfb), driven
+# with xdotool as a person would drive it.
+#
+# usage: saver_e2e.sh CASE SCURRIMPS XPROBE
+#
+# Each run starts its own Xvfb on a free display and its own configuration
+# directory, and removes both, with every process it started, however it ends.
+set -uo pipefail
+
+case_name=${1:?case}
+scurrimps=${2:?path of scurrimps}
+xprobe=${3:?path of xprobe}
+
+SCREEN_WIDTH=1024
+SCREEN_HEIGHT=768
+SAVER_CLASS=WindowsScreenSaverClass
+DISPLAY_NAME=Scurrimps
+DEFAULT_ZIKS=8
+SPRITE_SIZE=48
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/scurrimps-e2e.XXXXXX")
+export SCURRIMPS_CONFIG_DIR=$work/config
+mkdir -p "$SCURRIMPS_CONFIG_DIR"
+started=()
+saver=""   # pids set by start_program
+config=""
+
+# Asks every process started here to end, and forces the ones that do not
+# within two seconds.
+cleanup() {
+    local pid i
+    for pid in "${started[@]}"; do
+        kill "$pid" 2>/dev/null
+    done
+    for pid in "${started[@]}"; do
+        for ((i = 0; i < 20; i++)); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -KILL "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
+
+fail() {
+    echo "FAIL ($case_name): $*" >&2
+    for log in "$work"/*.err "$work"/xvfb.log; do
+        [ -s "$log" ] && { echo "--- $log" >&2; cat "$log" >&2; }
+    done
+    exit 1
+}
+
+# Runs a tool with a hard time limit, so that no step can hang the test.
+probe() { timeout 10 "$xprobe" "$@"; }
+xdo() { timeout 10 xdotool "$@" || fail "xdotool $* failed"; }
+
+start_display() {
+    command -v Xvfb >/dev/null || fail "Xvfb is missing: run tools/setup.sh"
+    command -v xdotool >/dev/null || fail "xdotool is missing: run tools/setup.sh"
+    # -displayfd: the server takes the first free display number and tells us
+    # which; -wr: a white root, so any part of the screen the saver fails to
+    # cover shows up as white.
+    Xvfb -displayfd 3 -screen 0 "${SCREEN_WIDTH}x${SCREEN_HEIGHT}x24" -nolisten tcp -wr \
+        3>"$work/display" 2>"$work/xvfb.log" &
+    started+=($!)
+    local i
+    for ((i = 0; i < 100; i++)); do
+        if [ -s "$work/display" ] && grep -q $'\n' "$work/display"; then
+            DISPLAY=":$(head -n1 "$work/display")"
+            export DISPLAY
+            return 0
+        fi
+        kill -0 "${started[-1]}" 2>/dev/null || fail "Xvfb did not start"
+        sleep 0.1
+    done
+    fail "Xvfb gave no display number"
+}
+
+# start_program NAME ARGS...: runs scurrimps in the background; its pid in
+# the variable NAME, its output in $work/NAME.out and .err.
+start_program() {
+    local name=$1
+    shift
+    "$scurrimps" "$@" >"$work/$name.out" 2>"$work/$name.err" &
+    started+=($!)
+    printf -v "$name" '%s' "$!"
+}
+
+alive() { kill -0 "$1" 2>/dev/null; }
+
+# wait_exit PID SECONDS: the exit code of PID once it has ended; fails when
+# it is still running after SECONDS.
+wait_exit() {
+    local pid=$1 limit=$2 i
+    for ((i = 0; i < limit * 10; i++)); do
+        if ! alive "$pid"; then
+            wait "$pid"
+            return $?
+        fi
+        sleep 0.1
+    done
+    fail "process $pid still running after ${limit}s"
+}
+
+# wait_window find-class|find-name TEXT PID: the id of the first viewable
+# window found; fails when PID ends first or nothing shows within 10 s. It runs
+# in a command substitution, so its caller adds "|| exit 1".
+wait_window() {
+    local how=$1 text=$2 pid=$3 i id
+    for ((i = 0; i < 100; i++)); do
+        for id in $(probe "$how" "$text"); do
+            if [ "$(probe geometry "$id" | cut -d' ' -f6)" = 1 ]; then
+                echo "$id"
+                return 0
+            fi
+        done
+        alive "$pid" || fail "the program ended before its window showed"
+        sleep 0.1
+    done
+    fail "no window $how '$text' after 10s"
+}
+
+# The saver running and ready for input: its window shown and the keyboard
+# and pointer held, so that what xdotool sends reaches it.
+start_saver() {
+    start_program saver /s
+    saver_window=$(wait_window find-class "$SAVER_CLASS" "$saver") || exit 1
+    local i
+    for ((i = 0; i < 50; i++)); do
+        probe grab-held && return 0
+        sleep 0.1
+    done
+    fail "the saver does not hold the keyboard and pointer"
+}
+
+expect_code() {
+    local expected=$1 actual=$2 what=$3
+    [ "$actual" = "$expected" ] || fail "$what: exit code $actual, expected $expected"
+}
+
+expect_one_line() {
+    local file=$1 lines
+    lines=$(wc -l <"$file")
+    [ "$lines" = 1 ] || fail "expected one line on stderr, got $lines: $(cat "$file")"
+}
+
+write_protected_config() {
+    printf '[ScreenSaver.Ziks]\r\nPWProtected=1\r\n' >"$SCURRIMPS_CONFIG_DIR/control.ini"
+}
+
+# --- cases -----------------------------------------------------------------
+
+case_covers_screen() {
+    start_display
+    start_saver
+    local geometry
+    geometry=$(probe geometry "$saver_window")
+    [ "$geometry" = "0 0 $SCREEN_WIDTH $SCREEN_HEIGHT 1 1" ] ||
+        fail "saver window geometry '$geometry', expected the whole screen, override-redirect, shown"
+    [ "$(probe top)" = "$saver_window" ] || fail "the saver window is not the topmost window"
+    [ "$(probe find-class "$SAVER_CLASS" | wc -l)" = 1 ] || fail "more than one saver window"
+}
+
+case_shows_ziks() {
+    start_display
+    start_saver
+    local white other i
+    for ((i = 0; i < 50; i++)); do
+        read -r white _ other < <(probe pixels) || fail "cannot read the screen"
+        [ "$white" -gt 0 ] && break
+        sleep 0.1
+    done
+    [ "$white" -gt 0 ] || fail "no zik on the screen after 5s"
+    [ "$other" = 0 ] || fail "$other pixels neither black nor white"
+    # every white pixel belongs to one of the default count of 48 x 48 ziks:
+    # the rest of the screen, the white root included, is covered in black
+    [ "$white" -le $((DEFAULT_ZIKS * SPRITE_SIZE * SPRITE_SIZE)) ] ||
+        fail "$white white pixels: more than the ziks can show"
+    alive "$saver" || fail "the saver ended by itself"
+}
+
+case_small_moves_keep_running() {
+    start_display
+    start_saver
+    # each step stays within 3 pixels (|dx| + |dy|) of where the pointer began
+    xdo mousemove_relative 1 1
+    sleep 0.2
+    xdo mousemove_relative -- -1 -1
+    sleep 0.2
+    xdo mousemove_relative 2 0
+    sleep 0.2
+    xdo mousemove_relative 0 1
+    sleep 1
+    alive "$saver" || fail "small movements ended the saver (code $(wait "$saver"; echo $?))"
+    [ -n "$(probe find-class "$SAVER_CLASS")" ] || fail "the saver window is gone"
+}
+
+case_large_move_ends() {
+    start_display
+    start_saver
+    xdo mousemove_relative 1 0   # the first movement only records where the pointer is
+    sleep 0.5
+    alive "$saver" || fail "the first movement ended the saver"
+    xdo mousemove_relative 5 5
+    wait_exit "$saver" 5
+    expect_code 0 $? "after a large movement"
+}
+
+case_key_ends() {
+    start_display
+    start_saver
+    xdo key a
+    wait_exit "$saver" 5
+    expect_code 0 $? "after a key"
+}
+
+case_button_ends() {
+    start_display
+    start_saver
+    xdo click 1
+    wait_exit "$saver" 5
+    expect_code 0 $? "after a button"
+}
+
+case_second_copy_exits() {
+    start_display
+    start_saver
+    local code=0
+    timeout 10 "$scurrimps" /s >"$work/second.out" 2>"$work/second.err" || code=$?
+    expect_code 0 "$code" "second copy"
+    [ "$(probe find-class "$SAVER_CLASS" | wc -l)" = 1 ] || fail "the second copy showed a window"
+    alive "$saver" || fail "the first copy ended"
+    xdo key a
+    wait_exit "$saver" 5
+    expect_code 0 $? "first copy after a key"
+}
+
+case_saver_refused_while_configuring() {
+    start_display
+    start_program config /c
+    wait_window find-name "$DISPLAY_NAME" "$config" >/dev/null || exit 1
+    local code=0
+    timeout 10 "$scurrimps" /s >"$work/second.out" 2>"$work/second.err" || code=$?
+    expect_code 0 "$code" "saver started while the configuration dialog is open"
+    [ -z "$(probe find-class "$SAVER_CLASS")" ] || fail "a saver window appeared"
+    alive "$config" || fail "the configuration dialog ended"
+}
+
+case_configuration_cancel_exits_1() {
+    start_display
+    start_program config
+    local dialog
+    dialog=$(wait_window find-name "$DISPLAY_NAME" "$config") || exit 1
+    xdo windowfocus --sync "$dialog"
+    xdo key Escape
+    wait_exit "$config" 5
+    expect_code 1 $? "configuration dialog after Cancel"
+}
+
+case_protected_key_opens_prompt() {
+    start_display
+    write_protected_config
+    start_saver
+    xdo key a
+    wait_window find-name "$DISPLAY_NAME" "$saver" >/dev/null || exit 1
+    xdo key Escape
+    local i
+    for ((i = 0; i < 50; i++)); do
+        [ -z "$(probe find-name "$DISPLAY_NAME")" ] && break
+        sleep 0.1
+    done
+    [ -z "$(probe find-name "$DISPLAY_NAME")" ] || fail "the unlock prompt stayed open after Cancel"
+    sleep 0.5
+    alive "$saver" || fail "Cancel in the unlock prompt ended the saver"
+    [ -n "$(probe find-class "$SAVER_CLASS")" ] || fail "the saver window is gone"
+}
+
+case_protected_without_grab_refuses() {
+    start_display
+    write_protected_config
+    # a rival client holds the keyboard and pointer, as a menu or another
+    # locker would
+    "$xprobe" grab >"$work/grab.out" 2>"$work/grab.err" &
+    started+=($!)
+    local i
+    for ((i = 0; i < 100; i++)); do
+        grep -q grabbed "$work/grab.out" 2>/dev/null && break
+        sleep 0.1
+    done
+    grep -q grabbed "$work/grab.out" || fail "the rival client could not grab"
+    local code=0
+    timeout 30 "$scurrimps" /s >"$work/saver.out" 2>"$work/saver.err" || code=$?
+    expect_code 2 "$code" "protected saver without the grabs"
+    expect_one_line "$work/saver.err"
+    grep -q "not locking" "$work/saver.err" || fail "unexpected message: $(cat "$work/saver.err")"
+    [ -z "$(probe find-class "$SAVER_CLASS")" ] || fail "the saver window stayed"
+}
+
+case_no_display() {
+    local code=0
+    env -u DISPLAY timeout 10 "$scurrimps" /s >"$work/saver.out" 2>"$work/saver.err" || code=$?
+    expect_code 1 "$code" "without DISPLAY"
+    expect_one_line "$work/saver.err"
+}
+
+fn="case_$case_name"
+declare -F "$fn" >/dev/null || { echo "unknown case: $case_name" >&2; exit 2; }
+"$fn"
+echo "PASS ($case_name)"

@@ -1,0 +1,207 @@
+// A small X client for the end-to-end tests: finds windows by class or name,
+// reports their geometry and stacking, counts the screen's pixels by colour,
+// and can hold the keyboard and pointer grabs as a rival client would.
+//
+//   xprobe find-class CLASS   ids of the windows whose WM_CLASS names CLASS
+//   xprobe find-name NAME     ids of the windows whose WM_NAME is NAME
+//   xprobe geometry ID        "x y width height override_redirect viewable"
+//   xprobe top                id of the topmost viewable child of the root
+//   xprobe screen             "width height" of the default screen
+//   xprobe pixels             "white black other" counts of the root's image
+//   xprobe grab               grab keyboard and pointer, print "grabbed", sleep
+//   xprobe grab-held          exit 0 when another client holds both grabs
+//
+// Exit status 0 on success, 1 when nothing was found, 2 on a usage or
+// connection error.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::vector<Window> AllWindows(Display* display, Window parent) {
+    std::vector<Window> found;
+    Window root = 0, parentOut = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, parent, &root, &parentOut, &children, &count)) return found;
+    for (unsigned int i = 0; i < count; ++i) {
+        found.push_back(children[i]);
+        std::vector<Window> below = AllWindows(display, children[i]);
+        found.insert(found.end(), below.begin(), below.end());
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+bool HasClass(Display* display, Window window, const char* name) {
+    XClassHint hint{};
+    if (!XGetClassHint(display, window, &hint)) return false;
+    bool match = (hint.res_class && std::strcmp(hint.res_class, name) == 0) ||
+                 (hint.res_name && std::strcmp(hint.res_name, name) == 0);
+    if (hint.res_class) XFree(hint.res_class);
+    if (hint.res_name) XFree(hint.res_name);
+    return match;
+}
+
+bool HasName(Display* display, Window window, const char* name) {
+    char* windowName = nullptr;
+    if (!XFetchName(display, window, &windowName) || !windowName) return false;
+    bool match = std::strcmp(windowName, name) == 0;
+    XFree(windowName);
+    return match;
+}
+
+int PrintMatching(Display* display, bool (*matches)(Display*, Window, const char*),
+                  const char* name) {
+    int count = 0;
+    for (Window window : AllWindows(display, DefaultRootWindow(display))) {
+        if (matches(display, window, name)) {
+            std::printf("0x%lx\n", window);
+            ++count;
+        }
+    }
+    return count > 0 ? 0 : 1;
+}
+
+int Geometry(Display* display, Window window) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) return 1;
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &rootX, &rootY,
+                          &child);
+    std::printf("%d %d %d %d %d %d\n", rootX, rootY, attributes.width, attributes.height,
+                attributes.override_redirect ? 1 : 0,
+                attributes.map_state == IsViewable ? 1 : 0);
+    return 0;
+}
+
+int Top(Display* display) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        return 1;
+    }
+    int status = 1;
+    for (unsigned int i = count; i-- > 0;) {  // bottom to top order: walk from the top
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) &&
+            attributes.map_state == IsViewable) {
+            std::printf("0x%lx\n", children[i]);
+            status = 0;
+            break;
+        }
+    }
+    if (children) XFree(children);
+    return status;
+}
+
+int Pixels(Display* display) {
+    Window root = DefaultRootWindow(display);
+    int width = DisplayWidth(display, DefaultScreen(display));
+    int height = DisplayHeight(display, DefaultScreen(display));
+    XImage* image = XGetImage(display, root, 0, 0, width, height, AllPlanes, ZPixmap);
+    if (!image) return 2;
+    unsigned long white = image->red_mask | image->green_mask | image->blue_mask;
+    long whiteCount = 0, blackCount = 0, otherCount = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            unsigned long pixel = XGetPixel(image, x, y) & white;
+            if (pixel == white) {
+                ++whiteCount;
+            } else if (pixel == 0) {
+                ++blackCount;
+            } else {
+                ++otherCount;
+            }
+        }
+    }
+    XDestroyImage(image);
+    std::printf("%ld %ld %ld\n", whiteCount, blackCount, otherCount);
+    return 0;
+}
+
+int Grab(Display* display) {
+    Window root = DefaultRootWindow(display);
+    if (XGrabKeyboard(display, root, True, GrabModeAsync, GrabModeAsync, CurrentTime) !=
+        GrabSuccess) {
+        return 1;
+    }
+    if (XGrabPointer(display, root, True, ButtonPressMask | PointerMotionMask, GrabModeAsync,
+                     GrabModeAsync, None, None, CurrentTime) != GrabSuccess) {
+        return 1;
+    }
+    XSync(display, False);
+    std::printf("grabbed\n");
+    std::fflush(stdout);
+    for (;;) pause();
+}
+
+// Windows come and go while the probe walks the tree; a vanished one is
+// simply not reported.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+// Asks for both grabs and gives back at once whatever it got: refused with
+// AlreadyGrabbed means another client holds them.
+int GrabHeld(Display* display) {
+    Window root = DefaultRootWindow(display);
+    int keyboard = XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    if (keyboard == GrabSuccess) XUngrabKeyboard(display, CurrentTime);
+    int pointer = XGrabPointer(display, root, False, 0, GrabModeAsync, GrabModeAsync, None, None,
+                               CurrentTime);
+    if (pointer == GrabSuccess) XUngrabPointer(display, CurrentTime);
+    XSync(display, False);
+    return keyboard == AlreadyGrabbed && pointer == AlreadyGrabbed ? 0 : 1;
+}
+
+int Usage() {
+    std::fputs("usage: xprobe find-class CLASS | find-name NAME | geometry ID | top | screen | "
+               "pixels | grab | grab-held\n",
+               stderr);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage();
+    std::string command = argv[1];
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fputs("xprobe: cannot open the display\n", stderr);
+        return 2;
+    }
+    XSetErrorHandler(IgnoreError);
+    int status = 2;
+    if (command == "find-class" && argc == 3) {
+        status = PrintMatching(display, HasClass, argv[2]);
+    } else if (command == "find-name" && argc == 3) {
+        status = PrintMatching(display, HasName, argv[2]);
+    } else if (command == "geometry" && argc == 3) {
+        status = Geometry(display, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)));
+    } else if (command == "top" && argc == 2) {
+        status = Top(display);
+    } else if (command == "screen" && argc == 2) {
+        std::printf("%d %d\n", DisplayWidth(display, DefaultScreen(display)),
+                    DisplayHeight(display, DefaultScreen(display)));
+        status = 0;
+    } else if (command == "pixels" && argc == 2) {
+        status = Pixels(display);
+    } else if (command == "grab" && argc == 2) {
+        status = Grab(display);
+    } else if (command == "grab-held" && argc == 2) {
+        status = GrabHeld(display);
+    } else {
+        status = Usage();
+    }
+    XCloseDisplay(display);
+    return status;
+}

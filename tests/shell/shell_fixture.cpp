@@ -1,0 +1,95 @@
+#include "tests/shell/shell_fixture.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/headless/headless.h"
+#include "platform/kernel.h"
+#include "platform/user.h"
+#include "settings/settings_store.h"
+#include "shell/default_saver_proc.h"
+#include "shell/saver_main.h"
+
+std::vector<ReceivedMessage> receivedMessages;
+
+namespace {
+
+LRESULT StandInProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    receivedMessages.push_back({message, wParam});
+    return DefaultSaverProc(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+void ShellTest::SetUp() {
+    instance = headless::Reset();
+    headless::SetIdleHandler(nullptr);
+    char pattern[] = "/tmp/shell_tests.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    configDir = pattern;
+    headless::SetConfigDir(configDir);
+
+    hInstance = instance;
+    std::strcpy(appSection, "ScreenSaver.Ziks");
+    helpMessage = 0;
+    filterHookProc = nullptr;
+    previousFilterHook = nullptr;
+    saverWindow = HWND();
+    LoadSharedStrings();
+
+    cursorBaselineSet = 0;
+    cursorBaseline = POINT{};
+    unlockInProgress = 0;
+    receivedMessages.clear();
+}
+
+void ShellTest::TearDown() {
+    headless::SetIdleHandler(nullptr);
+    headless::ClearFailures();
+    std::filesystem::remove_all(configDir);
+}
+
+void ShellTest::WriteControlIni(const std::string& text) {
+    std::ofstream(configDir + "/control.ini", std::ios::binary) << text;
+}
+
+void ShellTest::SetProtection(int value) {
+    WriteControlIni("[ScreenSaver.Ziks]\r\nPWProtected=" + std::to_string(value) + "\r\n");
+}
+
+bool ShellTest::TakeMessage(HWND window, UINT message, MSG* msg) {
+    MSG taken;
+    bool found = PeekMessage(&taken, window, message, message, PM_REMOVE);
+    if (found && msg) *msg = taken;
+    return found;
+}
+
+HWND CreateStandInWindow(HINSTANCE instance, LPCSTR title) {
+    WNDCLASS standIn;
+    standIn.lpfnWndProc = StandInProc;
+    standIn.hInstance = instance;
+    standIn.lpszClassName = "ShellStandIn";
+    RegisterClass(&standIn);  // already there after the first window of a test
+    return CreateWindowEx(0, "ShellStandIn", title, WS_POPUP | WS_VISIBLE, 0, 0, 640, 480,
+                          HWND(), HMENU(), instance, 0);
+}
+
+HWND CreatePlainWindow(HINSTANCE instance, LPCSTR title, DWORD style, HWND parent, int id) {
+    WNDCLASS plain;
+    plain.lpfnWndProc = DefWindowProc;
+    plain.hInstance = instance;
+    plain.lpszClassName = "ShellPlain";
+    RegisterClass(&plain);  // already there after the first window of a test
+    bool child = (style & WS_CHILD) != 0;
+    return CreateWindowEx(0, "ShellPlain", title, style, 0, 0, child ? 100 : 640, child ? 40 : 480,
+                          parent, HMENU::FromWord(static_cast<WORD>(id)), instance, 0);
+}
+
+bool Received(UINT message) {
+    for (const ReceivedMessage& received : receivedMessages) {
+        if (received.message == message) return true;
+    }
+    return false;
+}
