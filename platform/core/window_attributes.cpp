@@ -50,7 +50,8 @@ LONG SetWindowLong(HWND window, int index, LONG value) {
     if (w == nullptr || w->desktop) return 0;
     LONG old = GetWindowLong(window, index);
     if (index == GWL_STYLE) {
-        w->style = static_cast<DWORD>(value);
+        // Whether a window is a child is fixed when it is created.
+        w->style = (static_cast<DWORD>(value) & ~WS_CHILD) | (w->style & WS_CHILD);
     } else if (index == GWL_EXSTYLE) {
         w->exStyle = static_cast<DWORD>(value);
     } else if (ExtraFits(*w, index, 4)) {

@@ -67,6 +67,7 @@ public:
     void SetIdle(std::function<bool()> handler) { idle_ = std::move(handler); }
     std::vector<Copy>& Copies() { return copies_; }
     const NativeRecord* Find(platform::NativeWindow window) const;
+    platform::NativeWindow Activated() const { return activated_; }
     platform::Point OnScreen(platform::Point p) const;
 
 private:
