@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/x11/x11_backend.h"
+#include "platform/x11/x11_xft.h"
 
 namespace x11 {
 namespace {
@@ -83,10 +84,10 @@ void X11Backend::Close() {
     for (auto& [id, image] : images_) XFreePixmap(display_, image.pixmap);
     images_.clear();
     for (auto& [key, font] : fonts_) {
-        if (font != nullptr) XftFontClose(display_, font);
+        if (font != nullptr) LoadedXft()->fontClose(display_, font);
     }
     fonts_.clear();
-    for (auto& [color, textColor] : textColors_) XftColorFree(display_, visual_, colormap_, &textColor);
+    for (auto& [color, textColor] : textColors_) LoadedXft()->colorFree(display_, visual_, colormap_, &textColor);
     textColors_.clear();
     if (blankCursor_ != 0) XFreeCursor(display_, blankCursor_);
     if (arrowCursor_ != 0) XFreeCursor(display_, arrowCursor_);

@@ -1,6 +1,9 @@
 #include <algorithm>
 
+#include <string>
+
 #include "platform/x11/x11_backend.h"
+#include "platform/x11/x11_xft.h"
 
 namespace x11 {
 namespace {
@@ -26,10 +29,11 @@ XftFont* X11Backend::FontOf(const platform::FontSpec& font) {
     const std::pair<int, bool> key{PixelSizeOf(font.pointSize), font.bold};
     auto found = fonts_.find(key);
     if (found != fonts_.end()) return found->second;
-    XftFont* opened = XftFontOpen(display_, screen_, XFT_FAMILY, XftTypeString, "sans-serif",
-                                  XFT_PIXEL_SIZE, XftTypeDouble, static_cast<double>(key.first),
-                                  XFT_WEIGHT, XftTypeInteger,
-                                  font.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR, nullptr);
+    const XftLibrary* xft = Xft();
+    if (xft == nullptr) return nullptr;
+    const std::string pattern = "sans-serif:pixelsize=" + std::to_string(key.first) +
+                                (font.bold ? ":weight=bold" : ":weight=regular");
+    XftFont* opened = xft->fontOpenName(display_, screen_, pattern.c_str());
     fonts_[key] = opened;
     return opened;
 }
@@ -41,7 +45,7 @@ platform::FontMetrics X11Backend::MeasureFont(const platform::FontSpec& font) {
     // 52 letters, halved with rounding.
     static constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     XGlyphInfo extents{};
-    XftTextExtentsUtf8(display_, face, Bytes(kLetters), static_cast<int>(kLetters.size()), &extents);
+    Xft()->textExtentsUtf8(display_, face, Bytes(kLetters), static_cast<int>(kLetters.size()), &extents);
     platform::FontMetrics metrics;
     metrics.ascent = face->ascent;
     metrics.height = face->ascent + face->descent;
@@ -55,7 +59,7 @@ int X11Backend::TextWidth(const platform::FontSpec& font, std::string_view utf8)
     if (face == nullptr) return kNoFontMetrics.averageCharWidth * static_cast<int>(utf8.size());
     if (utf8.empty()) return 0;
     XGlyphInfo extents{};
-    XftTextExtentsUtf8(display_, face, Bytes(utf8), static_cast<int>(utf8.size()), &extents);
+    Xft()->textExtentsUtf8(display_, face, Bytes(utf8), static_cast<int>(utf8.size()), &extents);
     return extents.xOff;
 }
 
@@ -68,15 +72,15 @@ void X11Backend::DrawText(platform::NativeWindow window, const platform::FontSpe
     const XftColor* ink = TextColorOf(color);
     if (face == nullptr || ink == nullptr) return;
     if (state->textDraw == nullptr) {
-        state->textDraw = XftDrawCreate(display_, window, visual_, colormap_);
+        state->textDraw = Xft()->drawCreate(display_, window, visual_, colormap_);
         if (state->textDraw == nullptr) return;
     }
     XRectangle area{static_cast<short>(std::clamp(clip.left, -32768, 32767)),
                     static_cast<short>(std::clamp(clip.top, -32768, 32767)),
                     static_cast<unsigned short>(std::min(clip.Width(), 65535)),
                     static_cast<unsigned short>(std::min(clip.Height(), 65535))};
-    XftDrawSetClipRectangles(state->textDraw, 0, 0, &area, 1);
-    XftDrawStringUtf8(state->textDraw, ink, face, origin.x, origin.y + face->ascent, Bytes(utf8),
+    Xft()->drawSetClipRectangles(state->textDraw, 0, 0, &area, 1);
+    Xft()->drawStringUtf8(state->textDraw, ink, face, origin.x, origin.y + face->ascent, Bytes(utf8),
                       static_cast<int>(utf8.size()));
 }
 
@@ -87,7 +91,8 @@ const XftColor* X11Backend::TextColorOf(platform::Color color) {
                         static_cast<unsigned short>(((color >> 8) & 0xFF) * 257),
                         static_cast<unsigned short>((color & 0xFF) * 257), 0xFFFF};
     XftColor allocated{};
-    if (!XftColorAllocValue(display_, visual_, colormap_, &wanted, &allocated)) return nullptr;
+    const XftLibrary* xft = Xft();
+    if (xft == nullptr || !xft->colorAllocValue(display_, visual_, colormap_, &wanted, &allocated)) return nullptr;
     return &(textColors_[color] = allocated);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/x11/x11_backend.h"
+#include "platform/x11/x11_xft.h"
 
 namespace x11 {
 namespace {
@@ -179,7 +180,7 @@ void X11Backend::DestroyWindow(platform::NativeWindow native) {
 void X11Backend::Forget(Window window) {
     WindowState* state = Find(window);
     if (state == nullptr) return;
-    if (state->textDraw != nullptr) XftDrawDestroy(state->textDraw);
+    if (state->textDraw != nullptr) LoadedXft()->drawDestroy(state->textDraw);
     windows_.erase(window);
     if (active_ == window) active_ = 0;
     if (focused_ == window) focused_ = 0;

@@ -1,0 +1,28 @@
+// Xft, loaded when the first text is drawn or measured: the saver alone never
+// needs fonts, so it never maps the font libraries.
+#pragma once
+
+#include <X11/Xft/Xft.h>
+
+namespace x11 {
+
+struct XftLibrary {
+    decltype(&::XftFontOpenName) fontOpenName;
+    decltype(&::XftFontClose) fontClose;
+    decltype(&::XftTextExtentsUtf8) textExtentsUtf8;
+    decltype(&::XftDrawCreate) drawCreate;
+    decltype(&::XftDrawDestroy) drawDestroy;
+    decltype(&::XftDrawSetClipRectangles) drawSetClipRectangles;
+    decltype(&::XftDrawStringUtf8) drawStringUtf8;
+    decltype(&::XftColorAllocValue) colorAllocValue;
+    decltype(&::XftColorFree) colorFree;
+};
+
+// The library, loaded on the first call; nullptr (said once on stderr) when it
+// cannot be had, and text is then left undrawn.
+const XftLibrary* Xft();
+
+// The library when it has been loaded already, else nullptr; for releasing.
+const XftLibrary* LoadedXft();
+
+}  // namespace x11
