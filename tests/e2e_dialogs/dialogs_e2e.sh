@@ -1,0 +1,613 @@
+#!/usr/bin/env bash
+# End-to-end tests of the configuration dialog, the change-password dialog and
+# the unlock prompt: the real program on an X server of its own (Xvfb), driven
+# with xdotool by keyboard and mouse as a person would, the results read from
+# control.ini and the exit codes.
+#
+# usage: dialogs_e2e.sh CASE SCURRIMPS XPROBE XREGION [WM_READY]
+#
+# Given WM_READY, the case runs under a window manager (openbox); without one
+# installed that run is skipped (exit 77). Set SCURRIMPS_E2E_SHOTS to a
+# directory to keep screenshots of the dialogs.
+#
+# Each run starts its own Xvfb on a free display and its own configuration
+# directory, and removes both, with every process it started, however it ends.
+set -uo pipefail
+
+case_name=${1:?case}
+scurrimps=${2:?path of scurrimps}
+xprobe=${3:?path of xprobe}
+xregion=${4:?path of xregion}
+wm_ready=${5:-}
+window_manager=${wm_ready:+wm}
+
+SKIP=77
+SCREEN_WIDTH=1024
+SCREEN_HEIGHT=768
+SAVER_CLASS=WindowsScreenSaverClass
+DISPLAY_NAME=Scurrimps
+CHANGE_TITLE="Change Password"
+RANGE_TITLE="Number of Ziks"
+
+# Template sizes and control rectangles, in dialog units.
+CONFIG_SIZE="189 117"
+CONFIG_CREDIT="0 10 189 10"
+CONFIG_OK="116 36 67 16"
+CONFIG_CANCEL="116 55 67 16"
+CONFIG_PROTECTED="9 96 78 10"
+CHANGE_SIZE="174 79"
+CHANGE_NEW_FIELD="84 21 80 14"
+CHANGE_CANCEL="124 59 40 14"
+
+# "abc" and "moth" as control.ini stores them (upper-cased, then encoded).
+ABC_ENCODED=kiC
+MOTH_ENCODED=geI0
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/scurrimps-e2ed.XXXXXX")
+export SCURRIMPS_CONFIG_DIR=$work/config
+mkdir -p "$SCURRIMPS_CONFIG_DIR"
+ini=$SCURRIMPS_CONFIG_DIR/control.ini
+started=()
+config=""   # pids set by start_program
+saver=""
+
+cleanup() {
+    local pid
+    for pid in "${started[@]}"; do
+        kill "$pid" 2>/dev/null
+    done
+    for pid in "${started[@]}"; do
+        wait "$pid" 2>/dev/null
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
+
+fail() {
+    echo "FAIL ($case_name${window_manager:+ under $window_manager}): $*" >&2
+    shot "failure"
+    local log
+    for log in "$work"/*.err "$work"/xvfb.log; do
+        [ -s "$log" ] && { echo "--- $log" >&2; cat "$log" >&2; }
+    done
+    [ -f "$ini" ] && { echo "--- control.ini" >&2; cat -A "$ini" >&2; }
+    [ -n "${DISPLAY:-}" ] && { echo "--- windows" >&2; timeout 5 xwininfo -root -tree >&2; }
+    exit 1
+}
+
+# Every tool runs with a hard time limit, so that no step can hang the test.
+probe() { timeout 10 "$xprobe" "$@"; }
+xdo() { timeout 10 xdotool "$@" || fail "xdotool $* failed"; }
+
+# shot NAME: keeps a screenshot when SCURRIMPS_E2E_SHOTS names a directory.
+shot() {
+    local dir=${SCURRIMPS_E2E_SHOTS:-}
+    [ -n "$dir" ] && [ -n "${DISPLAY:-}" ] || return 0
+    mkdir -p "$dir"
+    local base="$dir/$case_name${window_manager:+-$window_manager}-$1"
+    if command -v convert >/dev/null; then
+        timeout 10 xwd -root -silent | timeout 10 convert xwd:- "$base.png"
+    else
+        timeout 10 xwd -root -silent -out "$base.xwd"
+    fi
+}
+
+start_display() {
+    command -v Xvfb >/dev/null || fail "Xvfb is missing: run tools/setup.sh"
+    command -v xdotool >/dev/null || fail "xdotool is missing: run tools/setup.sh"
+    # -displayfd: the server takes the first free display number and says which.
+    Xvfb -displayfd 3 -screen 0 "${SCREEN_WIDTH}x${SCREEN_HEIGHT}x24" -nolisten tcp -wr \
+        3>"$work/display" 2>"$work/xvfb.log" &
+    started+=($!)
+    local i
+    for ((i = 0; i < 100; i++)); do
+        if [ -s "$work/display" ] && grep -q $'\n' "$work/display"; then
+            DISPLAY=":$(head -n1 "$work/display")"
+            export DISPLAY
+            [ "$window_manager" = wm ] && start_window_manager
+            return 0
+        fi
+        kill -0 "${started[-1]}" 2>/dev/null || fail "Xvfb did not start"
+        sleep 0.1
+    done
+    fail "Xvfb gave no display number"
+}
+
+start_window_manager() {
+    command -v openbox >/dev/null || { echo "SKIP: no window manager (openbox) installed"; exit $SKIP; }
+    openbox --sm-disable >"$work/wm.out" 2>"$work/wm.err" &
+    started+=($!)
+    local i
+    for ((i = 0; i < 20; i++)); do
+        timeout 10 "$wm_ready" 1 && return 0
+        if ! alive "${started[-1]}"; then
+            wait "${started[-1]}"
+            fail "openbox ended with code $? before it managed a window"
+        fi
+    done
+    fail "openbox manages no window after 20s"
+}
+
+# start_program NAME ARGS...: runs scurrimps in the background; its pid in
+# the variable NAME, its output in $work/NAME.out and .err.
+start_program() {
+    local name=$1
+    shift
+    "$scurrimps" "$@" >"$work/$name.out" 2>"$work/$name.err" &
+    started+=($!)
+    printf -v "$name" '%s' "$!"
+}
+
+alive() { kill -0 "$1" 2>/dev/null; }
+
+# expect_alive PID WHAT: fails, with the exit code, when WHAT ended PID.
+expect_alive() {
+    alive "$1" && return 0
+    wait "$1"
+    fail "$2 ended the program with code $?"
+}
+
+# wait_exit PID SECONDS: the exit code of PID once it has ended; fails when
+# it is still running after SECONDS.
+wait_exit() {
+    local pid=$1 limit=$2 i
+    for ((i = 0; i < limit * 10; i++)); do
+        if ! alive "$pid"; then
+            wait "$pid"
+            return $?
+        fi
+        sleep 0.1
+    done
+    fail "process $pid still running after ${limit}s"
+}
+
+# expect_shown WINDOW WHAT: the screen shows the dialog where it is, its grey
+# face over most of its rectangle, not the saver's black and white.
+expect_shown() {
+    local window=$1 what=$2 white black other i
+    for ((i = 0; i < 20; i++)); do
+        read -r white black other < <(timeout 10 "$xregion" "$window") ||
+            fail "$what: cannot read its part of the screen"
+        [ $((other * 2)) -gt $((white + black + other)) ] && return 0
+        sleep 0.1
+    done
+    fail "$what is not seen on the screen: its rectangle shows $white white, $black black, $other other pixels"
+}
+
+# The viewable windows named TEXT, one id a line.
+windows_named() {
+    local id
+    for id in $(probe find-name "$1"); do
+        [ "$(probe geometry "$id" | cut -d' ' -f6)" = 1 ] && echo "$id"
+    done
+}
+
+# wait_windows TEXT COUNT PID WHAT: waits until exactly COUNT viewable windows
+# are named TEXT; fails after 10 s, or when PID ends first. WHAT says in the
+# failure what was expected.
+wait_windows() {
+    local text=$1 count=$2 pid=$3 what=$4 i found
+    for ((i = 0; i < 100; i++)); do
+        found=$(windows_named "$text" | wc -l)
+        [ "$found" = "$count" ] && return 0
+        if ! alive "$pid"; then
+            wait "$pid"
+            fail "$what: the program ended with code $?"
+        fi
+        sleep 0.1
+    done
+    fail "$what: $found windows named '$text' after 10s, expected $count"
+}
+
+# The one viewable window named TEXT that is not among the ids given.
+new_window() {
+    local text=$1 id
+    shift
+    for id in $(windows_named "$text"); do
+        [[ " $* " == *" $id "* ]] || { echo "$id"; return 0; }
+    done
+    fail "no new window named '$text'"
+}
+
+# click_at WINDOW TEMPLATE_SIZE RECT: clicks the middle of a control, its
+# rectangle and the template's size in dialog units, at the pixels the
+# window's actual size gives them.
+click_at() {
+    local window=$1 wx wy ww wh
+    local -a size rect
+    read -r -a size <<<"$2"
+    read -r -a rect <<<"$3"
+    read -r wx wy ww wh _ < <(probe geometry "$window") || fail "window $window is gone"
+    local x=$((wx + (2 * rect[0] + rect[2]) * ww / (2 * size[0])))
+    local y=$((wy + (2 * rect[1] + rect[3]) * wh / (2 * size[1])))
+    xdo mousemove --sync "$x" "$y"
+    xdo click 1
+    sleep 0.2
+}
+
+# open_configuration: starts "/c", waits for its dialog and clicks into it
+# (on the credit line, which does nothing) to give it the keyboard.
+open_configuration() {
+    start_program config /c
+    wait_windows "$DISPLAY_NAME" 1 "$config" "configuration dialog"
+    config_dialog=$(windows_named "$DISPLAY_NAME")
+    click_at "$config_dialog" "$CONFIG_SIZE" "$CONFIG_CREDIT"
+}
+
+# key_in PID KEYS...: presses keys for a program that must still be running.
+key_in() {
+    local pid=$1
+    shift
+    alive "$pid" || fail "the program ended before the keys $*"
+    xdo key --delay 50 "$@"
+    sleep 0.2
+}
+
+type_in() {
+    local pid=$1
+    alive "$pid" || fail "the program ended before typing"
+    xdo type --delay 30 "$2"
+    sleep 0.2
+}
+
+# The field of the configuration dialog, emptied and given TEXT.
+replace_count() {
+    key_in "$config" Home shift+End
+    [ -n "$1" ] && type_in "$config" "$1"
+    [ -n "$1" ] || key_in "$config" BackSpace
+}
+
+# ini_lines SECTION: the lines of one section of control.ini, without CR.
+ini_lines() {
+    [ -f "$ini" ] || return 0
+    tr -d '\r' <"$ini" | awk -v section="[$1]" '
+        /^\[/ { inside = ($0 == section); next }
+        inside && NF { print }'
+}
+
+expect_line() {
+    local section=$1 line=$2
+    ini_lines "$section" | grep -qxF -- "$line" ||
+        fail "control.ini has no line '$line' in [$section]"
+}
+
+expect_no_key() {
+    local section=$1 key=$2
+    ! ini_lines "$section" | grep -q "^$key=" ||
+        fail "control.ini has '$(ini_lines "$section" | grep "^$key=")' in [$section], expected none"
+}
+
+expect_code() {
+    local expected=$1 actual=$2 what=$3
+    [ "$actual" = "$expected" ] || fail "$what: exit code $actual, expected $expected"
+}
+
+write_protected_config() {
+    printf '[ScreenSaver]\r\nPassword=%s\r\n\r\n[ScreenSaver.Ziks]\r\nPWProtected=1\r\n' \
+        "$1" >"$ini"
+}
+
+start_saver() {
+    start_program saver /s
+    local i
+    for ((i = 0; i < 100; i++)); do
+        [ -n "$(probe find-class "$SAVER_CLASS")" ] && break
+        alive "$saver" || fail "the saver ended before its window showed"
+        sleep 0.1
+    done
+    [ -n "$(probe find-class "$SAVER_CLASS")" ] || fail "no saver window after 10s"
+    sleep 1
+}
+
+# open_prompt: a key press on the running protected saver brings the prompt.
+open_prompt() {
+    key_in "$saver" a
+    wait_windows "$DISPLAY_NAME" 1 "$saver" "unlock prompt after a key"
+    prompt=$(windows_named "$DISPLAY_NAME")
+    expect_shown "$prompt" "the unlock prompt"
+}
+
+# wrong_password TEXT: TEXT + Enter in the open prompt brings the notice;
+# Enter closes it, and the saver runs on without either window.
+wrong_password() {
+    type_in "$saver" "$1"
+    key_in "$saver" Return
+    wait_windows "$DISPLAY_NAME" 2 "$saver" "wrong-password notice after '$1' + Enter"
+    local notice
+    notice=$(new_window "$DISPLAY_NAME" "$prompt") || exit 1
+    expect_shown "$notice" "the wrong-password notice"
+    shot notice
+    key_in "$saver" Return
+    wait_windows "$DISPLAY_NAME" 0 "$saver" "prompt and notice gone after Enter in the notice"
+    sleep 0.5
+    expect_alive "$saver" "a wrong password"
+}
+
+# unlock_with TEXT: TEXT + Enter in the open prompt ends the saver with 0.
+unlock_with() {
+    type_in "$saver" "$1"
+    key_in "$saver" Return
+    wait_exit "$saver" 5
+    expect_code 0 $? "saver after the right password '$1'"
+}
+
+# --- the configuration dialog -------------------------------------------------
+
+case_config_defaults_saved_by_enter() {
+    start_display
+    open_configuration
+    shot configuration
+    key_in "$config" Return
+    wait_exit "$config" 5
+    expect_code 1 $? "configuration dialog after OK"
+    expect_line ScreenSaver.Ziks "Number of ziks=8"
+    expect_line ScreenSaver.Ziks "PWProtected=0"
+}
+
+# range_case TYPED SHOWN: TYPED + Enter brings the range message; after it the
+# field holds SHOWN, which the next Enter saves.
+range_case() {
+    local typed=$1 shown=$2
+    start_display
+    open_configuration
+    replace_count "$typed"
+    key_in "$config" Return
+    wait_windows "$RANGE_TITLE" 1 "$config" "range message after '$typed' + Enter"
+    shot range-message
+    [ -f "$ini" ] && fail "a refused count wrote control.ini"
+    key_in "$config" Return
+    wait_windows "$RANGE_TITLE" 0 "$config" "range message gone after Enter"
+    expect_alive "$config" "the range message"
+    key_in "$config" Return
+    wait_exit "$config" 5
+    expect_code 1 $? "configuration dialog after OK"
+    expect_line ScreenSaver.Ziks "Number of ziks=$shown"
+}
+
+case_config_range_above() { range_case 31 30; }
+case_config_range_zero() { range_case 0 1; }
+case_config_range_empty() { range_case "" 1; }
+
+case_config_session() {
+    start_display
+    open_configuration
+    replace_count 31
+    key_in "$config" Return
+    wait_windows "$RANGE_TITLE" 1 "$config" "range message after 31 + Enter"
+    key_in "$config" Return
+    wait_windows "$RANGE_TITLE" 0 "$config" "range message gone after Enter"
+    replace_count 12
+    key_in "$config" alt+p
+    shot ticked
+    [ -f "$ini" ] && fail "control.ini written before OK"
+    click_at "$config_dialog" "$CONFIG_SIZE" "$CONFIG_OK"
+    wait_exit "$config" 5
+    expect_code 1 $? "configuration dialog after a click on OK"
+    expect_line ScreenSaver.Ziks "Number of ziks=12"
+    expect_line ScreenSaver.Ziks "PWProtected=1"
+}
+
+case_config_cancel_writes_nothing() {
+    start_display
+    printf '[Desktop]\r\nWallpaper=(None)\r\n\r\n[ScreenSaver.Ziks]\r\nNumber of ziks=5\r\n' >"$ini"
+    cp "$ini" "$work/before.ini"
+    open_configuration
+    replace_count 12
+    click_at "$config_dialog" "$CONFIG_SIZE" "$CONFIG_PROTECTED"
+    click_at "$config_dialog" "$CONFIG_SIZE" "$CONFIG_CANCEL"
+    wait_exit "$config" 5
+    expect_code 1 $? "configuration dialog after a click on Cancel"
+    cmp -s "$ini" "$work/before.ini" || fail "Cancel changed control.ini"
+    [ "$(ls -A "$SCURRIMPS_CONFIG_DIR")" = control.ini ] ||
+        fail "Cancel left files: $(ls -A "$SCURRIMPS_CONFIG_DIR" | tr '\n' ' ')"
+}
+
+# A directory that cannot be made (its parent is a regular file) is refused
+# for every user, root included.
+case_config_write_failure_reported() {
+    start_display
+    : >"$work/not-a-directory"
+    export SCURRIMPS_CONFIG_DIR=$work/not-a-directory/config
+    open_configuration
+    key_in "$config" Return
+    wait_windows "$DISPLAY_NAME" 2 "$config" "a message after OK that could not save"
+    shot write-failure
+    key_in "$config" Return
+    wait_windows "$DISPLAY_NAME" 1 "$config" "the message gone after Enter"
+    sleep 0.3
+    expect_alive "$config" "OK that could not save"
+    key_in "$config" Escape
+    wait_exit "$config" 5
+    expect_code 1 $? "configuration dialog after Esc"
+    [ -f "$work/not-a-directory" ] || fail "the blocking file was replaced"
+}
+
+# --- the change-password dialog -----------------------------------------------
+
+case_set_password() {
+    start_display
+    open_configuration
+    key_in "$config" alt+p alt+s
+    wait_windows "$CHANGE_TITLE" 1 "$config" "change-password dialog after Alt+P, Alt+S"
+    shot change-password-set-mode
+    # the new fields differ: the mismatch message, and both new fields empty again
+    type_in "$config" abc
+    key_in "$config" Tab
+    type_in "$config" abd
+    key_in "$config" Return
+    wait_windows "$CHANGE_TITLE" 2 "$config" "mismatch message after 'abc'/'abd' + Enter"
+    shot mismatch-message
+    key_in "$config" Return
+    wait_windows "$CHANGE_TITLE" 1 "$config" "mismatch message gone after Enter"
+    expect_no_key ScreenSaver Password
+    type_in "$config" abc
+    key_in "$config" Tab
+    type_in "$config" abc
+    shot change-password-typed
+    key_in "$config" Return
+    wait_windows "$CHANGE_TITLE" 0 "$config" "change-password dialog gone after Enter"
+    # written at once, while the configuration dialog is still open
+    expect_line ScreenSaver "Password=$ABC_ENCODED"
+    expect_no_key ScreenSaver.Ziks PWProtected
+    # the focus is back on OK: Space presses it
+    key_in "$config" space
+    wait_exit "$config" 5
+    expect_code 1 $? "configuration dialog after Space on OK"
+    expect_line ScreenSaver.Ziks "PWProtected=1"
+    expect_line ScreenSaver "Password=$ABC_ENCODED"
+}
+
+case_change_password() {
+    start_display
+    write_protected_config "$ABC_ENCODED"
+    printf '\r\n[Desktop]\r\nWallpaper=(None)\r\n' >>"$ini"
+    open_configuration
+    key_in "$config" alt+s
+    wait_windows "$CHANGE_TITLE" 1 "$config" "change-password dialog after Alt+S"
+    shot change-password-change-mode
+    # the focus is in the old field
+    type_in "$config" wrong
+    key_in "$config" Return
+    wait_windows "$CHANGE_TITLE" 2 "$config" "wrong-old-password message after 'wrong' + Enter"
+    shot wrong-old-message
+    key_in "$config" Return
+    wait_windows "$CHANGE_TITLE" 1 "$config" "wrong-old-password message gone after Enter"
+    expect_line ScreenSaver "Password=$ABC_ENCODED"
+    type_in "$config" ABC
+    key_in "$config" Tab
+    type_in "$config" moth
+    key_in "$config" Tab
+    type_in "$config" MOTH
+    key_in "$config" Return
+    wait_windows "$CHANGE_TITLE" 0 "$config" "change-password dialog gone after Enter"
+    expect_line ScreenSaver "Password=$MOTH_ENCODED"
+    # Cancel in the configuration dialog keeps the new password
+    click_at "$config_dialog" "$CONFIG_SIZE" "$CONFIG_CANCEL"
+    wait_exit "$config" 5
+    expect_code 1 $? "configuration dialog after Cancel"
+    expect_line ScreenSaver "Password=$MOTH_ENCODED"
+    expect_line ScreenSaver.Ziks "PWProtected=1"
+    expect_no_key ScreenSaver.Ziks "Number of ziks"
+    grep -qxF $'Wallpaper=(None)\r' "$ini" || fail "another section's line was lost"
+
+    start_saver
+    open_prompt
+    wrong_password abc
+    open_prompt
+    unlock_with Moth
+}
+
+case_clear_password() {
+    start_display
+    write_protected_config "$ABC_ENCODED"
+    open_configuration
+    key_in "$config" alt+s
+    wait_windows "$CHANGE_TITLE" 1 "$config" "change-password dialog after Alt+S"
+    type_in "$config" abc
+    key_in "$config" Return
+    wait_windows "$CHANGE_TITLE" 0 "$config" "change-password dialog gone after Enter"
+    expect_line ScreenSaver "Password="
+    key_in "$config" Return
+    wait_exit "$config" 5
+    expect_code 1 $? "configuration dialog after OK"
+    expect_line ScreenSaver.Ziks "PWProtected=1"
+
+    start_saver
+    open_prompt
+    key_in "$saver" Return
+    wait_exit "$saver" 5
+    expect_code 0 $? "saver after an empty Enter with no password set"
+}
+
+# Cancel, by a click, while the new field is filled: nothing is written.
+case_change_password_cancel() {
+    start_display
+    write_protected_config "$ABC_ENCODED"
+    cp "$ini" "$work/before.ini"
+    open_configuration
+    key_in "$config" alt+s
+    wait_windows "$CHANGE_TITLE" 1 "$config" "change-password dialog after Alt+S"
+    local dialog
+    dialog=$(windows_named "$CHANGE_TITLE")
+    type_in "$config" abc
+    click_at "$dialog" "$CHANGE_SIZE" "$CHANGE_NEW_FIELD"
+    type_in "$config" moth
+    click_at "$dialog" "$CHANGE_SIZE" "$CHANGE_CANCEL"
+    wait_windows "$CHANGE_TITLE" 0 "$config" "change-password dialog gone after a click on Cancel"
+    cmp -s "$ini" "$work/before.ini" || fail "Cancel in the change-password dialog wrote control.ini"
+    key_in "$config" Escape
+    wait_exit "$config" 5
+    expect_code 1 $? "configuration dialog after Esc"
+    cmp -s "$ini" "$work/before.ini" || fail "Esc in the configuration dialog wrote control.ini"
+}
+
+# No help engine on this host: F1 and Help in the change-password dialog show
+# the help failure message (caption "Scurrimps"); F1 in the configuration
+# dialog shows nothing.
+case_password_help() {
+    start_display
+    open_configuration
+    key_in "$config" F1
+    sleep 1
+    [ "$(windows_named "$DISPLAY_NAME" | wc -l)" = 1 ] || fail "F1 in the configuration dialog opened a window"
+    key_in "$config" alt+p alt+s
+    wait_windows "$CHANGE_TITLE" 1 "$config" "change-password dialog after Alt+P, Alt+S"
+    local key
+    for key in F1 alt+h; do
+        key_in "$config" "$key"
+        wait_windows "$DISPLAY_NAME" 2 "$config" "help failure message after $key"
+        [ "$key" = F1 ] && shot help-failure
+        key_in "$config" Return
+        wait_windows "$DISPLAY_NAME" 1 "$config" "help failure message gone after Enter"
+        wait_windows "$CHANGE_TITLE" 1 "$config" "change-password dialog still open after help"
+    done
+    key_in "$config" Escape
+    wait_windows "$CHANGE_TITLE" 0 "$config" "change-password dialog gone after Esc"
+    key_in "$config" Escape
+    wait_exit "$config" 5
+    expect_code 1 $? "configuration dialog after Esc"
+    [ -f "$ini" ] && fail "help or Cancel wrote control.ini"
+    return 0
+}
+
+# --- the unlock prompt ----------------------------------------------------------
+
+case_unlock() {
+    start_display
+    write_protected_config "$ABC_ENCODED"
+    start_saver
+    open_prompt
+    shot prompt
+    local x y width height
+    read -r x y width height _ < <(probe geometry "$prompt")
+    if [ "$x" != $((SCREEN_WIDTH / 2 - width / 2)) ] || [ "$y" != $((SCREEN_HEIGHT / 2 - height / 2)) ]; then
+        fail "prompt at $x,$y size ${width}x$height is not centred on the screen"
+    fi
+
+    key_in "$saver" Escape
+    wait_windows "$DISPLAY_NAME" 0 "$saver" "prompt gone after Esc"
+    sleep 0.5
+    expect_alive "$saver" "Esc in the prompt"
+
+    open_prompt
+    wrong_password wrong
+    # only the saver shows: ziks in white on black, nothing of the dialogs left
+    local white other i
+    for ((i = 0; i < 50; i++)); do
+        read -r white _ other < <(probe pixels) || fail "cannot read the screen"
+        [ "$white" -gt 0 ] && [ "$other" = 0 ] && break
+        sleep 0.1
+    done
+    [ "$white" -gt 0 ] || fail "no zik on the screen after the notice"
+    [ "$other" = 0 ] || fail "$other pixels neither black nor white after the notice closed"
+
+    # a new prompt with an empty field: the right password in other letter case
+    open_prompt
+    unlock_with ABC
+}
+
+fn="case_$case_name"
+declare -F "$fn" >/dev/null || { echo "unknown case: $case_name" >&2; exit 2; }
+"$fn"
+echo "PASS ($case_name${window_manager:+ under $window_manager})"
