@@ -89,10 +89,6 @@ int PixelAt(const BYTE* bits, int bytesPerRow, int column, int row) {
     return (bits[row * bytesPerRow + column / 8] >> (7 - column % 8)) & 1;
 }
 
-void SetPixel(BYTE* bits, int bytesPerRow, int column, int row) {
-    bits[row * bytesPerRow + column / 8] |= static_cast<BYTE>(0x80 >> (column % 8));
-}
-
 struct RotationConstants {
     int angle;
     int s;  // 1024 x sine, rounded
@@ -172,21 +168,25 @@ TransformResult RotateBitmap(HBITMAP source, int angle, HBITMAP* result) {
 
             int sineProducts[ROTATION_SIZE];
             int cosineProducts[ROTATION_SIZE];
-            for (int i = 0; i < ROTATION_SIZE; ++i) {
+            int rowStarts[ROTATION_SIZE];  // by addition: no pixel costs a multiplication
+            for (int i = 0, start = 0; i < ROTATION_SIZE; ++i, start += d.bmWidthBytes) {
                 sineProducts[i] = constants->s * (i - ROTATION_CENTRE);
                 cosineProducts[i] = constants->c * (i - ROTATION_CENTRE);
+                rowStarts[i] = start;
             }
             // Nearest-neighbour inverse mapping; >> 10 on a negative int is a
             // floor division, which keeps the turn exact about the centre.
-            const int rowBytes = d.bmWidthBytes;
             for (int y = 0; y < ROTATION_SIZE; ++y) {
+                BYTE* const destinationRow = to + rowStarts[y];
                 for (int x = 0; x < ROTATION_SIZE; ++x) {
                     const int u = (cosineProducts[x] - sineProducts[y] + 512) >> 10;
                     if (u < -ROTATION_CENTRE || u >= ROTATION_CENTRE) continue;
                     const int v = (cosineProducts[y] + sineProducts[x] + 512) >> 10;
                     if (v < -ROTATION_CENTRE || v >= ROTATION_CENTRE) continue;
-                    if (PixelAt(from, rowBytes, u + ROTATION_CENTRE, v + ROTATION_CENTRE) == 0) {
-                        SetPixel(to, rowBytes, x, y);
+                    const int column = u + ROTATION_CENTRE;
+                    const BYTE sourceByte = from[rowStarts[v + ROTATION_CENTRE] + (column >> 3)];
+                    if (((sourceByte >> (7 - (column & 7))) & 1) == 0) {
+                        destinationRow[x >> 3] |= static_cast<BYTE>(0x80 >> (x & 7));
                     }
                 }
             }

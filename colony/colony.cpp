@@ -3,8 +3,6 @@
 // the erase tile over each zik's old square, then its sprite at the new one.
 #include "colony/colony.h"
 
-#include <algorithm>
-
 #include "colony/sprite_bank.h"
 #include "platform/gdi.h"
 #include "platform/user.h"
@@ -34,8 +32,8 @@ bool Overlap(const ZikSlot& a, const ZikSlot& b) {
 }
 
 // Empty slots count too, at the place they last held.
-bool OverlapsAnother(int index, int count) {
-    for (int j = 0; j < count; ++j) {
+bool OverlapsAnother(int index) {
+    for (int j = 0; j < zikCount; ++j) {
         if (j != index && Overlap(zikSlots[index], zikSlots[j])) return true;
     }
     return false;
@@ -82,9 +80,10 @@ void Step(ZikSlot& slot) {
     if (slot.stepCount == STEP_COUNT_WRAP) slot.stepCount = To16(slot.stepCount - STEP_COUNT_SETBACK);
 }
 
+// The far bounds are 16-bit sums, like every other position.
 bool HasLeft(const ZikSlot& slot) {
-    return slot.y <= -SPRITE_SIZE || slot.y >= clientHeight + SPRITE_SIZE ||
-           slot.x <= -SPRITE_SIZE || slot.x >= clientWidth + SPRITE_SIZE;
+    return slot.y <= -SPRITE_SIZE || slot.y >= To16(clientHeight + SPRITE_SIZE) ||
+           slot.x <= -SPRITE_SIZE || slot.x >= To16(clientWidth + SPRITE_SIZE);
 }
 
 void Draw(ZikSlot& slot, std::int16_t oldX, std::int16_t oldY, HDC context) {
@@ -101,11 +100,11 @@ void Draw(ZikSlot& slot, std::int16_t oldX, std::int16_t oldY, HDC context) {
 }
 
 // Entry if empty, else move; then the drawing unless a straight run is blocked.
-void ServeSlot(int index, int count, HDC context) {
+void ServeSlot(int index, HDC context) {
     ZikSlot& slot = zikSlots[index];
     if (slot.stepCount == 0) {
         Enter(slot);
-        if (OverlapsAnother(index, count)) slot.stepCount = 0;  // abandoned; retried next tick
+        if (OverlapsAnother(index)) slot.stepCount = 0;  // abandoned; retried next tick
         Draw(slot, OFF_SCREEN, OFF_SCREEN, context);
         return;
     }
@@ -113,7 +112,7 @@ void ServeSlot(int index, int count, HDC context) {
     const std::int16_t oldX = slot.x;
     const std::int16_t oldY = slot.y;
     Step(slot);
-    if (OverlapsAnother(index, count)) {
+    if (OverlapsAnother(index)) {
         slot.x = oldX;
         slot.y = oldY;
         if (slot.turnDelta == 0) {
@@ -207,9 +206,7 @@ void PlaceAtEdge(ZikSlot& slot, std::int16_t width, std::int16_t height) {
 
 void ColonyTick(HWND window) {
     HDC context = GetDC(window);
-    // never past the table, whatever the count became after the start
-    const int count = std::min<int>(zikCount, MAX_ZIKS);
-    for (int i = 0; i < count; ++i) ServeSlot(i, count, context);
+    for (int i = 0; i < zikCount; ++i) ServeSlot(i, context);
     ReleaseDC(window, context);
 }
 

@@ -1,5 +1,6 @@
-// The module's identity and string table; the sprites and the dialog
-// templates come from sprites.cpp and dialog_templates.cpp beside this file.
+// The module's identity and string table; the dialog templates come from
+// dialog_templates.cpp beside this file, the sprites from ziks.bmp and
+// ziks2.bmp, which the build embeds as sprites.cpp.
 #include "platform/module.h"
 #include "resources/module_parts.h"
 #include "resources/resource_ids.h"
