@@ -102,7 +102,7 @@ int SaverMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine,
     return exitCode;
 }
 
-BOOL CreateSaverWindow(HINSTANCE instance, HINSTANCE previousInstance) {
+BOOL CreateSaverWindow(HINSTANCE /*instance*/, HINSTANCE previousInstance) {
     if (previousInstance) return false;
 
     WNDCLASS saverClass;
@@ -120,7 +120,7 @@ BOOL CreateSaverWindow(HINSTANCE instance, HINSTANCE previousInstance) {
 
     saverWindow = CreateWindowEx(WS_EX_TOPMOST, "WindowsScreenSaverClass", "",
                                  WS_POPUP | WS_VISIBLE, 0, 0, GetSystemMetrics(SM_CXSCREEN),
-                                 GetSystemMetrics(SM_CYSCREEN), HWND(), HMENU(), instance, 0);
+                                 GetSystemMetrics(SM_CYSCREEN), HWND(), HMENU(), hInstance, 0);
     return saverWindow ? true : false;
 }
 

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/core/window_store.h"
 #include "platform/headless/headless.h"
 #include "platform/user.h"
 #include "resources/resource_ids.h"
@@ -82,9 +83,16 @@ TEST_F(HelpHookTest, F1IsTurnedIntoAHelpRequestToTheTopLevelWindow) {
 }
 
 TEST_F(HelpHookTest, ChildWithoutParentEndsTheWalk) {
-    SetWindowLong(dialog, GWL_STYLE, static_cast<LONG>(WS_CHILD | WS_VISIBLE));
-    EXPECT_EQ(Hook(MSGF_DIALOGBOX, grandchild, WM_KEYDOWN, VK_F1), 1);
-    EXPECT_EQ(HelpRequestTarget(), dialog);
+    // The platform never leaves a child without its parent, so the record is
+    // cut for the length of the call and mended before the windows go.
+    platform::Window* record = platform::LookupWindow(child);
+    ASSERT_NE(record, nullptr);
+    record->parent = HWND();
+    LRESULT result = Hook(MSGF_DIALOGBOX, grandchild, WM_KEYDOWN, VK_F1);
+    record->parent = dialog;
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(HelpRequestTarget(), child);
+    EXPECT_TRUE(passedOn.empty());
 }
 
 TEST_F(HelpHookTest, OtherDialogMessagesArePassedOnUnchanged) {
