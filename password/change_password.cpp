@@ -4,10 +4,10 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 
 #include "password/password_encoding.h"
-#include "platform/core/profile.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
 #include "settings/settings_store.h"
@@ -110,6 +110,13 @@ void RequestHelp(HWND dialog) {
     if (!helpOpened) MessageBox(dialog, helpFailedText, DISPLAY_NAME, 0);
 }
 
+// The file's full name as the dialogs show it.
+std::string ShownFileName(const char* file) {
+    char name[512];
+    GetProfileFileName(file, name, sizeof name);
+    return name;
+}
+
 // The write is made before the dialog ends, so that a failure can be shown
 // while the user still has the dialog to try again or cancel.
 BOOL CheckAndWrite(HWND dialog) {
@@ -137,8 +144,7 @@ BOOL CheckAndWrite(HWND dialog) {
 
     EncodePassword(newText.text);
     if (!WritePrivateProfileString(passwordSection, passwordKeyName, newText.text, iniFileName)) {
-        std::string path = platform::ProfileFilePath(iniFileName);
-        std::string text = "The password could not be saved to " + (path.empty() ? iniFileName : path) + ".";
+        std::string text = "The password could not be saved to " + ShownFileName(iniFileName) + ".";
         MessageBox(dialog, text.c_str(), changePasswordTitle, MB_OK | MB_ICONHAND);
         return false;
     }

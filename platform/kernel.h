@@ -16,6 +16,10 @@ UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR f
 int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
                             int capacity, LPCSTR file);
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file);
+// Host addition: the full name of an initialisation file, for messages that
+// name it, in Windows-1252 (a character it lacks shows as '?'); the bare name
+// when there is no configuration directory. Result the length copied.
+int GetProfileFileName(LPCSTR file, LPSTR buffer, int capacity);
 
 // Strings, in the platform's character set (Windows-1252).
 int LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int capacity);

@@ -62,9 +62,7 @@ constexpr std::size_t CountOf(const DialogItemTemplate (&)[N]) {
 }  // namespace
 
 const DialogTemplate moduleDialogs[] = {
-    // The change-password dialog's procedure does not show it, so it is visible
-    // by itself.
-    {DLG_CHANGE_PASSWORD, MODAL_POPUP | WS_VISIBLE, 8, 16, 174, 79, "Change Password",
+    {DLG_CHANGE_PASSWORD, MODAL_POPUP, 8, 16, 174, 79, "Change Password",
      "MS Sans Serif", 8, changePasswordItems, CountOf(changePasswordItems)},
     {DLG_GET_PASSWORD, MODAL_POPUP, 250, 175, 170, 96, PLACEHOLDER_CAPTION, "MS Sans Serif", 8,
      getPasswordItems, CountOf(getPasswordItems)},

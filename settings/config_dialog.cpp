@@ -2,11 +2,11 @@
 // to the change-password dialog.
 #include "settings/config_dialog.h"
 
+#include <algorithm>
 #include <string>
 
 #include "colony/colony.h"
 #include "password/change_password.h"
-#include "platform/core/profile.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
 #include "resources/resource_ids.h"
@@ -32,12 +32,17 @@ void InitConfigureDialog(HWND dialog) {
     configOkButton = GetDlgItem(dialog, IDOK);
 }
 
+// The file's full name as the dialogs show it.
+std::string ShownFileName(const char* file) {
+    char name[512];
+    GetProfileFileName(file, name, sizeof name);
+    return name;
+}
+
 // A failed write must not look like a saved setting: the user is told which
 // file could not be written, and the dialog stays open for another try.
 void ReportSaveFailure(HWND dialog) {
-    std::string path = platform::ProfileFilePath(iniFileName);
-    if (path.empty()) path = iniFileName;
-    std::string text = "The settings could not be saved to " + path + ".";
+    std::string text = "The settings could not be saved to " + ShownFileName(iniFileName) + ".";
     MessageBox(dialog, text.c_str(), DISPLAY_NAME, MB_OK | MB_ICONHAND);
 }
 

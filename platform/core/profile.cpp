@@ -2,11 +2,13 @@
 // over real files in the configuration directory.
 #include "platform/core/profile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/core/charset.h"
 #include "platform/core/faults.h"
 #include "platform/core/profile_file.h"
 #include "platform/core/profile_text.h"
@@ -63,4 +65,16 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     return platform::ReplaceProfileFile(
         platform::ConfigDir(), file,
         [&](const std::string& old) { return platform::EditProfile(old, section, key, value); });
+}
+
+int GetProfileFileName(LPCSTR file, LPSTR buffer, int capacity) {
+    if (buffer == nullptr || capacity <= 0) return 0;
+    std::string path = file != nullptr ? platform::ProfileFilePath(file) : std::string();
+    std::string shown = path.empty() ? std::string(file != nullptr ? file : "")
+                                     : platform::Utf8ToWindows1252(path);
+    std::replace(shown.begin(), shown.end(), '\0', '?');
+    std::size_t length = std::min(shown.size(), static_cast<std::size_t>(capacity - 1));
+    std::memcpy(buffer, shown.data(), length);
+    buffer[length] = '\0';
+    return static_cast<int>(length);
 }

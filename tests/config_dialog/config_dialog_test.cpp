@@ -313,4 +313,20 @@ TEST_F(ConfigDialogTest, AFailedWriteIsReportedAndTheDialogStaysOpen) {
     }
 }
 
+// File names are UTF-8; the box shows them in the dialogs' Windows-1252.
+TEST_F(ConfigDialogTest, TheFailedFileIsNamedInTheDialogsCharacterSet) {
+    headless::SetConfigDir(configDir + "/zo\xC3\xAB\xE2\x98\x83");  // zoë and a snowman
+    Run({[] {
+             headless::FailOperation(headless::Operation::ProfileWrite);
+             Type("12");
+             Press(VK_RETURN);
+         },
+         [this] {
+             ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+             EXPECT_EQ(headless::MessageBoxes()[0].text,
+                       "The settings could not be saved to " + configDir + "/zo\xEB?/control.ini.");
+             Press(VK_ESCAPE);
+         }});
+}
+
 }  // namespace

@@ -298,4 +298,21 @@ TEST_F(ChangePasswordTest, FailedWriteIsReportedAndTheDialogStaysOpen) {
     EXPECT_EQ(Stored(), Encoded("fresh"));
 }
 
+// File names are UTF-8; the box shows them in the dialogs' Windows-1252.
+TEST_F(ChangePasswordTest, TheFailedFileIsNamedInTheDialogsCharacterSet) {
+    headless::SetConfigDir(dir + "/zo\xC3\xAB\xE2\x98\x83");  // zoë and a snowman
+    headless::FailOperation(headless::Operation::ProfileWrite);
+    Change({[] {
+                Type("x");
+                Press(VK_TAB);
+                Type("x");
+                Press(VK_RETURN);
+            },
+            [this] {
+                std::string text = "The password could not be saved to " + dir + "/zo\xEB?/control.ini.";
+                ExpectStopBox(text.c_str());
+                Press(VK_ESCAPE);
+            }});
+}
+
 }  // namespace

@@ -102,8 +102,9 @@ bool CreateControls(DialogRecord& record, const DialogTemplate& t, HINSTANCE ins
     return true;
 }
 
-// The window, its controls, WM_INITDIALOG and the first focus; shown when
-// the template or the procedure says so. Empty on failure.
+// The window, its controls, WM_INITDIALOG and the first focus, then shown:
+// a modal dialog is shown whether or not its template asks for it. Empty on
+// failure.
 HWND CreateDialogFromTemplate(const DialogTemplate& t, HINSTANCE instance, HWND owner,
                               DLGPROC proc, LPARAM param) {
     static bool hooked = false;
@@ -140,7 +141,7 @@ HWND CreateDialogFromTemplate(const DialogTemplate& t, HINSTANCE instance, HWND 
     if (SendMessage(dialog, WM_INITDIALOG, first.Word(), param) && IsWindow(dialog) && first)
         SetDialogFocus(dialog, first);
     if (!IsWindow(dialog)) return nullptr;
-    if (t.style & WS_VISIBLE) ShowWindow(dialog, SW_SHOWNORMAL);
+    if (!IsWindowVisible(dialog)) ShowWindow(dialog, SW_SHOWNORMAL);
     if (IsWindowVisible(dialog) && GetActiveWindow() != dialog) SetActiveWindow(dialog);
     return dialog;
 }
