@@ -46,6 +46,7 @@ struct WindowSpec {
     std::string className;            // e.g. "WindowsScreenSaverClass"
     NativeWindow transientFor = 0;    // owner, when there is one
     bool hideCursor = false;
+    bool ownFrame = false;            // the core draws its frame and caption bar
 };
 
 // A monochrome picture that the core hands the backend for copying. id stays
@@ -117,6 +118,9 @@ public:
     // The window of another program that is active, where the host tells; 0
     // when it does not.
     virtual NativeWindow ForeignActiveWindow() { return 0; }
+    // True when a window manager frames the Managed windows; without one the
+    // core draws their frame and caption bar itself.
+    virtual bool WindowManagerDecorates() { return true; }
 
     virtual Point CursorPos() = 0;
     virtual void SetCursorPos(Point screen) = 0;  // kept on the screen

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <deque>
+#include <optional>
 
 #include "platform/core/window_core.h"
 #include "platform/core/window_internal.h"
@@ -36,9 +37,17 @@ struct LastClick {
     Point screen;
 };
 
+// A window moved with the mouse by its self-drawn caption bar; offset is the
+// pointer's place on the window.
+struct CaptionDrag {
+    HWND window;
+    Point offset;
+};
+
 std::deque<InputEvent> events;
 std::array<BYTE, 256> keyState{};  // 0x80 down, 0x01 toggled
 LastClick lastClick;
+std::optional<CaptionDrag> drag;
 
 bool KeyDown(int vk) { return (keyState[static_cast<std::size_t>(vk & 0xFF)] & 0x80) != 0; }
 
@@ -133,11 +142,49 @@ HWND MouseTarget(const InputEvent& e, bool act) {
             if (HWND popup = EnabledPopupOf(top)) ActivateWindow(popup, WA_ACTIVE, nullptr);
         return nullptr;
     }
-    if (press && act && GetActiveWindow() != top) {
+    if (press && act && OwnActiveWindow() != top) {
         ActivateWindow(top, WA_CLICKACTIVE, nullptr);
         if (!IsWindow(top)) return nullptr;
     }
     return DeepestWindowAt(top, e.screen);
+}
+
+bool Contains(const Rect& r, Point p) {
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+// A left press on the caption bar of an enabled window that draws its own
+// frame, outside its close box, starts a drag of that window.
+std::optional<CaptionDrag> CaptionDragAt(const InputEvent& e) {
+    if (e.kind != InputEvent::Button || !e.down || e.button != 1 || CaptureWindow()) return std::nullopt;
+    HWND top = TopLevelAt(e.screen, e.native);
+    Window* w = LookupWindow(top);
+    if (w == nullptr || IsDisabled(*w)) return std::nullopt;
+    Point onWindow{e.screen.x - w->bounds.left, e.screen.y - w->bounds.top};
+    if (!Contains(CaptionBarOf(top), onWindow) || Contains(CaptionCloseBoxOf(top), onWindow))
+        return std::nullopt;
+    return CaptionDrag{top, onWindow};
+}
+
+// The press that starts a drag activates the window; while the drag lasts,
+// movements move the window and the next button event ends it. None of them
+// becomes a message.
+void FollowCaptionDrag(const InputEvent& e) {
+    if (e.kind == InputEvent::Button) SetKey(ButtonVirtualKey(e.button), e.down);
+    if (!drag) {
+        std::optional<CaptionDrag> start = CaptionDragAt(e);
+        if (!start) return;
+        if (OwnActiveWindow() != start->window) ActivateWindow(start->window, WA_CLICKACTIVE, nullptr);
+        if (IsWindow(start->window)) drag = start;
+        return;
+    }
+    Window* w = LookupWindow(drag->window);
+    if (e.kind == InputEvent::Button || w == nullptr || w->destroying) {
+        drag.reset();
+        return;
+    }
+    MoveWindow(drag->window, e.screen.x - drag->offset.x, e.screen.y - drag->offset.y, w->bounds.Width(),
+               w->bounds.Height(), false);
 }
 
 MSG MouseMessage(HWND target, const InputEvent& e, UINT message) {
@@ -249,7 +296,7 @@ bool NextInputMessage(HWND filter, UINT first, UINT last, bool remove, MSG* msg)
                 break;
             }
             case InputEvent::Key: {
-                HWND target = GetFocus() ? GetFocus() : GetActiveWindow();
+                HWND target = GetFocus() ? GetFocus() : OwnActiveWindow();
                 if (!target || !AcceptsInput(target)) {
                     events.pop_front();
                     if (remove) TakeKey(e.key);
@@ -260,6 +307,12 @@ bool NextInputMessage(HWND filter, UINT first, UINT last, bool remove, MSG* msg)
             }
             case InputEvent::Button:
             case InputEvent::Motion: {
+                if (drag || CaptionDragAt(e)) {
+                    if (!remove) return false;
+                    events.pop_front();
+                    FollowCaptionDrag(e);
+                    continue;
+                }
                 HWND target = MouseTarget(e, false);
                 if (!target) {
                     events.pop_front();
@@ -309,6 +362,7 @@ void ResetInput() {
     events.clear();
     keyState.fill(0);
     lastClick = LastClick{};
+    drag.reset();
 }
 
 }  // namespace platform

@@ -47,7 +47,7 @@ LONG GetWindowLong(HWND window, int index) {
 
 LONG SetWindowLong(HWND window, int index, LONG value) {
     Window* w = LookupWindow(window);
-    if (w == nullptr || w->desktop) return 0;
+    if (w == nullptr || IsStandIn(*w)) return 0;
     LONG old = GetWindowLong(window, index);
     if (index == GWL_STYLE) {
         // Whether a window is a child is fixed when it is created.

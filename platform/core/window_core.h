@@ -36,6 +36,9 @@ bool ActivateWindow(HWND window, WPARAM how, HWND focusTarget);
 void MoveActivationOff(HWND window);
 void HandleNativeFocus(NativeWindow native, bool gained);
 HWND CaptureWindow();
+// The active window among the program's own; GetActiveWindow may also name
+// another program's.
+HWND OwnActiveWindow();
 // The enabled window that a disabled owner's modal popup chain ends in.
 HWND EnabledPopupOf(HWND owner);
 void ResetFocusState();

@@ -27,6 +27,14 @@ WindowRole ChooseRole(DWORD style, DWORD exStyle, const Rect& bounds) {
     return SaverWindowExists() ? WindowRole::OverSaver : WindowRole::Managed;
 }
 
+// A captioned window draws its own frame where no window manager does: above
+// the saver always, elsewhere when none is running.
+bool DrawsOwnFrameAs(WindowRole role, DWORD style) {
+    if ((style & WS_CAPTION) != WS_CAPTION) return false;
+    return role == WindowRole::OverSaver ||
+           (role == WindowRole::Managed && !CurrentBackend().WindowManagerDecorates());
+}
+
 // The native window of a new top-level window; it starts hidden.
 bool CreateNative(Window& w, const char* title) {
     WindowSpec spec;
@@ -35,6 +43,7 @@ bool CreateNative(Window& w, const char* title) {
     spec.title = Windows1252ToUtf8(title != nullptr ? title : "");
     spec.className = w.windowClass->name;
     spec.hideCursor = w.role == WindowRole::Saver && !w.windowClass->cursor;
+    spec.ownFrame = w.frame.top > 0;
     if (Window* owner = LookupWindow(w.owner)) spec.transientFor = owner->native;
     w.native = CurrentBackend().CreateWindow(spec);
     return w.native != 0;
@@ -81,7 +90,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, 
     if (parent && parentWindow == nullptr) return nullptr;
     if (parentWindow != nullptr && parentWindow->desktop) parentWindow = nullptr;
     bool child = (style & WS_CHILD) != 0;
-    if (child && parentWindow == nullptr) return nullptr;
+    if (child && (parentWindow == nullptr || parentWindow->foreign)) return nullptr;
     if (ShouldFail(Fault::CreateWindow)) return nullptr;
 
     auto w = std::make_unique<Window>();
@@ -98,7 +107,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, 
     } else {
         if (parentWindow != nullptr) w->owner = TopLevelOf(parentWindow->handle);
         w->role = ChooseRole(style, exStyle, w->bounds);
-        if (w->role == WindowRole::OverSaver && (style & WS_CAPTION) == WS_CAPTION)
+        if (DrawsOwnFrameAs(w->role, style))
             w->frame = Insets{kFrameWidth, kFrameWidth + kCaptionHeight, kFrameWidth, kFrameWidth};
     }
     Window* record = w.get();
@@ -149,7 +158,7 @@ HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, int x, int y, int
 
 BOOL DestroyWindow(HWND window) {
     Window* w = LookupWindow(window);
-    if (w == nullptr || w->desktop) return false;
+    if (w == nullptr || IsStandIn(*w)) return false;
     if (w->destroying) return true;  // already on its way out
     w->destroying = true;
 

@@ -75,7 +75,7 @@ HWND EnabledPopupOf(HWND owner) {
 
 bool ActivateWindow(HWND window, WPARAM how, HWND focusTarget) {
     Window* w = LookupWindow(window);
-    if (w == nullptr || IsChildWindow(*w) || w->desktop) return false;
+    if (w == nullptr || IsChildWindow(*w) || IsStandIn(*w)) return false;
     if (Live(active) == window) {
         if (focusTarget && IsSelfOrDescendant(window, focusTarget)) ChangeFocus(focusTarget);
         return true;
@@ -157,6 +157,8 @@ void HandleNativeFocus(NativeWindow native, bool gained) {
 
 HWND CaptureWindow() { return Live(capture); }
 
+HWND OwnActiveWindow() { return Live(active); }
+
 void ResetFocusState() {
     active = focus = capture = lastActive = nullptr;
     appActive = false;
@@ -173,7 +175,7 @@ HWND SetFocus(HWND window) {
         return old;
     }
     Window* w = LookupWindow(window);
-    if (w == nullptr || w->desktop || IsDisabled(*w)) return nullptr;
+    if (w == nullptr || IsStandIn(*w) || IsDisabled(*w)) return nullptr;
     HWND top = TopLevelOf(window);
     if (Live(active) != top) {
         if (!ActivateWindow(top, WA_ACTIVE, window)) return nullptr;
@@ -185,12 +187,17 @@ HWND SetFocus(HWND window) {
 
 HWND GetFocus() { return Live(focus); }
 
-HWND GetActiveWindow() { return Live(active); }
+// While none of the program's windows is active, another program's is; the
+// host may tell which, and a stand-in record names it.
+HWND GetActiveWindow() {
+    if (HWND own = Live(active)) return own;
+    return ForeignWindowFor(CurrentBackend().ForeignActiveWindow());
+}
 
 HWND SetActiveWindow(HWND window) {
     HWND old = Live(active);
     Window* w = LookupWindow(window);
-    if (w == nullptr || IsChildWindow(*w) || w->desktop) return nullptr;
+    if (w == nullptr || IsChildWindow(*w) || IsStandIn(*w)) return nullptr;
     if (!ActivateWindow(window, WA_ACTIVE, nullptr)) return nullptr;
     return old;
 }
@@ -205,7 +212,7 @@ void ReleaseCapture() { capture = nullptr; }
 
 BOOL EnableWindow(HWND window, BOOL enable) {
     Window* w = LookupWindow(window);
-    if (w == nullptr || w->desktop) return false;
+    if (w == nullptr || IsStandIn(*w)) return false;
     bool wasDisabled = IsDisabled(*w);
     if (enable && wasDisabled) {
         w->style &= ~WS_DISABLED;

@@ -88,9 +88,23 @@ bool DrawsOwnFrame(HWND topLevel) {
     return w != nullptr && !IsChildWindow(*w) && w->frame.top > 0;
 }
 
+Rect CaptionBarOf(HWND topLevel) {
+    if (!DrawsOwnFrame(topLevel)) return {};
+    int width = LookupWindow(topLevel)->bounds.Width();
+    return Rect{kFrameWidth, kFrameWidth, width - kFrameWidth, kFrameWidth + kCaptionHeight};
+}
+
+Rect CaptionCloseBoxOf(HWND topLevel) {
+    Rect bar = CaptionBarOf(topLevel);
+    if (bar.Width() <= 0) return {};
+    int right = bar.right - 2;
+    int top = bar.top + (kCaptionHeight - kCloseBoxHeight) / 2;
+    return Rect{right - kCloseBoxWidth, top, right, top + kCloseBoxHeight};
+}
+
 bool GetWindowSurface(HWND window, WindowSurface* surface) {
     Window* w = LookupWindow(window);
-    if (w == nullptr || w->desktop || surface == nullptr) return false;
+    if (w == nullptr || IsStandIn(*w) || surface == nullptr) return false;
     Window* top = LookupWindow(TopLevelOf(window));
     if (top == nullptr) return false;
     surface->native = top->native;
@@ -104,6 +118,11 @@ bool GetWindowSurface(HWND window, WindowSurface* surface) {
         Point origin = ClientOriginInNative(*a);
         Size s = ClientSize(*a);
         clip = Intersect(clip, Rect{origin.x, origin.y, origin.x + s.width, origin.y + s.height});
+    }
+    if (w->paintArea) {
+        const Rect& a = *w->paintArea;
+        clip = Intersect(clip, Rect{surface->clientOrigin.x + a.left, surface->clientOrigin.y + a.top,
+                                    surface->clientOrigin.x + a.right, surface->clientOrigin.y + a.bottom});
     }
     if (!visible) clip = Rect{clip.left, clip.top, clip.left, clip.top};
     surface->clip = clip;
@@ -147,7 +166,7 @@ using namespace platform;
 
 BOOL ShowWindow(HWND window, int command) {
     Window* w = LookupWindow(window);
-    if (w == nullptr || w->desktop) return false;
+    if (w == nullptr || IsStandIn(*w)) return false;
     bool wasVisible = IsShown(*w);
     if (command == SW_HIDE) {
         if (!wasVisible) return false;
@@ -170,7 +189,7 @@ BOOL ShowWindow(HWND window, int command) {
         if ((w = LookupWindow(window)) == nullptr) return wasVisible;
     }
     if (!IsChildWindow(*w) && IsShown(*w)) {
-        if (GetActiveWindow() == window)
+        if (OwnActiveWindow() == window)
             CurrentBackend().Activate(w->native);  // it became active while hidden
         else if (!IsDisabled(*w))
             ActivateWindow(window, WA_ACTIVE, nullptr);
@@ -182,7 +201,7 @@ BOOL IsWindowVisible(HWND window) { return IsReallyVisible(window); }
 
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) {
     Window* w = LookupWindow(window);
-    if (w == nullptr || w->desktop) return false;
+    if (w == nullptr || IsStandIn(*w)) return false;
     Rect old = w->bounds;
     Size oldClient = ClientSize(*w);
     w->bounds = Rect{x, y, x + std::max(0, width), y + std::max(0, height)};

@@ -19,14 +19,23 @@ HWND WindowFromNative(NativeWindow native);  // the top-level window shown by na
 NativeWindow NativeOf(HWND topLevel);        // 0 when it has none
 HWND TopLevelOf(HWND window);
 
-// Top-level windows shown above the saver draw their own frame and caption bar;
-// the window core lays them out with these metrics and calls the frame painter
-// whenever such a frame needs painting (the dialog manager installs it).
+// Captioned top-level windows that no window manager decorates (those above
+// the saver, and all of them where no window manager runs) draw their own
+// frame and caption bar; the window core lays them out with these metrics and
+// calls the frame painter whenever such a frame needs painting (the dialog
+// manager installs it).
 constexpr int kFrameWidth = 4;
 constexpr int kCaptionHeight = 18;
 using FramePainter = void (*)(HWND window, bool active);
 void SetFramePainter(FramePainter painter);
 bool DrawsOwnFrame(HWND topLevel);
+// Parts of a self-drawn frame, in the window's own coordinates (its window
+// rectangle at 0, 0); empty for a window that draws no frame. A press on the
+// caption bar outside the close box moves the window with the mouse.
+constexpr int kCloseBoxWidth = 16;
+constexpr int kCloseBoxHeight = 14;
+Rect CaptionBarOf(HWND topLevel);
+Rect CaptionCloseBoxOf(HWND topLevel);
 
 // Message boxes shown, for the headless record.
 void NoteMessageBox(HWND owner, const char* text, const char* caption, UINT type);

@@ -84,7 +84,7 @@ void PaintNow(HWND handle) {
 
 void InvalidateWindow(HWND window, const Rect* clientArea, bool erase) {
     Window* w = LookupWindow(window);
-    if (w == nullptr || w->desktop || !IsReallyVisible(window)) return;
+    if (w == nullptr || IsStandIn(*w) || !IsReallyVisible(window)) return;
     Size size = ClientSize(*w);
     Invalidate(*w, clientArea != nullptr ? *clientArea : Rect{0, 0, size.width, size.height}, erase);
 }
@@ -104,7 +104,9 @@ bool NextPaintMessage(HWND filter, MSG* msg) {
 
 void ValidateIfUnpainted(HWND window, unsigned paintsBegunBefore) {
     Window* w = LookupWindow(window);
-    if (w != nullptr && w->paintsBegun == paintsBegunBefore) Validate(*w);
+    if (w == nullptr) return;
+    w->paintArea.reset();  // a BeginPaint without its EndPaint
+    if (w->paintsBegun == paintsBegunBefore) Validate(*w);
 }
 
 void PaintFrameNow(HWND topLevel) {
@@ -142,7 +144,7 @@ void UpdateWindow(HWND window) { PaintNow(window); }
 
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
     Window* w = LookupWindow(window);
-    if (w == nullptr || w->desktop || paint == nullptr) return nullptr;
+    if (w == nullptr || IsStandIn(*w) || paint == nullptr) return nullptr;
     HDC dc = CreateWindowDC(window);
     Size size = ClientSize(*w);
     Rect area = w->needsPaint ? w->update : Rect{0, 0, size.width, size.height};
@@ -155,10 +157,14 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
     paint->rcPaint.right = static_cast<std::int16_t>(area.right);
     paint->rcPaint.bottom = static_cast<std::int16_t>(area.bottom);
     paint->fErase = false;
+    // Until EndPaint the window draws only where it was invalid: the children
+    // there are painted again after it, those elsewhere are not.
+    w->paintArea = area;
     if (erase && dc) paint->fErase = SendMessage(window, WM_ERASEBKGND, dc.Word(), 0) == 0;
     return dc;
 }
 
-void EndPaint(HWND, const PAINTSTRUCT* paint) {
+void EndPaint(HWND window, const PAINTSTRUCT* paint) {
+    if (Window* w = LookupWindow(window)) w->paintArea.reset();
     if (paint != nullptr && paint->hdc) ReleaseWindowDC(paint->hdc);
 }

@@ -37,7 +37,7 @@ HWND AddWindow(std::unique_ptr<Window> window) {
     if (word == 0) return nullptr;
     HWND handle = HWND::FromWord(word);
     window->handle = handle;
-    bool topLevel = !IsChildWindow(*window) && !window->desktop;
+    bool topLevel = !IsChildWindow(*window) && !IsStandIn(*window);
     windows[word] = std::move(window);
     if (topLevel) {
         topLevels.push_back(handle);
@@ -54,12 +54,22 @@ void RemoveWindow(HWND window) {
     std::erase(raiseOrder, window);
 }
 
+HWND ForeignWindowFor(NativeWindow native) {
+    if (native == 0) return nullptr;
+    for (const auto& entry : windows)
+        if (entry.second->foreign && entry.second->native == native) return entry.second->handle;
+    auto stand = std::make_unique<Window>();
+    stand->foreign = true;
+    stand->native = native;
+    return AddWindow(std::move(stand));
+}
+
 const std::vector<HWND>& TopLevelWindows() { return topLevels; }
 
 int LiveWindowCount() {
     int n = 0;
     for (const auto& entry : windows)
-        if (!entry.second->desktop && LookupWindow(HWND::FromWord(entry.first)) != nullptr) ++n;
+        if (!IsStandIn(*entry.second) && LookupWindow(HWND::FromWord(entry.first)) != nullptr) ++n;
     return n;
 }
 

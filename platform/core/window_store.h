@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,7 @@ struct Window {
     NativeWindow native = 0;
     WindowRole role = WindowRole::Managed;
     bool desktop = false;
+    bool foreign = false;  // stands for another program's window: native is its window
     bool destroying = false;
     bool sizeSent = false;
     // Painting: the update area is a rectangle in client coordinates.
@@ -57,12 +59,16 @@ struct Window {
     bool shownActive = false;
     unsigned paintsBegun = 0;
     Rect update;
+    std::optional<Rect> paintArea;  // client coordinates, from BeginPaint to EndPaint
 };
 
 // The live window of handle (the desktop included), else nullptr.
 Window* LookupWindow(HWND window);
 HWND AddWindow(std::unique_ptr<Window> window);
 void RemoveWindow(HWND window);
+// The record that stands for another program's window native, made on first
+// use and kept until the reset; empty for 0.
+HWND ForeignWindowFor(NativeWindow native);
 // Top-level windows in creation order; the desktop is not among them.
 const std::vector<HWND>& TopLevelWindows();
 int LiveWindowCount();  // the desktop not counted
@@ -74,6 +80,9 @@ std::vector<HWND> TopLevelsFrontToBack();
 void RaiseTopLevel(HWND window);
 
 inline bool IsChildWindow(const Window& w) { return (w.style & WS_CHILD) != 0; }
+// The desktop and the windows of other programs: handles the program may
+// hold and name as owner, but not show, move, paint, activate or destroy.
+inline bool IsStandIn(const Window& w) { return w.desktop || w.foreign; }
 inline bool IsShown(const Window& w) { return (w.style & WS_VISIBLE) != 0; }
 inline bool IsDisabled(const Window& w) { return (w.style & WS_DISABLED) != 0; }
 // True when window is ancestor itself or lies below it.

@@ -93,6 +93,12 @@ ObjectCounts Counts();
 
 platform::Point CursorPos();
 
+// The host around the program, as Reset leaves it: no window manager (the
+// core frames captioned windows itself) and no active window of another
+// program. SetForeignActiveWindow names one by its native id (0: none).
+void SetWindowManagerDecorates(bool decorates);
+void SetForeignActiveWindow(platform::NativeWindow native);
+
 // WinHelp requests, in order. No help engine exists on this host, so each one
 // was answered 0. Reset empties the record.
 struct HelpRequest {

@@ -48,6 +48,13 @@ void HeadlessBackend::Reset(int screenWidth, int screenHeight) {
     pending_.clear();
     idle_ = nullptr;
     copies_.clear();
+    windowManager_ = false;
+    foreignActive_ = 0;
+}
+
+// Never one of the program's own windows, whatever a test named.
+platform::NativeWindow HeadlessBackend::ForeignActiveWindow() {
+    return windows_.contains(foreignActive_) ? 0 : foreignActive_;
 }
 
 platform::Point HeadlessBackend::OnScreen(platform::Point p) const {
@@ -217,5 +224,9 @@ bool HeadlessBackend::Wait(platform::EventSink& sink, std::optional<std::uint32_
     PostQuitMessage(0);
     return true;
 }
+
+void SetWindowManagerDecorates(bool decorates) { TheBackend().SetWindowManager(decorates); }
+
+void SetForeignActiveWindow(platform::NativeWindow native) { TheBackend().SetForeignActive(native); }
 
 }  // namespace headless

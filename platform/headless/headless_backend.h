@@ -42,6 +42,8 @@ public:
     void MoveWindow(platform::NativeWindow window, platform::Rect bounds) override;
     void SetTitle(platform::NativeWindow window, const std::string& title) override;
     void Activate(platform::NativeWindow window) override { activated_ = window; }
+    platform::NativeWindow ForeignActiveWindow() override;
+    bool WindowManagerDecorates() override { return windowManager_; }
 
     platform::Point CursorPos() override { return cursor_; }
     void SetCursorPos(platform::Point screen) override { cursor_ = OnScreen(screen); }
@@ -69,6 +71,8 @@ public:
     const NativeRecord* Find(platform::NativeWindow window) const;
     platform::NativeWindow Activated() const { return activated_; }
     platform::Point OnScreen(platform::Point p) const;
+    void SetWindowManager(bool decorates) { windowManager_ = decorates; }
+    void SetForeignActive(platform::NativeWindow native) { foreignActive_ = native; }
 
 private:
     NativeRecord* FindRecord(platform::NativeWindow window);
@@ -83,6 +87,8 @@ private:
     std::deque<PendingInput> pending_;
     std::function<bool()> idle_;
     std::vector<Copy> copies_;
+    bool windowManager_ = false;
+    platform::NativeWindow foreignActive_ = 0;
 };
 
 HeadlessBackend& TheBackend();

@@ -12,6 +12,8 @@
 //
 // Over the saver, the dialogs are child windows of the saver window: they stay
 // above it by construction, and input reaches them through the saver's grabs.
+// Where no window manager runs, the core draws the frames of the managed
+// windows too, and they ask any later window manager for none of its own.
 #pragma once
 
 #include <X11/Xft/Xft.h>
@@ -51,6 +53,7 @@ public:
     void Activate(platform::NativeWindow window) override;
     bool InputGrabbed(platform::NativeWindow saver) override;
     platform::NativeWindow ForeignActiveWindow() override;
+    bool WindowManagerDecorates() override;
 
     platform::Point CursorPos() override;
     void SetCursorPos(platform::Point screen) override;
@@ -79,6 +82,7 @@ private:
         bool wantShown = false;      // shown by the core and not hidden since
         bool viewable = false;       // mapped on the screen
         bool focusPending = false;   // activated before it could take the focus
+        bool ownFrame = false;       // the core draws its frame: no one else moves it
         XftDraw* textDraw = nullptr; // made on its first text
     };
     struct CachedImage {
@@ -87,7 +91,8 @@ private:
     };
     struct Atoms {
         Atom wmProtocols, wmDeleteWindow, utf8String, netWmName, netWmPid, netWmWindowType,
-            netWmWindowTypeDialog, netActiveWindow, netSupportingWmCheck, motifWmHints;
+            netWmWindowTypeDialog, netActiveWindow, netSupportingWmCheck, motifWmHints,
+            wmScreenSelection;
     };
 
     // x11_display.cpp
@@ -95,6 +100,8 @@ private:
     Cursor BlankCursor();
     Cursor ArrowCursor();
     bool WindowManagerRunning();
+    bool WindowExists(Window window);
+    Window WindowPropertyOf(Window window, Atom property);
 
     // x11_window.cpp
     WindowState* Find(Window window);
@@ -116,7 +123,7 @@ private:
     void Dispatch(XEvent& event, platform::EventSink& sink);
     void DispatchRootEvent(const XEvent& event, platform::EventSink& sink);
     void DispatchKey(XKeyEvent& key, platform::EventSink& sink);
-    platform::Point ScreenPointOf(Window window, int x, int y);
+    platform::Point ScreenPointOf(Window window, int x, int y, int rootX, int rootY);
     platform::Point QueryPointer();
     bool IsRepeatedKey(const XKeyEvent& release);
 

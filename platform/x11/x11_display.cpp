@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/x11/x11_backend.h"
 #include "platform/x11/x11_xft.h"
@@ -22,6 +23,9 @@ int ReportError(Display* display, XErrorEvent* error) {
                  error->request_code, error->minor_code, error->resourceid);
     return 0;
 }
+
+// For questions about windows of other programs, which may be gone by now.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
 
 // Without the display there is nothing left to show or to lock. The process
 // ends at once: clean-up code would only talk to the dead connection again.
@@ -54,15 +58,18 @@ bool X11Backend::Open(const char* displayName) {
     depth_ = DefaultDepth(display_, screen_);
     screenSize_ = {DisplayWidth(display_, screen_), DisplayHeight(display_, screen_)};
 
+    // A window manager owns the selection WM_S<screen> while it runs.
+    const std::string screenSelection = "WM_S" + std::to_string(screen_);
     const char* names[] = {"WM_PROTOCOLS",        "WM_DELETE_WINDOW",
                            "UTF8_STRING",         "_NET_WM_NAME",
                            "_NET_WM_PID",         "_NET_WM_WINDOW_TYPE",
                            "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_ACTIVE_WINDOW",
-                           "_NET_SUPPORTING_WM_CHECK", "_MOTIF_WM_HINTS"};
-    Atom atoms[10] = {};
-    XInternAtoms(display_, const_cast<char**>(names), 10, False, atoms);
-    atoms_ = {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4],
-              atoms[5], atoms[6], atoms[7], atoms[8], atoms[9]};
+                           "_NET_SUPPORTING_WM_CHECK", "_MOTIF_WM_HINTS",
+                           screenSelection.c_str()};
+    Atom atoms[11] = {};
+    XInternAtoms(display_, const_cast<char**>(names), 11, False, atoms);
+    atoms_ = {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4],  atoms[5],
+              atoms[6], atoms[7], atoms[8], atoms[9], atoms[10]};
 
     XGCValues values{};
     values.graphics_exposures = False;  // copies never come back as events
@@ -173,16 +180,44 @@ Cursor X11Backend::ArrowCursor() {
     return arrowCursor_;
 }
 
+// A window manager runs when the root names its check window and that window
+// still exists (one that died leaves the property behind), or when it holds
+// the screen's manager selection.
 bool X11Backend::WindowManagerRunning() {
+    const Window check = WindowPropertyOf(root_, atoms_.netSupportingWmCheck);
+    if (check != 0 && WindowExists(check)) return true;
+    return XGetSelectionOwner(display_, atoms_.wmScreenSelection) != None;
+}
+
+bool X11Backend::WindowManagerDecorates() { return display_ != nullptr && WindowManagerRunning(); }
+
+bool X11Backend::WindowExists(Window window) {
+    XSync(display_, False);  // errors of earlier requests still reach ReportError
+    XErrorHandler previous = XSetErrorHandler(IgnoreError);
+    XWindowAttributes attributes;
+    const bool exists = XGetWindowAttributes(display_, window, &attributes) != 0;
+    XSetErrorHandler(previous);
+    return exists;
+}
+
+// The window that a WINDOW property names; 0 when it has none, or when the
+// window holding it is gone.
+Window X11Backend::WindowPropertyOf(Window window, Atom property) {
+    XSync(display_, False);
+    XErrorHandler previous = XSetErrorHandler(IgnoreError);
     Atom type = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    bool running = XGetWindowProperty(display_, root_, atoms_.netSupportingWmCheck, 0, 1, False,
-                                      XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
-                   type == XA_WINDOW && format == 32 && count == 1;
+    Window value = 0;
+    if (XGetWindowProperty(display_, window, property, 0, 1, False, XA_WINDOW, &type, &format,
+                           &count, &after, &data) == Success &&
+        type == XA_WINDOW && format == 32 && count == 1) {
+        value = static_cast<Window>(reinterpret_cast<unsigned long*>(data)[0]);
+    }
     if (data != nullptr) XFree(data);
-    return running;
+    XSetErrorHandler(previous);
+    return value;
 }
 
 }  // namespace x11

@@ -61,7 +61,8 @@ void X11Backend::Dispatch(XEvent& event, platform::EventSink& sink) {
         // Buttons 4 and up are the wheel and extra buttons, which the platform lacks.
         if (event.xbutton.button >= Button1 && event.xbutton.button <= Button3) {
             sink.OnButton(window, static_cast<int>(event.xbutton.button), event.type == ButtonPress,
-                          ScreenPointOf(window, event.xbutton.x, event.xbutton.y));
+                          ScreenPointOf(window, event.xbutton.x, event.xbutton.y,
+                                        event.xbutton.x_root, event.xbutton.y_root));
         }
         break;
     case MotionNotify:
@@ -73,7 +74,8 @@ void X11Backend::Dispatch(XEvent& event, platform::EventSink& sink) {
             XNextEvent(display_, &event);
         }
         pointer_ = {event.xmotion.x_root, event.xmotion.y_root};
-        sink.OnMotion(window, ScreenPointOf(window, event.xmotion.x, event.xmotion.y));
+        sink.OnMotion(window, ScreenPointOf(window, event.xmotion.x, event.xmotion.y,
+                                            event.xmotion.x_root, event.xmotion.y_root));
         break;
     case Expose:
         sink.OnExpose(window, {event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
@@ -199,11 +201,14 @@ bool X11Backend::IsRepeatedKey(const XKeyEvent& release) {
            next.xkey.time == release.time;
 }
 
-platform::Point X11Backend::ScreenPointOf(Window window, int x, int y) {
+platform::Point X11Backend::ScreenPointOf(Window window, int x, int y, int rootX, int rootY) {
     // Relative to where the core placed the window, so that a window manager
-    // moving a dialog does not shift its clicks.
+    // moving a dialog does not shift its clicks. A window that draws its own
+    // frame is where the core put it, unless a move of it is still on its way
+    // to the server: the root position is right even then.
     const WindowState* state = Find(window);
     if (state == nullptr) return {x, y};
+    if (state->ownFrame) return {rootX, rootY};
     return {state->bounds.left + x, state->bounds.top + y};
 }
 

@@ -105,6 +105,7 @@ platform::NativeWindow X11Backend::CreateWindow(const platform::WindowSpec& spec
     state.role = spec.role;
     state.bounds = spec.bounds;
     state.parent = parent;
+    state.ownFrame = spec.ownFrame;
     windows_[window] = state;
     if (spec.role == platform::WindowRole::Saver) saver_ = window;
     return static_cast<platform::NativeWindow>(window);
@@ -138,11 +139,13 @@ void X11Backend::SetManagedHints(Window window, const platform::WindowSpec& spec
     XChangeProperty(display_, window, atoms_.netWmWindowType, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&dialog), 1);
     // A dialog frame: title, border and window menu; it can be moved and
-    // closed, not resized, minimised or maximised.
+    // closed, not resized, minimised or maximised. One that draws its own
+    // frame asks for no second one, should a window manager start later.
     enum : long { kFunctions = 1, kDecorations = 2 };
     enum : long { kMove = 4, kClose = 32 };
     enum : long { kBorder = 2, kTitle = 8, kMenu = 16 };
-    long motifHints[5] = {kFunctions | kDecorations, kMove | kClose, kBorder | kTitle | kMenu, 0, 0};
+    const long decorations = spec.ownFrame ? 0 : kBorder | kTitle | kMenu;
+    long motifHints[5] = {kFunctions | kDecorations, kMove | kClose, decorations, 0, 0};
     XChangeProperty(display_, window, atoms_.motifWmHints, atoms_.motifWmHints, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(motifHints), 5);
 }
@@ -344,20 +347,12 @@ void X11Backend::FollowScreenSize(platform::EventSink& sink, platform::Size size
     sink.OnScreenSize(size);
 }
 
+// Only a window manager keeps _NET_ACTIVE_WINDOW up to date; without one it
+// may name a window long gone.
 platform::NativeWindow X11Backend::ForeignActiveWindow() {
-    if (display_ == nullptr) return 0;
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    Window active = 0;
-    if (XGetWindowProperty(display_, root_, atoms_.netActiveWindow, 0, 1, False, XA_WINDOW, &type,
-                           &format, &count, &after, &data) == Success &&
-        type == XA_WINDOW && format == 32 && count == 1) {
-        active = static_cast<Window>(reinterpret_cast<unsigned long*>(data)[0]);
-    }
-    if (data != nullptr) XFree(data);
-    if (Find(active) != nullptr) return 0;
+    if (display_ == nullptr || !WindowManagerRunning()) return 0;
+    const Window active = WindowPropertyOf(root_, atoms_.netActiveWindow);
+    if (active == 0 || Find(active) != nullptr || !WindowExists(active)) return 0;
     return static_cast<platform::NativeWindow>(active);
 }
 

@@ -33,6 +33,31 @@ TEST_F(Paint, ParentsArePaintedBeforeTheirChildrenInCreationOrder) {
     EXPECT_EQ(PaintOrder(seen), (std::vector<HWND>{parent, b})) << "only the child under the area";
 }
 
+// Otherwise the erased background would cover children that are not painted again.
+TEST_F(Paint, PaintingReachesOnlyTheInvalidArea) {
+    HWND w = Popup(0, 0, 100, 60);
+    Pump();
+    HDC dc = GetDC(w);
+    RECT all{0, 0, 100, 60};
+    FillRect(dc, &all, HBRUSH(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(w, dc);
+    RECT area{60, 10, 70, 20};
+    InvalidateRect(w, &area, true);
+    Pump();
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels = headless::WindowPixels(w, &width, &height);
+    auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y * width + x)] & 0xFFFFFF; };
+    EXPECT_EQ(at(65, 15), 0xFFFFFFu) << "erased with the class brush";
+    EXPECT_EQ(at(5, 5), 0u) << "outside the invalid area";
+    EXPECT_EQ(at(75, 15), 0u);
+
+    dc = GetDC(w);
+    FillRect(dc, &all, HBRUSH(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(w, dc);
+    pixels = headless::WindowPixels(w, &width, &height);
+    EXPECT_EQ(at(65, 15), 0u) << "after EndPaint the whole client area is drawn on again";
+}
+
 TEST_F(Paint, BeginPaintErasesWithTheClassBrushWhenAsked) {
     HWND w = Popup(0, 0, 40, 30);
     bool fErase = true;
@@ -111,6 +136,7 @@ std::vector<std::pair<HWND, bool>> framesPainted;
 void RecordFrame(HWND window, bool active) { framesPainted.emplace_back(window, active); }
 
 TEST_F(Paint, TopLevelWindowsTakeTheirRoleFromTheSaver) {
+    headless::SetWindowManagerDecorates(true);
     framesPainted.clear();
     platform::SetFramePainter(RecordFrame);
     HWND managed = CreateWindow(kClass, "Plain", WS_POPUP | WS_CAPTION, 10, 10, 100, 80, nullptr, nullptr,

@@ -14,9 +14,6 @@
 namespace platform {
 namespace {
 
-constexpr int kCloseBoxWidth = 16;
-constexpr int kCloseBoxHeight = 14;
-
 constexpr Color ToColor(COLORREF c) {
     return (static_cast<Color>(GetRValue(c)) << 16) | (static_cast<Color>(GetGValue(c)) << 8) |
            GetBValue(c);
@@ -71,15 +68,7 @@ void PaintCloseBox(const FramePen& pen, Rect box, bool disabled) {
 
 }  // namespace
 
-Rect CloseBoxOf(HWND window) {
-    if (!DrawsOwnFrame(window)) return {};
-    RECT outer;
-    GetWindowRect(window, &outer);
-    int width = outer.right - outer.left;
-    int right = width - kFrameWidth - 2;
-    int top = kFrameWidth + (kCaptionHeight - kCloseBoxHeight) / 2;
-    return Rect{right - kCloseBoxWidth, top, right, top + kCloseBoxHeight};
-}
+Rect CloseBoxOf(HWND window) { return CaptionCloseBoxOf(window); }
 
 void PaintDialogFrame(HWND window, bool active) {
     NativeWindow native = NativeOf(window);
@@ -96,7 +85,7 @@ void PaintDialogFrame(HWND window, bool active) {
         pen.Edge(Rect{ring, ring, width - ring, height - ring}, look::kFace, look::kFace);
 
     // Caption bar.
-    Rect bar{kFrameWidth, kFrameWidth, width - kFrameWidth, kFrameWidth + kCaptionHeight};
+    Rect bar = CaptionBarOf(window);
     pen.Fill(bar.left, bar.top, bar.right, bar.bottom,
              active ? look::kActiveCaption : look::kInactiveCaption);
     Rect closeBox = CloseBoxOf(window);

@@ -1,5 +1,6 @@
 // The frame and caption bar that dialogs draw themselves where no window
-// manager decorates them (above the saver window).
+// manager decorates them: above the saver window, and everywhere when no
+// window manager runs.
 #pragma once
 
 #include "platform/core/backend.h"

@@ -1,0 +1,232 @@
+// Captioned managed windows where no window manager decorates them: the
+// self-drawn frame goes around the client area, the caption bar shows the
+// activation, the close box closes and the caption bar moves the window.
+#include <deque>
+#include <memory>
+
+#include "platform/core/window_internal.h"
+#include "platform/headless/headless_backend.h"
+#include "user_fixture.h"
+
+namespace {
+
+constexpr WORD kChangePassword = 2000;
+constexpr WORD kConfigure = 2003;
+constexpr std::uint32_t kActiveCaption = 0x000080;
+constexpr int kLeftButton = 0x01;  // its virtual key
+
+class Frames : public UserTest {
+protected:
+    void TearDown() override {
+        headless::SetIdleHandler(nullptr);
+        UserTest::TearDown();
+    }
+
+    static BOOL DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
+        if (message == WM_INITDIALOG) {
+            dialogs.push_back(window);
+            return true;
+        }
+        if (message == WM_COMMAND && (wParam == IDOK || wParam == IDCANCEL)) {
+            EndDialog(window, static_cast<int>(wParam));
+            return true;
+        }
+        return false;
+    }
+
+    // Runs a template modally; each step runs when the loop has nothing left
+    // to do, and the loop ends by WM_QUIT after the last one.
+    int Run(WORD templateId, HWND owner, std::vector<std::function<void()>> steps) {
+        auto queue = std::make_shared<std::deque<std::function<void()>>>(steps.begin(), steps.end());
+        headless::SetIdleHandler([queue] {
+            if (queue->empty()) return false;
+            std::function<void()> step = queue->front();
+            queue->pop_front();
+            step();
+            return true;
+        });
+        return DialogBox(instance, templateId, owner, DialogProc);
+    }
+
+    static RECT WindowRect(HWND window) {
+        RECT r;
+        GetWindowRect(window, &r);
+        return r;
+    }
+    static RECT ClientOnScreen(HWND window) {
+        RECT r;
+        GetClientRect(window, &r);
+        POINT origin{0, 0};
+        ClientToScreen(window, &origin);
+        return RECT{origin.x, origin.y, static_cast<std::int16_t>(origin.x + r.right),
+                    static_cast<std::int16_t>(origin.y + r.bottom)};
+    }
+    static std::uint32_t PixelAt(HWND window, int x, int y) {
+        int width = 0, height = 0;
+        std::vector<std::uint32_t> pixels = headless::WindowPixels(window, &width, &height);
+        return pixels[static_cast<std::size_t>(y * width + x)];
+    }
+    static const platform::WindowSpec& SpecOf(HWND window) {
+        return headless::TheBackend().Find(platform::NativeOf(window))->spec;
+    }
+    // A point of a window's own coordinates (window rectangle at 0, 0) on the screen.
+    static POINT OnScreen(HWND window, int x, int y) {
+        RECT outer = WindowRect(window);
+        return POINT{static_cast<std::int16_t>(outer.left + x), static_cast<std::int16_t>(outer.top + y)};
+    }
+
+    static inline std::vector<HWND> dialogs;
+};
+
+TEST_F(Frames, OnlyCaptionedWindowsWithoutAWindowManagerDrawTheirFrame) {
+    struct Case {
+        const char* what;
+        bool windowManager;
+        DWORD style;
+        bool ownFrame;
+    };
+    const Case cases[] = {
+        {"caption, no window manager", false, WS_CAPTION, true},
+        {"caption, a window manager", true, WS_CAPTION, false},
+        {"border alone", false, WS_BORDER, false},
+        {"no caption", false, 0, false},
+    };
+    for (const Case& c : cases) {
+        headless::SetWindowManagerDecorates(c.windowManager);
+        HWND window = Popup(10, 20, 200, 100, c.style);
+        ASSERT_TRUE(window) << c.what;
+        RECT client;
+        GetClientRect(window, &client);
+        int insetX = c.ownFrame ? 2 * platform::kFrameWidth : 0;
+        int insetY = c.ownFrame ? 2 * platform::kFrameWidth + platform::kCaptionHeight : 0;
+        EXPECT_EQ(platform::DrawsOwnFrame(window), c.ownFrame) << c.what;
+        EXPECT_EQ(SpecOf(window).ownFrame, c.ownFrame) << c.what;
+        EXPECT_EQ(client.right, 200 - insetX) << c.what;
+        EXPECT_EQ(client.bottom, 100 - insetY) << c.what;
+        DestroyWindow(window);
+    }
+}
+
+// The template gives the client area; the frame goes around it, so the
+// controls are where they would be under a window manager.
+TEST_F(Frames, TheDialogKeepsItsClientAreaAndTheFrameGoesAround) {
+    auto clientAndOuter = [&](bool windowManager) {
+        headless::SetWindowManagerDecorates(windowManager);
+        dialogs.clear();
+        RECT client{}, outer{};
+        Run(kConfigure, nullptr, {[&] {
+                client = ClientOnScreen(dialogs.at(0));
+                outer = WindowRect(dialogs.at(0));
+                EndDialog(dialogs.at(0), IDOK);
+            }});
+        return std::make_pair(client, outer);
+    };
+    auto [managedClient, managedOuter] = clientAndOuter(true);
+    auto [framedClient, framedOuter] = clientAndOuter(false);
+
+    EXPECT_EQ(managedOuter.left, managedClient.left) << "the window manager frames it outside";
+    EXPECT_EQ(managedOuter.top, managedClient.top);
+    EXPECT_EQ(framedClient.left, managedClient.left);
+    EXPECT_EQ(framedClient.top, managedClient.top);
+    EXPECT_EQ(framedClient.right, managedClient.right);
+    EXPECT_EQ(framedClient.bottom, managedClient.bottom);
+    EXPECT_EQ(framedOuter.left, framedClient.left - platform::kFrameWidth);
+    EXPECT_EQ(framedOuter.top, framedClient.top - platform::kFrameWidth - platform::kCaptionHeight);
+    EXPECT_EQ(framedOuter.right, framedClient.right + platform::kFrameWidth);
+    EXPECT_EQ(framedOuter.bottom, framedClient.bottom + platform::kFrameWidth);
+}
+
+TEST_F(Frames, TheOwnerOfANestedDialogShowsAnInactiveCaption) {
+    dialogs.clear();
+    Run(kConfigure, nullptr,
+        {[&] {
+             EXPECT_EQ(PixelAt(dialogs.at(0), 20, 8), kActiveCaption);
+             Run(kChangePassword, dialogs.at(0),
+                 {[&] {
+                      HWND owner = dialogs.at(0), nested = dialogs.at(1);
+                      EXPECT_EQ(SpecOf(nested).transientFor, platform::NativeOf(owner));
+                      EXPECT_EQ(PixelAt(nested, 20, 8), kActiveCaption);
+                      EXPECT_NE(PixelAt(owner, 20, 8), kActiveCaption) << "the owner waits, inactive";
+                      RECT nestedOuter = WindowRect(nested), ownerClient = ClientOnScreen(owner);
+                      EXPECT_GT(nestedOuter.top, ownerClient.top) << "below the owner's caption bar";
+                      EndDialog(nested, IDCANCEL);
+                  }});
+         },
+         [&] {
+             EXPECT_EQ(PixelAt(dialogs.at(0), 20, 8), kActiveCaption) << "active again";
+             EndDialog(dialogs.at(0), IDOK);
+         }});
+}
+
+TEST_F(Frames, TheCloseBoxClosesTheDialog) {
+    dialogs.clear();
+    int result = Run(kConfigure, nullptr, {[&] {
+                         platform::Rect box = platform::CaptionCloseBoxOf(dialogs.at(0));
+                         ASSERT_GT(box.Width(), 0);
+                         POINT p = OnScreen(dialogs.at(0), (box.left + box.right) / 2,
+                                            (box.top + box.bottom) / 2);
+                         headless::QueueClick(p.x, p.y);
+                     }});
+    EXPECT_EQ(result, IDCANCEL);
+}
+
+TEST_F(Frames, DraggingTheCaptionBarMovesTheWindow) {
+    HWND window = Popup(100, 100, 200, 120, WS_CAPTION | WS_VISIBLE);
+    HWND other = Popup(400, 300, 100, 100, WS_CAPTION | WS_VISIBLE);
+    ASSERT_EQ(GetActiveWindow(), other);
+    Pump();
+    seen.clear();
+    POINT grab = OnScreen(window, 30, platform::kFrameWidth + 5);
+    // One at a time: events of a drag become no messages, so Pump would stop
+    // after the first.
+    headless::QueueButton(1, true, grab.x, grab.y);
+    Pump();
+    headless::QueueMotion(grab.x + 10, grab.y + 5);
+    Pump();
+    headless::QueueMotion(grab.x + 40, grab.y + 25);
+    Pump();
+    headless::QueueButton(1, false, grab.x + 40, grab.y + 25);
+    Pump();
+    RECT outer = WindowRect(window);
+    EXPECT_EQ(outer.left, 140);
+    EXPECT_EQ(outer.top, 125);
+    EXPECT_EQ(outer.right - outer.left, 200) << "moved, not resized";
+    EXPECT_EQ(GetActiveWindow(), window) << "the press activates it";
+    for (UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MOUSEMOVE})
+        EXPECT_TRUE(Of(message).empty()) << "no window sees the drag: " << message;
+    EXPECT_GE(GetKeyState(kLeftButton), 0) << "the button is up again";
+
+    // Afterwards the mouse reaches the window as before.
+    headless::QueueMotion(outer.left + 50, outer.top + 60);
+    Pump();
+    ASSERT_EQ(Of(WM_MOUSEMOVE).size(), 1u);
+    EXPECT_EQ(Of(WM_MOUSEMOVE)[0].window, window);
+}
+
+TEST_F(Frames, NoDragFromTheCloseBoxTheClientAreaOrADisabledWindow) {
+    HWND window = Popup(100, 100, 200, 120, WS_CAPTION | WS_VISIBLE);
+    platform::Rect box = platform::CaptionCloseBoxOf(window);
+    struct Case {
+        const char* what;
+        POINT press;
+        bool disabled;
+    };
+    const Case cases[] = {
+        {"close box", OnScreen(window, box.left + 2, box.top + 2), false},
+        {"client area", OnScreen(window, 50, 60), false},
+        {"disabled window", OnScreen(window, 30, platform::kFrameWidth + 5), true},
+    };
+    for (const Case& c : cases) {
+        EnableWindow(window, !c.disabled);
+        headless::QueueButton(1, true, c.press.x, c.press.y);
+        Pump();
+        headless::QueueMotion(c.press.x + 30, c.press.y + 30);
+        Pump();
+        headless::QueueButton(1, false, c.press.x + 30, c.press.y + 30);
+        Pump();
+        EXPECT_EQ(WindowRect(window).left, 100) << c.what;
+        EXPECT_EQ(WindowRect(window).top, 100) << c.what;
+    }
+}
+
+}  // namespace
