@@ -1,6 +1,5 @@
 // DefWindowProc: what a window does with a message its procedure leaves alone.
 #include <algorithm>
-#include <cstring>
 
 #include "platform/core/charset.h"
 #include "platform/core/window_core.h"
@@ -17,9 +16,9 @@ constexpr DWORD kAltHeld = 1u << 29;
 void StoreText(HWND window, const char* text) {
     Window* w = LookupWindow(window);
     if (w == nullptr) return;
-    w->text = text != nullptr ? text : "";
+    w->text.Assign(text != nullptr ? text : "");
     if (w->native != 0) {
-        CurrentBackend().SetTitle(w->native, Windows1252ToUtf8(w->text));
+        CurrentBackend().SetTitle(w->native, Windows1252ToUtf8(w->text.View()));
         if (w->frame.top > 0 && IsShown(*w)) w->needsFrame = true;
     }
 }
@@ -29,7 +28,7 @@ LRESULT CopyText(HWND window, WPARAM capacity, LPARAM buffer) {
     char* out = reinterpret_cast<char*>(buffer);
     if (w == nullptr || out == nullptr || capacity == 0) return 0;
     std::size_t n = std::min<std::size_t>(w->text.size(), capacity - 1u);
-    std::memcpy(out, w->text.data(), n);
+    w->text.View().copy(out, n);
     out[n] = '\0';
     return static_cast<LRESULT>(n);
 }

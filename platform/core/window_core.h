@@ -3,6 +3,7 @@
 //   window_class       RegisterClass, UnregisterClass
 //   window_create      CreateWindowEx, DestroyWindow
 //   window_attributes  styles, window words, text, relations, metrics
+//   window_text        the buffer a window's text is kept in, wiped when let go
 //   window_geometry    ShowWindow, MoveWindow, rectangles, surfaces, native windows
 //   window_paint       invalidation, WM_PAINT, BeginPaint, self-drawn frames
 //   window_focus       activation, focus, capture, enabling

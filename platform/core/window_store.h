@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/core/window_text.h"
 #include "platform/user.h"
 
 namespace platform {
@@ -41,7 +42,7 @@ struct Window {
     HWND parent;       // child windows only
     HWND owner;        // top-level windows only
     WORD id = 0;
-    std::string text;
+    WindowText text;   // wiped as it is replaced and when the window goes
     Rect bounds;       // window rectangle: parent's client coordinates, screen for top-level
     Insets frame;
     std::vector<HWND> children;  // creation order

@@ -1,9 +1,12 @@
 // "EDIT": a single-line field with a border, a caret and a selection.
 // Without ES_AUTOHSCROLL the text never scrolls: typing stops where the text
 // would pass the visible width. ES_PASSWORD shows every character as '*'.
+#include <string.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "platform/core/dialog/classic_look.h"
 #include "platform/core/dialog/controls.h"
@@ -34,20 +37,52 @@ WindowStates<EditState> states;
 
 DWORD StyleOf(HWND window) { return static_cast<DWORD>(GetWindowLong(window, GWL_STYLE)); }
 
-std::string TextOf(HWND window) {
-    int length = static_cast<int>(DefWindowProc(window, WM_GETTEXTLENGTH, 0, 0));
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    length = static_cast<int>(DefWindowProc(window, WM_GETTEXT, static_cast<WPARAM>(text.size()),
-                                            reinterpret_cast<LPARAM>(text.data())));
-    text.resize(static_cast<std::size_t>(length < 0 ? 0 : length));
+bool IsPassword(HWND window) { return (StyleOf(window) & ES_PASSWORD) != 0; }
+
+int TextLength(HWND window) { return static_cast<int>(DefWindowProc(window, WM_GETTEXTLENGTH, 0, 0)); }
+
+// A copy of the field's text, or of an edit of it. A password field's copies
+// have their whole buffer wiped before it is let go; each copy is made at its
+// full size, so it never grows and leaves a stray copy behind.
+class FieldText {
+public:
+    // The field's text as it stands.
+    explicit FieldText(HWND window) : wipe_(IsPassword(window)) {
+        text_.assign(static_cast<std::size_t>(TextLength(window)) + 1, '\0');
+        auto length = DefWindowProc(window, WM_GETTEXT, static_cast<WPARAM>(text_.size()),
+                                    reinterpret_cast<LPARAM>(text_.data()));
+        text_.resize(static_cast<std::size_t>(length < 0 ? 0 : length));
+    }
+    // old with its characters from start to end replaced by insert.
+    FieldText(const FieldText& old, int start, int end, std::string_view insert) : wipe_(old.wipe_) {
+        const std::string& from = old.text_;
+        text_.reserve(from.size() - static_cast<std::size_t>(end - start) + insert.size());
+        text_.append(from, 0, static_cast<std::size_t>(start))
+            .append(insert)
+            .append(from, static_cast<std::size_t>(end));
+    }
+    ~FieldText() {
+        if (!wipe_) return;
+        text_.resize(text_.capacity());
+        explicit_bzero(text_.data(), text_.size());
+    }
+    FieldText(const FieldText&) = delete;
+    FieldText& operator=(const FieldText&) = delete;
+
+    const std::string& str() const { return text_; }
+
+private:
+    std::string text_;
+    bool wipe_;
+};
+
+// What the field shows of text: the text itself, or one '*' per character.
+std::string Shown(HWND window, const std::string& text) {
+    if (IsPassword(window)) return std::string(text.size(), '*');
     return text;
 }
 
-// What the field shows: the text itself, or one '*' per character.
-std::string Shown(HWND window, const std::string& text) {
-    if (StyleOf(window) & ES_PASSWORD) return std::string(text.size(), '*');
-    return text;
-}
+std::string ShownText(HWND window) { return Shown(window, FieldText(window).str()); }
 
 int SelectionStart(const EditState& s) { return std::min(s.anchor, s.caret); }
 int SelectionEnd(const EditState& s) { return std::max(s.anchor, s.caret); }
@@ -93,7 +128,7 @@ void ScrollToCaret(HWND window, EditState& s) {
         s.scroll = 0;
         return;
     }
-    std::string shown = Shown(window, TextOf(window));
+    std::string shown = ShownText(window);
     Measure measure(window, s.font);
     int x = measure.Width(shown, s.caret);
     int visible = VisibleWidth(window);
@@ -112,22 +147,21 @@ void NotifyChange(HWND window) {
 
 // Replaces the selection with insert, if the result fits the length limit and,
 // without scrolling, the visible width. True when the text changed.
-bool ReplaceSelection(HWND window, EditState& s, const std::string& insert) {
-    std::string text = TextOf(window);
+bool ReplaceSelection(HWND window, EditState& s, std::string_view insert) {
+    FieldText text(window);
     int start = SelectionStart(s), end = SelectionEnd(s);
-    std::string changed = text.substr(0, static_cast<std::size_t>(start)) + insert +
-                          text.substr(static_cast<std::size_t>(end));
+    FieldText changed(text, start, end, insert);
     if (!insert.empty()) {
-        if (static_cast<int>(changed.size()) > s.limit) return false;
+        if (static_cast<int>(changed.str().size()) > s.limit) return false;
         if (!(StyleOf(window) & ES_AUTOHSCROLL)) {
-            std::string shown = Shown(window, changed);
+            std::string shown = Shown(window, changed.str());
             Measure measure(window, s.font);
             if (measure.Width(shown, static_cast<int>(shown.size())) > VisibleWidth(window))
                 return false;
         }
     }
-    if (changed == text) return false;
-    DefWindowProc(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(changed.c_str()));
+    if (changed.str() == text.str()) return false;
+    DefWindowProc(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(changed.str().c_str()));
     s.caret = s.anchor = start + static_cast<int>(insert.size());
     ScrollToCaret(window, s);
     Redraw(window);
@@ -135,8 +169,7 @@ bool ReplaceSelection(HWND window, EditState& s, const std::string& insert) {
 }
 
 void MoveCaret(HWND window, EditState& s, int to, bool extend) {
-    int length = static_cast<int>(TextOf(window).size());
-    s.caret = std::clamp(to, 0, length);
+    s.caret = std::clamp(to, 0, TextLength(window));
     if (!extend) s.anchor = s.caret;
     ScrollToCaret(window, s);
     Redraw(window);
@@ -147,7 +180,7 @@ bool ShiftDown() { return GetKeyState(VK_SHIFT) < 0; }
 void OnKeyDown(HWND window, WPARAM key) {
     EditState* s = states.Find(window);
     if (!s) return;
-    int length = static_cast<int>(TextOf(window).size());
+    int length = TextLength(window);
     bool extend = ShiftDown();
     bool hasSelection = s->anchor != s->caret;
     switch (key) {
@@ -182,12 +215,13 @@ void OnChar(HWND window, WPARAM code) {
     if (!s) return;
     unsigned char ch = static_cast<unsigned char>(code);
     if (ch < 0x20 || ch == 0x7F) return;  // control characters are not text
-    if (ReplaceSelection(window, *s, std::string(1, static_cast<char>(ch)))) NotifyChange(window);
+    char typed = static_cast<char>(ch);
+    if (ReplaceSelection(window, *s, std::string_view(&typed, 1))) NotifyChange(window);
 }
 
 // The character boundary nearest to x (client coordinates).
 int PositionAt(HWND window, const EditState& s, int x) {
-    std::string shown = Shown(window, TextOf(window));
+    std::string shown = ShownText(window);
     Measure measure(window, s.font);
     int target = x - kTextLeft + s.scroll;
     int best = 0, bestDistance = 1 << 30;
@@ -202,7 +236,7 @@ int PositionAt(HWND window, const EditState& s, int x) {
 }
 
 void OnSetSel(HWND window, EditState& s, LPARAM lParam) {
-    int length = static_cast<int>(TextOf(window).size());
+    int length = TextLength(window);
     WORD start = LOWORD(static_cast<DWORD>(lParam));
     WORD end = HIWORD(static_cast<DWORD>(lParam));
     if (start == 0xFFFF) {
@@ -223,7 +257,7 @@ void Paint(HWND window, EditState& s) {
     bool enabled = IsWindowEnabled(window);
     look::Fill(dc, client, enabled ? look::kFieldBackground : look::kFace);
 
-    std::string shown = Shown(window, TextOf(window));
+    std::string shown = ShownText(window);
     HGDIOBJ oldFont = SelectObject(dc, ControlFont(s.font));
     TEXTMETRIC metrics;
     GetTextMetrics(dc, &metrics);
