@@ -2,21 +2,17 @@
 // platform and driven through the keyboard and the mouse.
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include <gtest/gtest.h>
-
+#include "dialog_driver.h"
 #include "platform/core/profile.h"
-#include "platform/headless/headless.h"
 #include "platform/kernel.h"
-#include "platform/user.h"
 #include "resources/resource_ids.h"
 #include "settings/config_dialog.h"
 #include "settings/settings_store.h"
@@ -28,7 +24,7 @@ constexpr int kZikField = 102;
 constexpr int kProtected = 108;
 constexpr int kSetPassword = 109;
 
-class ConfigDialogTest : public ::testing::Test {
+class ConfigDialogTest : public DialogDriver {
 protected:
     void SetUp() override {
         hInstance = headless::Reset();
@@ -48,35 +44,15 @@ protected:
 
     // Runs the dialog; each step runs when its loop has nothing left to do.
     int Run(std::vector<std::function<void()>> steps) {
-        auto queue = std::make_shared<std::deque<std::function<void()>>>(steps.begin(), steps.end());
-        headless::SetIdleHandler([queue] {
-            if (queue->empty()) return false;
-            std::function<void()> step = queue->front();
-            queue->pop_front();
-            step();
-            return true;
-        });
-        int result = DialogBox(hInstance, DLG_CONFIGURE, nullptr, SCREENSAVERCONFIGUREDIALOG);
-        headless::SetIdleHandler(nullptr);
-        EXPECT_TRUE(queue->empty()) << "the dialog ended before the script did";
-        return result;
+        return RunScripted(hInstance, DLG_CONFIGURE, nullptr, SCREENSAVERCONFIGUREDIALOG, std::move(steps));
     }
 
     static HWND Dialog() { return GetParent(configOkButton); }
-    static std::string Field() {
-        char text[32];
-        int length = GetDlgItemText(Dialog(), kZikField, text, sizeof text);
-        return std::string(text, static_cast<std::size_t>(length));
-    }
+    static std::string Field() { return ItemText(Dialog(), kZikField); }
     // The field's text is selected when the dialog opens: typing replaces it.
     static void Type(const std::string& text) {
         if (text.empty()) headless::QueueKeyPress(VK_DELETE);
         else headless::QueueText(text);
-    }
-    static void Press(int key, unsigned char ch = 0) { headless::QueueKeyPress(key, ch); }
-    static void Alt(char letter) {
-        headless::QueueKey(letter - 'a' + 'A', true, static_cast<unsigned char>(letter), true);
-        headless::QueueKey(letter - 'a' + 'A', false, static_cast<unsigned char>(letter), true);
     }
 
     void WriteIni(const std::string& text) {

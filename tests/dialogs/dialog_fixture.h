@@ -7,18 +7,15 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
+#include "dialog_driver.h"
 #include "platform/gdi.h"
-#include "platform/headless/headless.h"
-#include "platform/user.h"
 
 struct Command {
     int id;
     WORD code;
 };
 
-class DialogTest : public ::testing::Test {
+class DialogTest : public DialogDriver {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -27,20 +24,12 @@ protected:
     // step the loop is left by WM_QUIT unless a step ended the dialog.
     int Run(WORD templateId, std::vector<std::function<void()>> steps, HWND owner = nullptr);
 
-    HWND Item(int id) const { return GetDlgItem(dialog, id); }
-    std::string Text(int id) const;
-    bool HasFocus(int id) const { return GetFocus() == Item(id); }
     std::vector<int> CommandIds() const;
     int CountOf(int id, WORD code) const;
 
-    // Input as a person makes it.
-    static void Press(int virtualKey, unsigned char ch = 0) { headless::QueueKeyPress(virtualKey, ch); }
     static void ShiftTab();
-    static void Alt(char letter);
-    void Click(int id) const;  // press and release at the control's centre
 
     static inline HINSTANCE instance;
-    static inline HWND dialog;
     static inline std::vector<Command> commands;
     static inline BOOL initResult = true;
     static inline std::function<void(HWND)> onInit;  // runs inside WM_INITDIALOG

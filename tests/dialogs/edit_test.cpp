@@ -1,12 +1,26 @@
 // The edit field: change reports, selection on focus by Tab, the length limit,
-// the visible-width limit without scrolling, and password masking.
+// the visible-width limit without scrolling, password masking, and no trace of
+// deleted password characters.
 #include "dialog_fixture.h"
+#include "platform/core/window_store.h"
 
 namespace {
 
 constexpr int kZikField = 102;  // template 2003: 17 dialog units wide
 constexpr int kOldField = 104;  // template 2000: password fields, 80 units wide
 constexpr int kNewField = 105;
+
+// Everything the field's window record holds of its text, unused room too.
+std::string Kept(HWND field) {
+    std::span<const char> buffer = platform::LookupWindow(field)->text.Buffer();
+    return std::string(buffer.begin(), buffer.end());
+}
+
+// True when kept is text followed by nothing but zero bytes.
+bool HoldsOnly(const std::string& kept, const std::string& text) {
+    return kept.compare(0, text.size(), text) == 0 &&
+           kept.find_first_not_of('\0', text.size()) == std::string::npos;
+}
 
 }  // namespace
 
@@ -152,6 +166,29 @@ TEST_F(EditTest, PasswordFieldPaintsOneStarPerCharacter) {
                           },
                           [&] {
                               EXPECT_EQ(middleCell(kOldField), 0xFFFFFFu) << "unmasked, the blank stays blank";
+                              EndDialog(dialog, 0);
+                          }});
+}
+
+TEST_F(EditTest, DeletedPasswordCharactersDoNotStayInTheField) {
+    Run(kChangePassword, {[] { headless::QueueText("Zq7#kPw9"); },
+                          [&] {
+                              Press(VK_BACK);
+                              Press(VK_BACK);
+                              Press(VK_HOME);
+                              Press(VK_DELETE);
+                          },
+                          [&] {
+                              EXPECT_EQ(Text(kOldField), "q7#kP");
+                              EXPECT_TRUE(HoldsOnly(Kept(Item(kOldField)), "q7#kP"))
+                                  << ::testing::PrintToString(Kept(Item(kOldField)));
+                              SendDlgItemMessage(dialog, kOldField, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFE));
+                              Press(VK_DELETE);
+                          },
+                          [&] {
+                              EXPECT_EQ(Text(kOldField), "");
+                              EXPECT_TRUE(HoldsOnly(Kept(Item(kOldField)), ""))
+                                  << ::testing::PrintToString(Kept(Item(kOldField)));
                               EndDialog(dialog, 0);
                           }});
 }

@@ -19,110 +19,11 @@ DISPLAY_NAME=Scurrimps
 DEFAULT_ZIKS=8
 SPRITE_SIZE=48
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/scurrimps-e2e.XXXXXX")
-export SCURRIMPS_CONFIG_DIR=$work/config
-mkdir -p "$SCURRIMPS_CONFIG_DIR"
-started=()
+# shellcheck source-path=SCRIPTDIR source=../e2e_support/e2e_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e_support/e2e_lib.sh"
+begin_run scurrimps-e2e
 saver=""   # pids set by start_program
 config=""
-
-# Asks every process started here to end, and forces the ones that do not
-# within two seconds.
-cleanup() {
-    local pid i
-    for pid in "${started[@]}"; do
-        kill "$pid" 2>/dev/null
-    done
-    for pid in "${started[@]}"; do
-        for ((i = 0; i < 20; i++)); do
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill -KILL "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM HUP
-
-fail() {
-    echo "FAIL ($case_name): $*" >&2
-    for log in "$work"/*.err "$work"/xvfb.log; do
-        [ -s "$log" ] && { echo "--- $log" >&2; cat "$log" >&2; }
-    done
-    exit 1
-}
-
-# Runs a tool with a hard time limit, so that no step can hang the test.
-probe() { timeout 10 "$xprobe" "$@"; }
-xdo() { timeout 10 xdotool "$@" || fail "xdotool $* failed"; }
-
-start_display() {
-    command -v Xvfb >/dev/null || fail "Xvfb is missing: run tools/setup.sh"
-    command -v xdotool >/dev/null || fail "xdotool is missing: run tools/setup.sh"
-    # -displayfd: the server takes the first free display number and tells us
-    # which; -wr: a white root, so any part of the screen the saver fails to
-    # cover shows up as white.
-    Xvfb -displayfd 3 -screen 0 "${SCREEN_WIDTH}x${SCREEN_HEIGHT}x24" -nolisten tcp -wr \
-        3>"$work/display" 2>"$work/xvfb.log" &
-    started+=($!)
-    local i
-    for ((i = 0; i < 100; i++)); do
-        if [ -s "$work/display" ] && grep -q $'\n' "$work/display"; then
-            DISPLAY=":$(head -n1 "$work/display")"
-            export DISPLAY
-            return 0
-        fi
-        kill -0 "${started[-1]}" 2>/dev/null || fail "Xvfb did not start"
-        sleep 0.1
-    done
-    fail "Xvfb gave no display number"
-}
-
-# start_program NAME ARGS...: runs scurrimps in the background; its pid in
-# the variable NAME, its output in $work/NAME.out and .err.
-start_program() {
-    local name=$1
-    shift
-    "$scurrimps" "$@" >"$work/$name.out" 2>"$work/$name.err" &
-    started+=($!)
-    printf -v "$name" '%s' "$!"
-}
-
-alive() { kill -0 "$1" 2>/dev/null; }
-
-# wait_exit PID SECONDS: the exit code of PID once it has ended; fails when
-# it is still running after SECONDS.
-wait_exit() {
-    local pid=$1 limit=$2 i
-    for ((i = 0; i < limit * 10; i++)); do
-        if ! alive "$pid"; then
-            wait "$pid"
-            return $?
-        fi
-        sleep 0.1
-    done
-    fail "process $pid still running after ${limit}s"
-}
-
-# wait_window find-class|find-name TEXT PID: the id of the first viewable
-# window found; fails when PID ends first or nothing shows within 10 s. It runs
-# in a command substitution, so its caller adds "|| exit 1".
-wait_window() {
-    local how=$1 text=$2 pid=$3 i id
-    for ((i = 0; i < 100; i++)); do
-        for id in $(probe "$how" "$text"); do
-            if [ "$(probe geometry "$id" | cut -d' ' -f6)" = 1 ]; then
-                echo "$id"
-                return 0
-            fi
-        done
-        alive "$pid" || fail "the program ended before its window showed"
-        sleep 0.1
-    done
-    fail "no window $how '$text' after 10s"
-}
 
 # The saver running and ready for input: its window shown and the keyboard
 # and pointer held, so that what xdotool sends reaches it.
@@ -135,11 +36,6 @@ start_saver() {
         sleep 0.1
     done
     fail "the saver does not hold the keyboard and pointer"
-}
-
-expect_code() {
-    local expected=$1 actual=$2 what=$3
-    [ "$actual" = "$expected" ] || fail "$what: exit code $actual, expected $expected"
 }
 
 expect_one_line() {
@@ -168,12 +64,8 @@ case_covers_screen() {
 case_shows_ziks() {
     start_display
     start_saver
-    local white other i
-    for ((i = 0; i < 50; i++)); do
-        read -r white _ other < <(probe pixels) || fail "cannot read the screen"
-        [ "$white" -gt 0 ] && break
-        sleep 0.1
-    done
+    local white other
+    wait_ziks shown
     [ "$white" -gt 0 ] || fail "no zik on the screen after 5s"
     [ "$other" = 0 ] || fail "$other pixels neither black nor white"
     # every white pixel belongs to one of the default count of 48 x 48 ziks:
@@ -307,7 +199,4 @@ case_no_display() {
     expect_one_line "$work/saver.err"
 }
 
-fn="case_$case_name"
-declare -F "$fn" >/dev/null || { echo "unknown case: $case_name" >&2; exit 2; }
-"$fn"
-echo "PASS ($case_name)"
+run_case

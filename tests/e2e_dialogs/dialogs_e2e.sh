@@ -4,7 +4,7 @@
 # with xdotool by keyboard and mouse as a person would, the results read from
 # control.ini and the exit codes.
 #
-# usage: dialogs_e2e.sh CASE SCURRIMPS XPROBE XREGION [WM_READY]
+# usage: dialogs_e2e.sh CASE SCURRIMPS XPROBE [WM_READY]
 #
 # Given WM_READY, the case runs under a window manager (openbox); without one
 # installed that run is skipped (exit 77). Set SCURRIMPS_E2E_SHOTS to a
@@ -17,9 +17,9 @@ set -uo pipefail
 case_name=${1:?case}
 scurrimps=${2:?path of scurrimps}
 xprobe=${3:?path of xprobe}
-xregion=${4:?path of xregion}
-wm_ready=${5:-}
+wm_ready=${4:-}
 window_manager=${wm_ready:+wm}
+case_label="$case_name${window_manager:+ under $window_manager}"
 
 SKIP=77
 SCREEN_WIDTH=1024
@@ -43,42 +43,20 @@ CHANGE_CANCEL="124 59 40 14"
 ABC_ENCODED=kiC
 MOTH_ENCODED=geI0
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/scurrimps-e2ed.XXXXXX")
-export SCURRIMPS_CONFIG_DIR=$work/config
-mkdir -p "$SCURRIMPS_CONFIG_DIR"
+# shellcheck source-path=SCRIPTDIR source=../e2e_support/e2e_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e_support/e2e_lib.sh"
+begin_run scurrimps-e2ed
 ini=$SCURRIMPS_CONFIG_DIR/control.ini
-started=()
 config=""   # pids set by start_program
 saver=""
 
-cleanup() {
-    local pid
-    for pid in "${started[@]}"; do
-        kill "$pid" 2>/dev/null
-    done
-    for pid in "${started[@]}"; do
-        wait "$pid" 2>/dev/null
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM HUP
-
-fail() {
-    echo "FAIL ($case_name${window_manager:+ under $window_manager}): $*" >&2
+# A failure keeps a screenshot and shows control.ini and the window tree.
+fail_details() {
     shot "failure"
-    local log
-    for log in "$work"/*.err "$work"/xvfb.log; do
-        [ -s "$log" ] && { echo "--- $log" >&2; cat "$log" >&2; }
-    done
+    print_logs
     [ -f "$ini" ] && { echo "--- control.ini" >&2; cat -A "$ini" >&2; }
     [ -n "${DISPLAY:-}" ] && { echo "--- windows" >&2; timeout 5 xwininfo -root -tree >&2; }
-    exit 1
 }
-
-# Every tool runs with a hard time limit, so that no step can hang the test.
-probe() { timeout 10 "$xprobe" "$@"; }
-xdo() { timeout 10 xdotool "$@" || fail "xdotool $* failed"; }
 
 # shot NAME: keeps a screenshot when SCURRIMPS_E2E_SHOTS names a directory.
 shot() {
@@ -93,25 +71,10 @@ shot() {
     fi
 }
 
-start_display() {
-    command -v Xvfb >/dev/null || fail "Xvfb is missing: run tools/setup.sh"
-    command -v xdotool >/dev/null || fail "xdotool is missing: run tools/setup.sh"
-    # -displayfd: the server takes the first free display number and says which.
-    Xvfb -displayfd 3 -screen 0 "${SCREEN_WIDTH}x${SCREEN_HEIGHT}x24" -nolisten tcp -wr \
-        3>"$work/display" 2>"$work/xvfb.log" &
-    started+=($!)
-    local i
-    for ((i = 0; i < 100; i++)); do
-        if [ -s "$work/display" ] && grep -q $'\n' "$work/display"; then
-            DISPLAY=":$(head -n1 "$work/display")"
-            export DISPLAY
-            [ "$window_manager" = wm ] && start_window_manager
-            return 0
-        fi
-        kill -0 "${started[-1]}" 2>/dev/null || fail "Xvfb did not start"
-        sleep 0.1
-    done
-    fail "Xvfb gave no display number"
+# Under a window manager the display is ready once openbox manages windows.
+display_ready() {
+    [ "$window_manager" = wm ] && start_window_manager
+    return 0
 }
 
 start_window_manager() {
@@ -129,18 +92,6 @@ start_window_manager() {
     fail "openbox manages no window after 20s"
 }
 
-# start_program NAME ARGS...: runs scurrimps in the background; its pid in
-# the variable NAME, its output in $work/NAME.out and .err.
-start_program() {
-    local name=$1
-    shift
-    "$scurrimps" "$@" >"$work/$name.out" 2>"$work/$name.err" &
-    started+=($!)
-    printf -v "$name" '%s' "$!"
-}
-
-alive() { kill -0 "$1" 2>/dev/null; }
-
 # expect_alive PID WHAT: fails, with the exit code, when WHAT ended PID.
 expect_alive() {
     alive "$1" && return 0
@@ -148,56 +99,17 @@ expect_alive() {
     fail "$2 ended the program with code $?"
 }
 
-# wait_exit PID SECONDS: the exit code of PID once it has ended; fails when
-# it is still running after SECONDS.
-wait_exit() {
-    local pid=$1 limit=$2 i
-    for ((i = 0; i < limit * 10; i++)); do
-        if ! alive "$pid"; then
-            wait "$pid"
-            return $?
-        fi
-        sleep 0.1
-    done
-    fail "process $pid still running after ${limit}s"
-}
-
 # expect_shown WINDOW WHAT: the screen shows the dialog where it is, its grey
 # face over most of its rectangle, not the saver's black and white.
 expect_shown() {
     local window=$1 what=$2 white black other i
     for ((i = 0; i < 20; i++)); do
-        read -r white black other < <(timeout 10 "$xregion" "$window") ||
+        read -r white black other < <(probe region "$window") ||
             fail "$what: cannot read its part of the screen"
         [ $((other * 2)) -gt $((white + black + other)) ] && return 0
         sleep 0.1
     done
     fail "$what is not seen on the screen: its rectangle shows $white white, $black black, $other other pixels"
-}
-
-# The viewable windows named TEXT, one id a line.
-windows_named() {
-    local id
-    for id in $(probe find-name "$1"); do
-        [ "$(probe geometry "$id" | cut -d' ' -f6)" = 1 ] && echo "$id"
-    done
-}
-
-# wait_windows TEXT COUNT PID WHAT: waits until exactly COUNT viewable windows
-# are named TEXT; fails after 10 s, or when PID ends first. WHAT says in the
-# failure what was expected.
-wait_windows() {
-    local text=$1 count=$2 pid=$3 what=$4 i found
-    for ((i = 0; i < 100; i++)); do
-        found=$(windows_named "$text" | wc -l)
-        [ "$found" = "$count" ] && return 0
-        if ! alive "$pid"; then
-            wait "$pid"
-            fail "$what: the program ended with code $?"
-        fi
-        sleep 0.1
-    done
-    fail "$what: $found windows named '$text' after 10s, expected $count"
 }
 
 # The one viewable window named TEXT that is not among the ids given.
@@ -276,11 +188,6 @@ expect_no_key() {
     local section=$1 key=$2
     ! ini_lines "$section" | grep -q "^$key=" ||
         fail "control.ini has '$(ini_lines "$section" | grep "^$key=")' in [$section], expected none"
-}
-
-expect_code() {
-    local expected=$1 actual=$2 what=$3
-    [ "$actual" = "$expected" ] || fail "$what: exit code $actual, expected $expected"
 }
 
 write_protected_config() {
@@ -593,12 +500,8 @@ case_unlock() {
     open_prompt
     wrong_password wrong
     # only the saver shows: ziks in white on black, nothing of the dialogs left
-    local white other i
-    for ((i = 0; i < 50; i++)); do
-        read -r white _ other < <(probe pixels) || fail "cannot read the screen"
-        [ "$white" -gt 0 ] && [ "$other" = 0 ] && break
-        sleep 0.1
-    done
+    local white other
+    wait_ziks alone
     [ "$white" -gt 0 ] || fail "no zik on the screen after the notice"
     [ "$other" = 0 ] || fail "$other pixels neither black nor white after the notice closed"
 
@@ -607,7 +510,4 @@ case_unlock() {
     unlock_with ABC
 }
 
-fn="case_$case_name"
-declare -F "$fn" >/dev/null || { echo "unknown case: $case_name" >&2; exit 2; }
-"$fn"
-echo "PASS ($case_name${window_manager:+ under $window_manager})"
+run_case

@@ -2,11 +2,10 @@
 
 #include <stdlib.h>
 
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
+#include <utility>
 
 #include "password/change_password.h"
 #include "password/password_encoding.h"
@@ -51,25 +50,8 @@ void PasswordDialogTest::TearDown() {
     std::filesystem::remove_all(dir, ignored);
 }
 
-BOOL PasswordDialogTest::RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_INITDIALOG) dialog = window;
-    return runProc(window, message, wParam, lParam);
-}
-
 int PasswordDialogTest::Run(WORD templateId, DLGPROC proc, std::vector<std::function<void()>> steps) {
-    auto queue = std::make_shared<std::deque<std::function<void()>>>(steps.begin(), steps.end());
-    headless::SetIdleHandler([queue] {
-        if (queue->empty()) return false;
-        std::function<void()> step = queue->front();
-        queue->pop_front();
-        step();
-        return true;
-    });
-    runProc = proc;
-    int result = DialogBox(hInstance, templateId, nullptr, RecordingProc);
-    headless::SetIdleHandler(nullptr);
-    EXPECT_TRUE(queue->empty()) << "the dialog ended before the script did";
-    return result;
+    return RunScripted(hInstance, templateId, nullptr, proc, std::move(steps));
 }
 
 std::string PasswordDialogTest::Encoded(std::string typed) {
@@ -89,15 +71,7 @@ std::string PasswordDialogTest::FileText() const {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string PasswordDialogTest::Text(int id) const {
-    char buffer[256];
-    int length = GetDlgItemText(dialog, id, buffer, sizeof buffer);
-    return std::string(buffer, static_cast<std::size_t>(length));
-}
-
-bool PasswordDialogTest::Enabled(int id) const { return IsWindowEnabled(GetDlgItem(dialog, id)); }
-
-bool PasswordDialogTest::HasFocus(int id) const { return GetFocus() == GetDlgItem(dialog, id); }
+bool PasswordDialogTest::Enabled(int id) const { return IsWindowEnabled(Item(id)); }
 
 int PasswordDialogTest::DefaultId() const {
     return LOWORD(static_cast<DWORD>(SendMessage(dialog, DM_GETDEFID, 0, 0)));
@@ -105,10 +79,4 @@ int PasswordDialogTest::DefaultId() const {
 
 void PasswordDialogTest::Backspaces(int count) {
     for (int i = 0; i < count; ++i) headless::QueueKeyPress(VK_BACK);
-}
-
-void PasswordDialogTest::Click(int id) const {
-    RECT r;
-    GetWindowRect(GetDlgItem(dialog, id), &r);
-    headless::QueueClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }

@@ -3,16 +3,13 @@
 // each time a modal loop has nothing left to do.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless.h"
-#include "platform/types.h"
+#include "dialog_driver.h"
 
-class PasswordDialogTest : public ::testing::Test {
+class PasswordDialogTest : public DialogDriver {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -28,9 +25,7 @@ protected:
     std::string FileText() const;
     static std::string Encoded(std::string typed);
 
-    std::string Text(int id) const;
     bool Enabled(int id) const;
-    bool HasFocus(int id) const;
     int DefaultId() const;
 
     // Each EM_LIMITTEXT that a dialog's loop delivered: the field's id and the limit.
@@ -41,16 +36,11 @@ protected:
     static const std::vector<Limit>& Limits() { return limits; }
 
     static void Type(const std::string& text) { headless::QueueText(text); }
-    static void Press(int virtualKey, unsigned char ch = 0) { headless::QueueKeyPress(virtualKey, ch); }
     static void Backspaces(int count);
-    void Click(int id) const;
 
     std::string dir;
-    static inline HWND dialog;
-    static inline DLGPROC runProc = nullptr;
 
 private:
     static inline std::vector<Limit> limits;
     static LRESULT LimitHook(int code, WPARAM wParam, LPARAM lParam);
-    static BOOL RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 };

@@ -8,14 +8,18 @@
 //   xprobe top                id of the topmost viewable child of the root
 //   xprobe screen             "width height" of the default screen
 //   xprobe pixels             "white black other" counts of the root's image
+//   xprobe region ID          the same counts inside the window's rectangle:
+//                             a dialog really on top shows its grey face there,
+//                             one hidden behind the saver only black and white
 //   xprobe grab               grab keyboard and pointer, print "grabbed", sleep
 //   xprobe grab-held          exit 0 when another client holds both grabs
 //
-// Exit status 0 on success, 1 when nothing was found, 2 on a usage or
-// connection error.
+// Exit status 0 on success, 1 when nothing was found or the window is gone,
+// 2 on a usage or connection error.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -104,11 +108,12 @@ int Top(Display* display) {
     return status;
 }
 
-int Pixels(Display* display) {
-    Window root = DefaultRootWindow(display);
-    int width = DisplayWidth(display, DefaultScreen(display));
-    int height = DisplayHeight(display, DefaultScreen(display));
-    XImage* image = XGetImage(display, root, 0, 0, width, height, AllPlanes, ZPixmap);
+// Prints the white, black and other pixel counts of the root's image in a
+// rectangle of the screen.
+int CountPixels(Display* display, int left, int top, int width, int height) {
+    XImage* image = XGetImage(display, DefaultRootWindow(display), left, top,
+                              static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
     if (!image) return 2;
     unsigned long white = image->red_mask | image->green_mask | image->blue_mask;
     long whiteCount = 0, blackCount = 0, otherCount = 0;
@@ -127,6 +132,32 @@ int Pixels(Display* display) {
     XDestroyImage(image);
     std::printf("%ld %ld %ld\n", whiteCount, blackCount, otherCount);
     return 0;
+}
+
+int Pixels(Display* display) {
+    return CountPixels(display, 0, 0, DisplayWidth(display, DefaultScreen(display)),
+                       DisplayHeight(display, DefaultScreen(display)));
+}
+
+// The part of the window's rectangle that lies on the screen.
+int WindowPixels(Display* display, Window window) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) return 1;
+    int left = 0, top = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &left, &top,
+                               &child)) {
+        return 1;
+    }
+    int right = std::min(left + attributes.width, DisplayWidth(display, DefaultScreen(display)));
+    int bottom = std::min(top + attributes.height, DisplayHeight(display, DefaultScreen(display)));
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    if (right <= left || bottom <= top) {
+        std::printf("0 0 0\n");
+        return 0;
+    }
+    return CountPixels(display, left, top, right - left, bottom - top);
 }
 
 int Grab(Display* display) {
@@ -162,9 +193,11 @@ int GrabHeld(Display* display) {
     return keyboard == AlreadyGrabbed && pointer == AlreadyGrabbed ? 0 : 1;
 }
 
+Window WindowArgument(const char* text) { return static_cast<Window>(std::strtoul(text, nullptr, 0)); }
+
 int Usage() {
     std::fputs("usage: xprobe find-class CLASS | find-name NAME | geometry ID | top | screen | "
-               "pixels | grab | grab-held\n",
+               "pixels | region ID | grab | grab-held\n",
                stderr);
     return 2;
 }
@@ -186,7 +219,7 @@ int main(int argc, char** argv) {
     } else if (command == "find-name" && argc == 3) {
         status = PrintMatching(display, HasName, argv[2]);
     } else if (command == "geometry" && argc == 3) {
-        status = Geometry(display, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)));
+        status = Geometry(display, WindowArgument(argv[2]));
     } else if (command == "top" && argc == 2) {
         status = Top(display);
     } else if (command == "screen" && argc == 2) {
@@ -195,6 +228,8 @@ int main(int argc, char** argv) {
         status = 0;
     } else if (command == "pixels" && argc == 2) {
         status = Pixels(display);
+    } else if (command == "region" && argc == 3) {
+        status = WindowPixels(display, WindowArgument(argv[2]));
     } else if (command == "grab" && argc == 2) {
         status = Grab(display);
     } else if (command == "grab-held" && argc == 2) {

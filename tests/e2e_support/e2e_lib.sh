@@ -1,0 +1,187 @@
+# What the end-to-end scripts share: an Xvfb of the run's own, a workspace
+# with its own configuration directory, removed with every process the run
+# started however it ends, bounded waits for processes and windows, and the
+# screen's pixel counts. Sourced, not run.
+#
+# The script sets case_name, scurrimps (the program), xprobe, SCREEN_WIDTH
+# and SCREEN_HEIGHT, and may set case_label, which FAIL and PASS name (the
+# case name by default). It may define fail_details, which reports a failure
+# (the programs' logs by default), and display_ready, which runs once the
+# display is up. It calls begin_run PREFIX before anything else and run_case
+# last.
+
+# begin_run PREFIX: the workspace, $work, with the configuration directory in
+# it, and the traps that clean up after the run.
+begin_run() {
+    work=$(mktemp -d "${TMPDIR:-/tmp}/$1.XXXXXX")
+    export SCURRIMPS_CONFIG_DIR=$work/config
+    mkdir -p "$SCURRIMPS_CONFIG_DIR"
+    started=()
+    trap cleanup EXIT
+    trap 'exit 130' INT TERM HUP
+}
+
+# Asks every process started here to end, and forces the ones that do not
+# within two seconds.
+cleanup() {
+    local pid i
+    for pid in "${started[@]}"; do
+        kill "$pid" 2>/dev/null
+    done
+    for pid in "${started[@]}"; do
+        for ((i = 0; i < 20; i++)); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -KILL "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+    rm -rf "$work"
+}
+
+fail() {
+    echo "FAIL (${case_label:-$case_name}): $*" >&2
+    if declare -F fail_details >/dev/null; then
+        fail_details
+    else
+        print_logs
+    fi
+    exit 1
+}
+
+# The error output of every program started here, and the server's.
+print_logs() {
+    local log
+    for log in "$work"/*.err "$work"/xvfb.log; do
+        [ -s "$log" ] && { echo "--- $log" >&2; cat "$log" >&2; }
+    done
+}
+
+# Every tool runs with a hard time limit, so that no step can hang the test.
+probe() { timeout 10 "$xprobe" "$@"; }
+xdo() { timeout 10 xdotool "$@" || fail "xdotool $* failed"; }
+
+start_display() {
+    command -v Xvfb >/dev/null || fail "Xvfb is missing: run tools/setup.sh"
+    command -v xdotool >/dev/null || fail "xdotool is missing: run tools/setup.sh"
+    # -displayfd: the server takes the first free display number and tells us
+    # which; -wr: a white root, so any part of the screen the saver fails to
+    # cover shows up as white.
+    Xvfb -displayfd 3 -screen 0 "${SCREEN_WIDTH}x${SCREEN_HEIGHT}x24" -nolisten tcp -wr \
+        3>"$work/display" 2>"$work/xvfb.log" &
+    started+=($!)
+    local i
+    for ((i = 0; i < 100; i++)); do
+        if [ -s "$work/display" ] && grep -q $'\n' "$work/display"; then
+            DISPLAY=":$(head -n1 "$work/display")"
+            export DISPLAY
+            if declare -F display_ready >/dev/null; then
+                display_ready
+            fi
+            return 0
+        fi
+        kill -0 "${started[-1]}" 2>/dev/null || fail "Xvfb did not start"
+        sleep 0.1
+    done
+    fail "Xvfb gave no display number"
+}
+
+# start_program NAME ARGS...: runs scurrimps in the background; its pid in
+# the variable NAME, its output in $work/NAME.out and .err.
+start_program() {
+    local name=$1
+    shift
+    "$scurrimps" "$@" >"$work/$name.out" 2>"$work/$name.err" &
+    started+=($!)
+    printf -v "$name" '%s' "$!"
+}
+
+alive() { kill -0 "$1" 2>/dev/null; }
+
+# wait_exit PID SECONDS: the exit code of PID once it has ended; fails when
+# it is still running after SECONDS.
+wait_exit() {
+    local pid=$1 limit=$2 i
+    for ((i = 0; i < limit * 10; i++)); do
+        if ! alive "$pid"; then
+            wait "$pid"
+            return $?
+        fi
+        sleep 0.1
+    done
+    fail "process $pid still running after ${limit}s"
+}
+
+expect_code() {
+    local expected=$1 actual=$2 what=$3
+    [ "$actual" = "$expected" ] || fail "$what: exit code $actual, expected $expected"
+}
+
+viewable() { [ "$(probe geometry "$1" | cut -d' ' -f6)" = 1 ]; }
+
+# wait_window find-class|find-name TEXT PID: the id of the first viewable
+# window found; fails when PID ends first or nothing shows within 10 s. It runs
+# in a command substitution, so its caller adds "|| exit 1".
+wait_window() {
+    local how=$1 text=$2 pid=$3 i id
+    for ((i = 0; i < 100; i++)); do
+        for id in $(probe "$how" "$text"); do
+            if viewable "$id"; then
+                echo "$id"
+                return 0
+            fi
+        done
+        alive "$pid" || fail "the program ended before its window showed"
+        sleep 0.1
+    done
+    fail "no window $how '$text' after 10s"
+}
+
+# The viewable windows named TEXT, one id a line.
+windows_named() {
+    local id
+    for id in $(probe find-name "$1"); do
+        viewable "$id" && echo "$id"
+    done
+}
+
+# wait_windows TEXT COUNT PID WHAT: waits until exactly COUNT viewable windows
+# are named TEXT; fails after 10 s, or when PID ends first. WHAT says in the
+# failure what was expected.
+wait_windows() {
+    local text=$1 count=$2 pid=$3 what=$4 i found
+    for ((i = 0; i < 100; i++)); do
+        found=$(windows_named "$text" | wc -l)
+        [ "$found" = "$count" ] && return 0
+        if ! alive "$pid"; then
+            wait "$pid"
+            fail "$what: the program ended with code $?"
+        fi
+        sleep 0.1
+    done
+    fail "$what: $found windows named '$text' after 10s, expected $count"
+}
+
+# wait_ziks shown|alone: samples the screen for up to 5 s until it shows a
+# zik (white pixels) and, given "alone", nothing but black and white. The
+# last counts of white and of other pixels stay in white and other; the
+# status says whether the ziks came.
+wait_ziks() {
+    local i
+    for ((i = 0; i < 50; i++)); do
+        read -r white _ other < <(probe pixels) || fail "cannot read the screen"
+        if [ "$white" -gt 0 ] && { [ "$1" = shown ] || [ "$other" = 0 ]; }; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# Runs the case the command line names, and says PASS once it is through.
+run_case() {
+    local fn="case_$case_name"
+    declare -F "$fn" >/dev/null || { echo "unknown case: $case_name" >&2; exit 2; }
+    "$fn"
+    echo "PASS (${case_label:-$case_name})"
+}
