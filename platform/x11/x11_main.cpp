@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "platform/constants.h"
@@ -49,10 +50,8 @@ int main(int argc, char** argv) {
     // process without a word.
     signal(SIGPIPE, SIG_IGN);
 
-    // Never deleted: the platform's own objects may still call on it while
-    // the process ends, and once closed it answers them harmlessly.
-    auto* backend = new x11::X11Backend;
-    if (!backend->Open(nullptr)) {
+    auto opened = std::make_unique<x11::X11Backend>();
+    if (!opened->Open(nullptr)) {
         const char* name = XDisplayName(nullptr);
         if (name == nullptr || name[0] == '\0') {
             std::fprintf(stderr, "scurrimps: cannot open display: DISPLAY is not set\n");
@@ -61,6 +60,9 @@ int main(int argc, char** argv) {
         }
         return 1;
     }
+    // Never deleted: the platform's own objects may still call on it while
+    // the process ends, and once closed it answers them harmlessly.
+    x11::X11Backend* backend = opened.release();
     platform::SetBackend(backend);
 
     HINSTANCE instance = RegisterModule(ProgramModule());
