@@ -192,6 +192,63 @@ case_protected_without_grab_refuses() {
     [ -z "$(probe find-class "$SAVER_CLASS")" ] || fail "the saver window stayed"
 }
 
+# A locked saver is one process holding the screen: whatever reaches it from
+# outside must not end it, and afterwards only the password opens it.
+case_protected_survives_input_flood() {
+    start_display
+    printf '[ScreenSaver.Ziks]\r\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=kiC\r\n' \
+        >"$SCURRIMPS_CONFIG_DIR/control.ini"
+    start_saver
+    local round
+    for ((round = 0; round < 4; round++)); do
+        # odd keys, keys with no Windows-1252 character (xdotool remaps the
+        # keyboard for them, so the saver also sees keymap changes), chords
+        xdo key --delay 5 F1 shift+F1 alt+F4 ctrl+alt+Delete super+l Multi_key Menu \
+            Pause Scroll_Lock Num_Lock KP_Enter alt+Tab ctrl+Escape F10 alt+space
+        xdo type --delay 2 "$(printf 'x%.0s' {1..30}) ßéü€ΩЖ漢☃ 12345 !@#\$%^&*()"
+        xdo key --delay 5 Return Escape Return BackSpace Delete Home End Tab
+        xdo mousemove --sync 10 10 click 1 mousemove 1000 700 click 3 click 2 click --repeat 5 1
+        xdo mousemove_relative 200 150 mousemove_relative -- -400 -300
+    done
+    sleep 0.5
+    alive "$saver" || fail "the flood of input ended the protected saver"
+    # close whatever prompt or notice the flood left open, then unlock
+    local i
+    for ((i = 0; i < 5; i++)); do
+        [ -z "$(probe find-name "$DISPLAY_NAME")" ] && break
+        xdo key Escape
+        sleep 0.3
+    done
+    [ -z "$(probe find-name "$DISPLAY_NAME")" ] || fail "a prompt or notice stays open after Escape"
+    alive "$saver" || fail "the saver ended without its password"
+    xdo key a
+    wait_window find-name "$DISPLAY_NAME" "$saver" >/dev/null || exit 1
+    xdo type abc
+    xdo key Return
+    wait_exit "$saver" 5
+    expect_code 0 $? "protected saver after the flood and the right password"
+}
+
+# control.ini is shared with other programs: junk in it must neither crash
+# the saver nor turn the protection off.
+case_malformed_config_keeps_locking() {
+    start_display
+    {
+        head -c 4096 /dev/urandom
+        printf '\n[ScreenSaver.Ziks]\nNumber of ziks=45\nPWProtected=1\nno equals sign here\n'
+        printf '[ScreenSaver.Ziks]\nPWProtected=0\n'
+        head -c 2048 /dev/zero
+        printf '%*s\n' 70000 '' | tr ' ' 'A'
+    } >"$SCURRIMPS_CONFIG_DIR/control.ini"
+    start_saver
+    wait_ziks shown || fail "no zik shows with a malformed control.ini"
+    xdo key a
+    wait_window find-name "$DISPLAY_NAME" "$saver" >/dev/null || exit 1
+    xdo key Escape
+    sleep 0.5
+    alive "$saver" || fail "the saver ended although control.ini turns protection on"
+}
+
 case_no_display() {
     local code=0
     env -u DISPLAY timeout 10 "$scurrimps" /s >"$work/saver.out" 2>"$work/saver.err" || code=$?
