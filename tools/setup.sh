@@ -8,7 +8,7 @@ packages=(
     libx11-dev libxft-dev libfontconfig-dev fonts-dejavu-core
     libgif-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xdotool x11-utils x11-apps
+    xvfb xdotool x11-utils x11-apps openbox
 )
 
 missing=()
