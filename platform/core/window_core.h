@@ -89,6 +89,10 @@ void ResetCursor();
 using MessageBoxObserver = void (*)(HWND owner, const char* text, const char* caption, UINT type);
 void SetMessageBoxObserver(MessageBoxObserver observer);
 
+// Likewise for help requests, which no help engine answers on this host.
+using HelpObserver = void (*)(HWND window, const char* helpFile, UINT command, DWORD data);
+void SetHelpObserver(HelpObserver observer);
+
 // Forgets every window, class, message, timer, hook and focus state without
 // sending a message, then runs the AtCoreReset functions.
 void ResetWindowCore();

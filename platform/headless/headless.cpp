@@ -20,6 +20,12 @@ void RecordMessageBox(HWND owner, const char* text, const char* caption, UINT ty
     shownBoxes.push_back(ShownMessageBox{owner, text, caption, type});
 }
 
+std::vector<HelpRequest> helpRequests;
+
+void RecordHelpRequest(HWND window, const char* helpFile, UINT command, DWORD data) {
+    helpRequests.push_back(HelpRequest{window, helpFile, command, data});
+}
+
 WPARAM KeyOfCharacter(unsigned char c) {
     if (c >= 'a' && c <= 'z') return static_cast<WPARAM>(c - 'a' + 'A');
     if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return c;
@@ -45,9 +51,13 @@ HINSTANCE Reset(int screenWidth, int screenHeight) {
     backend.Reset(screenWidth, screenHeight);
     shownBoxes.clear();
     platform::SetMessageBoxObserver(RecordMessageBox);
+    helpRequests.clear();
+    platform::SetHelpObserver(RecordHelpRequest);
     platform::SetMessageBoxesAnswerAtOnce(true);
     return RegisterModule(ProgramModule());
 }
+
+const std::vector<HelpRequest>& HelpRequests() { return helpRequests; }
 
 void SetConfigDir(const std::string& directory) { platform::SetConfigDirOverride(directory); }
 

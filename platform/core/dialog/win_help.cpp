@@ -1,35 +1,21 @@
-// WinHelp: this host has no help engine, so every request fails. Requests are
-// kept so that tests can see what was asked for.
-#include <string>
-#include <vector>
-
-#include "platform/core/window_internal.h"
-#include "platform/headless/headless.h"
+// WinHelp: this host has no help engine, so every request fails. An observer
+// (the headless backend's record) may watch what was asked for.
+#include "platform/core/window_core.h"
 #include "platform/user.h"
 
 namespace {
 
-std::vector<headless::HelpRequest>& Requests() {
-    static std::vector<headless::HelpRequest> requests;
-    return requests;
-}
-
-void ForgetRequests() { Requests().clear(); }
+platform::HelpObserver observer = nullptr;
 
 }  // namespace
 
-namespace headless {
+namespace platform {
 
-const std::vector<HelpRequest>& HelpRequests() { return Requests(); }
+void SetHelpObserver(HelpObserver newObserver) { observer = newObserver; }
 
-}  // namespace headless
+}  // namespace platform
 
 BOOL WinHelp(HWND window, LPCSTR helpFile, UINT command, DWORD data) {
-    static bool registered = false;
-    if (!registered) {
-        platform::AtCoreReset(ForgetRequests);
-        registered = true;
-    }
-    Requests().push_back({window, helpFile ? helpFile : "", command, data});
+    if (observer) observer(window, helpFile ? helpFile : "", command, data);
     return 0;
 }
