@@ -4,7 +4,6 @@
 
 #include <string.h>
 
-#include <algorithm>
 #include <string>
 
 #include "password/password_encoding.h"
@@ -108,13 +107,6 @@ void NewFieldChanged(HWND dialog) {
 void RequestHelp(HWND dialog) {
     helpOpened = WinHelp(dialog, helpFileName, HELP_CONTEXT, PASSWORD_HELP_CONTEXT);
     if (!helpOpened) MessageBox(dialog, helpFailedText, DISPLAY_NAME, 0);
-}
-
-// The file's full name as the dialogs show it.
-std::string ShownFileName(const char* file) {
-    char name[512];
-    GetProfileFileName(file, name, sizeof name);
-    return name;
 }
 
 // The write is made before the dialog ends, so that a failure can be shown

@@ -4,6 +4,8 @@
 
 #include <string.h>
 
+#include <cstdint>
+
 #include "password/password_encoding.h"
 #include "platform/kernel.h"
 #include "platform/user.h"

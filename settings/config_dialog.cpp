@@ -2,7 +2,6 @@
 // to the change-password dialog.
 #include "settings/config_dialog.h"
 
-#include <algorithm>
 #include <string>
 
 #include "colony/colony.h"
@@ -30,13 +29,6 @@ void InitConfigureDialog(HWND dialog) {
     setPasswordButton = GetDlgItem(dialog, ID_SET_PASSWORD);
     EnableWindow(setPasswordButton, passwordProtected != 0);
     configOkButton = GetDlgItem(dialog, IDOK);
-}
-
-// The file's full name as the dialogs show it.
-std::string ShownFileName(const char* file) {
-    char name[512];
-    GetProfileFileName(file, name, sizeof name);
-    return name;
 }
 
 // A failed write must not look like a saved setting: the user is told which

@@ -44,3 +44,9 @@ BOOL SaveSettingNumberChecked(LPCSTR section, LPCSTR key, WORD value) {
 void SaveSettingNumber(LPCSTR section, LPCSTR key, WORD value) {
     SaveSettingNumberChecked(section, key, value);
 }
+
+std::string ShownFileName(LPCSTR file) {
+    char name[512];
+    GetProfileFileName(file, name, sizeof name);
+    return name;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/types.h"
 
@@ -27,3 +28,5 @@ void LoadSettings();
 void SaveSettingNumber(LPCSTR section, LPCSTR key, WORD value);
 // As SaveSettingNumber, with the write's result for callers that report it.
 BOOL SaveSettingNumberChecked(LPCSTR section, LPCSTR key, WORD value);
+// The full name of a profile file as the dialogs show it in their messages.
+std::string ShownFileName(LPCSTR file);

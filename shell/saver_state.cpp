@@ -1,3 +1,4 @@
+// The module-wide values of the entry routine, declared in saver_main.h.
 #include "shell/saver_main.h"
 
 HINSTANCE hInstance;

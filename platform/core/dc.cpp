@@ -88,11 +88,6 @@ bool ReleaseWindowDC(HDC dc) {
     return true;
 }
 
-HWND WindowOfDC(HDC dc) {
-    const DeviceContext* context = FindDC(dc);
-    return context != nullptr && !context->memory ? context->window : HWND();
-}
-
 FontSpec FontSpecOf(HDC dc) {
     FontSpec spec = DefaultFontSpec();
     if (const DeviceContext* context = FindDC(dc)) GetFontSpec(context->font, &spec);

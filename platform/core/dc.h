@@ -14,7 +14,5 @@ namespace platform {
 HDC CreateWindowDC(HWND window);
 // Frees a context made by CreateWindowDC; false when dc is not one.
 bool ReleaseWindowDC(HDC dc);
-// The window that a window context draws on; empty for any other handle.
-HWND WindowOfDC(HDC dc);
 
 }  // namespace platform

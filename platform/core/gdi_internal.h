@@ -49,7 +49,4 @@ FontSpec FontSpecOf(HDC dc);
 // The font every context starts with: "MS Sans Serif", 8 points.
 FontSpec DefaultFontSpec();
 
-// The colour that a brush paints; false for a bad handle or the null brush.
-bool BrushColor(HBRUSH brush, COLORREF* color);
-
 }  // namespace platform

@@ -127,13 +127,6 @@ bool GetFontSpec(HFONT font, FontSpec* spec) {
     return true;
 }
 
-bool BrushColor(HBRUSH brush, COLORREF* color) {
-    const Brush* b = FindBrush(brush);
-    if (b == nullptr || b->hollow) return false;
-    if (color != nullptr) *color = b->color;
-    return true;
-}
-
 void NoteInvalidDelete() { ++invalidDeletes; }
 int InvalidDeleteCount() { return invalidDeletes; }
 

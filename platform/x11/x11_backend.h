@@ -5,7 +5,8 @@
 //   x11_window.cpp         windows by role, their properties, grabs and stacking
 //   x11_events.cpp         Wait(): sleeping on the connection, event dispatch
 //   x11_draw.cpp           rectangles, monochrome copies, colour pixels
-//   x11_text.cpp           fonts and text through Xft, opened on first use
+//   x11_text.cpp           fonts and text through Xft
+//   x11_xft.cpp            libXft itself, opened with dlopen on first use
 //   x11_keys.cpp           keysyms to virtual keys and Windows-1252 characters
 //   x11_instance_lock.cpp  the per-user, per-display mark of a running copy
 //   x11_main.cpp           process start-up; start reading there

@@ -1,5 +1,4 @@
 #include <algorithm>
-
 #include <string>
 
 #include "platform/x11/x11_backend.h"

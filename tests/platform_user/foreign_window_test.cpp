@@ -1,7 +1,7 @@
 // The active window of another program, as GetActiveWindow names it while
 // none of the program's own is active: a stand-in that can own a dialog and
 // that nothing else of the program touches.
-#include <deque>
+#include <functional>
 #include <memory>
 
 #include "platform/core/window_internal.h"

@@ -27,20 +27,7 @@ struct ButtonState {
 
 WindowStates<ButtonState> states;
 
-DWORD TypeOf(HWND window) {
-    return static_cast<DWORD>(GetWindowLong(window, GWL_STYLE)) & kControlTypeMask;
-}
-
 bool IsPush(DWORD type) { return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON; }
-
-std::string TextOf(HWND window) {
-    int length = static_cast<int>(DefWindowProc(window, WM_GETTEXTLENGTH, 0, 0));
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    length = static_cast<int>(DefWindowProc(window, WM_GETTEXT, static_cast<WPARAM>(text.size()),
-                                            reinterpret_cast<LPARAM>(text.data())));
-    text.resize(static_cast<std::size_t>(length < 0 ? 0 : length));
-    return text;
-}
 
 void Redraw(HWND window) { InvalidateRect(window, nullptr, true); }
 
@@ -74,7 +61,7 @@ RECT TextBounds(HDC dc, HFONT font, const std::string& text, RECT area, UINT for
 void PaintPushButton(HWND window, HDC dc, const ButtonState& s, RECT client) {
     look::Fill(dc, client, look::kFace);
     RECT face = client;
-    if (TypeOf(window) == BS_DEFPUSHBUTTON) {
+    if (ControlType(window) == BS_DEFPUSHBUTTON) {
         look::Edge(dc, face, look::kDarkShadow, look::kDarkShadow);
         face = look::Inset(face, 1);
     }
@@ -83,7 +70,7 @@ void PaintPushButton(HWND window, HDC dc, const ButtonState& s, RECT client) {
     RECT textArea = look::Inset(face, 2);
     if (s.pressed) textArea = look::MakeRect(textArea.left + 1, textArea.top + 1,
                                              textArea.right + 1, textArea.bottom + 1);
-    std::string text = TextOf(window);
+    std::string text = ControlText(window);
     UINT format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
     look::Text(dc, ControlFont(s.font), text.c_str(), textArea, format, IsWindowEnabled(window));
     if (s.focused) look::FocusRect(dc, look::Inset(face, 3));
@@ -109,7 +96,7 @@ void PaintCheckBox(HWND window, HDC dc, const ButtonState& s, RECT client) {
     look::SunkenBevel(dc, box);
     if (s.check) PaintCheckMark(dc, 3, boxTop + 3, enabled ? look::kText : look::kGrayText);
 
-    std::string text = TextOf(window);
+    std::string text = ControlText(window);
     RECT textArea = look::MakeRect(kCheckBoxSize + kCheckBoxGap, 0, client.right, client.bottom);
     UINT format = DT_LEFT | DT_VCENTER | DT_SINGLELINE;
     look::Text(dc, ControlFont(s.font), text.c_str(), textArea, format, enabled);
@@ -133,7 +120,7 @@ void PaintGroupBox(HWND window, HDC dc, const ButtonState& s, RECT client) {
     look::Edge(dc, look::MakeRect(frame.left, frame.top, frame.right - 1, frame.bottom - 1),
                look::kShadow, look::kShadow);
 
-    std::string text = TextOf(window);
+    std::string text = ControlText(window);
     if (text.empty()) return;
     RECT label = TextBounds(dc, s.font, text, look::MakeRect(8, 0, client.right - 8, client.bottom),
                             DT_LEFT | DT_SINGLELINE);
@@ -148,7 +135,7 @@ void Paint(HWND window, const ButtonState& s) {
     HDC dc = BeginPaint(window, &paint);
     RECT client;
     GetClientRect(window, &client);
-    DWORD type = TypeOf(window);
+    DWORD type = ControlType(window);
     if (IsPush(type)) PaintPushButton(window, dc, s, client);
     else if (type == BS_AUTOCHECKBOX) PaintCheckBox(window, dc, s, client);
     else if (type == BS_GROUPBOX) PaintGroupBox(window, dc, s, client);
@@ -156,7 +143,7 @@ void Paint(HWND window, const ButtonState& s) {
 }
 
 LRESULT DialogCode(HWND window) {
-    DWORD type = TypeOf(window);
+    DWORD type = ControlType(window);
     if (type == BS_GROUPBOX) return DLGC_STATIC;
     if (type == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
     if (type == BS_PUSHBUTTON) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
@@ -165,12 +152,12 @@ LRESULT DialogCode(HWND window) {
 
 }  // namespace
 
-bool IsPushButton(HWND window) { return states.Find(window) && IsPush(TypeOf(window)); }
+bool IsPushButton(HWND window) { return states.Find(window) && IsPush(ControlType(window)); }
 
 void ClickButton(HWND button) {
     ButtonState* s = states.Find(button);
-    if (!s || TypeOf(button) == BS_GROUPBOX) return;
-    if (TypeOf(button) == BS_AUTOCHECKBOX) {
+    if (!s || ControlType(button) == BS_GROUPBOX) return;
+    if (ControlType(button) == BS_AUTOCHECKBOX) {
         s->check = s->check ? 0 : 1;
         Redraw(button);
     }
@@ -187,7 +174,7 @@ LRESULT ButtonWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     }
     if (!s) return DefWindowProc(window, message, wParam, lParam);
-    bool group = TypeOf(window) == BS_GROUPBOX;
+    bool group = ControlType(window) == BS_GROUPBOX;
     switch (message) {
     case WM_NCDESTROY:
         states.Erase(window);
@@ -265,7 +252,7 @@ LRESULT ButtonWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case BM_GETCHECK:
         return s->check;
     case BM_SETCHECK:
-        if (TypeOf(window) == BS_AUTOCHECKBOX && s->check != (wParam ? 1u : 0u)) {
+        if (ControlType(window) == BS_AUTOCHECKBOX && s->check != (wParam ? 1u : 0u)) {
             s->check = wParam ? 1 : 0;
             Redraw(window);
         }

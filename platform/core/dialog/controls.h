@@ -2,6 +2,8 @@
 // them beyond messages.
 #pragma once
 
+#include <string>
+
 #include "platform/types.h"
 
 namespace platform {
@@ -19,5 +21,10 @@ bool IsPushButton(HWND window);
 
 // The control's font as set by WM_SETFONT, or the platform's dialog font.
 HFONT ControlFont(HFONT setFont);
+
+// The control type bits of a control's style (BS_..., SS_...).
+DWORD ControlType(HWND control);
+// The control's own text, read past its window procedure.
+std::string ControlText(HWND control);
 
 }  // namespace platform

@@ -6,7 +6,6 @@
 #include "platform/core/dialog/dialog_frame.h"
 #include "platform/core/dialog/dialog_internal.h"
 #include "platform/core/dialog/system_menu.h"
-#include "platform/gdi.h"
 #include "platform/user.h"
 
 namespace platform {

@@ -53,4 +53,17 @@ HFONT ControlFont(HFONT setFont) {
     return setFont ? setFont : HFONT(GetStockObject(ANSI_VAR_FONT));
 }
 
+DWORD ControlType(HWND control) {
+    return static_cast<DWORD>(GetWindowLong(control, GWL_STYLE)) & kControlTypeMask;
+}
+
+std::string ControlText(HWND control) {
+    int length = static_cast<int>(DefWindowProc(control, WM_GETTEXTLENGTH, 0, 0));
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    length = static_cast<int>(DefWindowProc(control, WM_GETTEXT, static_cast<WPARAM>(text.size()),
+                                            reinterpret_cast<LPARAM>(text.data())));
+    text.resize(static_cast<std::size_t>(length < 0 ? 0 : length));
+    return text;
+}
+
 }  // namespace platform

@@ -5,7 +5,6 @@
 // asks for the real thing.
 #include <algorithm>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "platform/core/dialog/dialog_internal.h"

@@ -19,19 +19,6 @@ struct StaticState {
 
 WindowStates<StaticState> states;
 
-DWORD TypeOf(HWND window) {
-    return static_cast<DWORD>(GetWindowLong(window, GWL_STYLE)) & kControlTypeMask;
-}
-
-std::string TextOf(HWND window) {
-    int length = static_cast<int>(DefWindowProc(window, WM_GETTEXTLENGTH, 0, 0));
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    length = static_cast<int>(DefWindowProc(window, WM_GETTEXT, static_cast<WPARAM>(text.size()),
-                                            reinterpret_cast<LPARAM>(text.data())));
-    text.resize(static_cast<std::size_t>(length < 0 ? 0 : length));
-    return text;
-}
-
 // An icon control takes the size of its icon, keeping its place.
 void FitToIcon(HWND window, HICON icon) {
     const std::uint32_t* pixels = nullptr;
@@ -58,7 +45,7 @@ void Paint(HWND window, StaticState& state) {
         UINT format = DT_WORDBREAK;
         if ((style & kControlTypeMask) == SS_CENTER) format |= DT_CENTER;
         if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
-        std::string text = TextOf(window);
+        std::string text = ControlText(window);
         look::Text(dc, ControlFont(state.font), text.c_str(), client, format,
                    IsWindowEnabled(window));
     }
@@ -99,7 +86,7 @@ LRESULT StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case WM_GETDLGCODE:
         return DLGC_STATIC;
     case STM_SETICON: {
-        if (!state || TypeOf(window) != SS_ICON) return 0;
+        if (!state || ControlType(window) != SS_ICON) return 0;
         HICON previous = state->icon;
         state->icon = HICON::FromWord(wParam);
         if (state->icon) FitToIcon(window, state->icon);
