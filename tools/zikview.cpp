@@ -28,17 +28,19 @@ namespace {
 
 constexpr int USAGE_ERROR = 2;
 
-void PrintUsage() {
+void PrintUsage(std::FILE* out) {
     std::fputs(
         "usage: zikview --seed S --width W --height H --ziks N --ticks T [--trace] [--gif FILE]\n"
+        "       zikview --help\n"
         "  Runs the colony on a headless W x H screen (1 to 16384 each) for T ticks of 80 ms\n"
         "  (0 to 1000000), seeded with S (0 to 65535), with \"Number of ziks\" = N (0 to 65535)\n"
         "  in control.ini.\n"
         "  --trace      print every copy the ticks make, one a line:\n"
         "               <tick> erase <x> <y>  or  <tick> sprite <A|B> <heading> <x> <y>\n"
         "  --gif FILE   write the run as an animated GIF, one frame per tick\n"
-        "  At least one of --trace and --gif is needed.\n",
-        stderr);
+        "  At least one of --trace and --gif is needed.\n"
+        "  Exit codes: 0 done, 1 the run or its output failed, 2 a wrong command line.\n",
+        out);
 }
 
 struct Options {
@@ -307,14 +309,25 @@ int Run(const Options& options) {
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+bool AsksForHelp(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--help") return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (AsksForHelp(argc, argv)) {
+        PrintUsage(stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     Options options;
     std::string problem;
     if (!ParseOptions(argc, argv, &options, &problem)) {
         std::fprintf(stderr, "zikview: %s\n", problem.c_str());
-        PrintUsage();
+        PrintUsage(stderr);
         return USAGE_ERROR;
     }
     return Run(options);

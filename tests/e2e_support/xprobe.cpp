@@ -13,11 +13,17 @@
 //                             one hidden behind the saver only black and white
 //   xprobe grab               grab keyboard and pointer, print "grabbed", sleep
 //   xprobe grab-held          exit 0 when another client holds both grabs
+//   xprobe can-grab           exit 0 when this client gets both grabs (and
+//                             gives them back): no other client holds them
+//   xprobe digest ID          a hash of the pixels inside the window's
+//                             rectangle, which changes when anything there moves
+//   xprobe server-saver       "on" or "off": the X server's own screen saver
 //
 // Exit status 0 on success, 1 when nothing was found or the window is gone,
 // 2 on a usage or connection error.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/scrnsaver.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -139,25 +145,71 @@ int Pixels(Display* display) {
                        DisplayHeight(display, DefaultScreen(display)));
 }
 
-// The part of the window's rectangle that lies on the screen.
-int WindowPixels(Display* display, Window window) {
+struct ScreenArea {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+
+// The part of the window's rectangle that lies on the screen; false when the
+// window is gone.
+bool OnScreenArea(Display* display, Window window, ScreenArea* area) {
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, window, &attributes)) return 1;
+    if (!XGetWindowAttributes(display, window, &attributes)) return false;
     int left = 0, top = 0;
     Window child = 0;
     if (!XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &left, &top,
                                &child)) {
-        return 1;
+        return false;
     }
     int right = std::min(left + attributes.width, DisplayWidth(display, DefaultScreen(display)));
     int bottom = std::min(top + attributes.height, DisplayHeight(display, DefaultScreen(display)));
-    left = std::max(left, 0);
-    top = std::max(top, 0);
-    if (right <= left || bottom <= top) {
+    area->left = std::max(left, 0);
+    area->top = std::max(top, 0);
+    area->width = std::max(0, right - area->left);
+    area->height = std::max(0, bottom - area->top);
+    return true;
+}
+
+int WindowPixels(Display* display, Window window) {
+    ScreenArea area;
+    if (!OnScreenArea(display, window, &area)) return 1;
+    if (area.width == 0 || area.height == 0) {
         std::printf("0 0 0\n");
         return 0;
     }
-    return CountPixels(display, left, top, right - left, bottom - top);
+    return CountPixels(display, area.left, area.top, area.width, area.height);
+}
+
+// FNV-1a over the pixels of the window's on-screen area, row by row.
+int Digest(Display* display, Window window) {
+    ScreenArea area;
+    if (!OnScreenArea(display, window, &area) || area.width == 0 || area.height == 0) return 1;
+    XImage* image = XGetImage(display, DefaultRootWindow(display), area.left, area.top,
+                              static_cast<unsigned>(area.width), static_cast<unsigned>(area.height),
+                              AllPlanes, ZPixmap);
+    if (!image) return 2;
+    unsigned long long hash = 14695981039346656037ull;
+    for (int y = 0; y < area.height; ++y) {
+        for (int x = 0; x < area.width; ++x) {
+            hash = (hash ^ XGetPixel(image, x, y)) * 1099511628211ull;
+        }
+    }
+    XDestroyImage(image);
+    std::printf("%016llx\n", hash);
+    return 0;
+}
+
+int ServerSaver(Display* display) {
+    int event = 0, error = 0;
+    if (!XScreenSaverQueryExtension(display, &event, &error)) return 2;
+    XScreenSaverInfo* info = XScreenSaverAllocInfo();
+    if (!info) return 2;
+    int status = 2;
+    if (XScreenSaverQueryInfo(display, DefaultRootWindow(display), info)) {
+        std::printf("%s\n", info->state == ScreenSaverOn ? "on" : "off");
+        status = 0;
+    }
+    XFree(info);
+    return status;
 }
 
 int Grab(Display* display) {
@@ -180,24 +232,40 @@ int Grab(Display* display) {
 // simply not reported.
 int IgnoreError(Display*, XErrorEvent*) { return 0; }
 
-// Asks for both grabs and gives back at once whatever it got: refused with
-// AlreadyGrabbed means another client holds them.
-int GrabHeld(Display* display) {
+struct GrabAnswers {
+    int keyboard;
+    int pointer;
+};
+
+// Asks for both grabs and gives back at once whatever it got.
+GrabAnswers TryGrabs(Display* display) {
     Window root = DefaultRootWindow(display);
-    int keyboard = XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
-    if (keyboard == GrabSuccess) XUngrabKeyboard(display, CurrentTime);
-    int pointer = XGrabPointer(display, root, False, 0, GrabModeAsync, GrabModeAsync, None, None,
-                               CurrentTime);
-    if (pointer == GrabSuccess) XUngrabPointer(display, CurrentTime);
+    GrabAnswers answers{};
+    answers.keyboard = XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    if (answers.keyboard == GrabSuccess) XUngrabKeyboard(display, CurrentTime);
+    answers.pointer = XGrabPointer(display, root, False, 0, GrabModeAsync, GrabModeAsync, None,
+                                   None, CurrentTime);
+    if (answers.pointer == GrabSuccess) XUngrabPointer(display, CurrentTime);
     XSync(display, False);
-    return keyboard == AlreadyGrabbed && pointer == AlreadyGrabbed ? 0 : 1;
+    return answers;
+}
+
+// Refused with AlreadyGrabbed: another client holds them.
+int GrabHeld(Display* display) {
+    GrabAnswers answers = TryGrabs(display);
+    return answers.keyboard == AlreadyGrabbed && answers.pointer == AlreadyGrabbed ? 0 : 1;
+}
+
+int CanGrab(Display* display) {
+    GrabAnswers answers = TryGrabs(display);
+    return answers.keyboard == GrabSuccess && answers.pointer == GrabSuccess ? 0 : 1;
 }
 
 Window WindowArgument(const char* text) { return static_cast<Window>(std::strtoul(text, nullptr, 0)); }
 
 int Usage() {
     std::fputs("usage: xprobe find-class CLASS | find-name NAME | geometry ID | top | screen | "
-               "pixels | region ID | grab | grab-held\n",
+               "pixels | region ID | grab | grab-held | can-grab | digest ID | server-saver\n",
                stderr);
     return 2;
 }
@@ -234,6 +302,12 @@ int main(int argc, char** argv) {
         status = Grab(display);
     } else if (command == "grab-held" && argc == 2) {
         status = GrabHeld(display);
+    } else if (command == "can-grab" && argc == 2) {
+        status = CanGrab(display);
+    } else if (command == "digest" && argc == 3) {
+        status = Digest(display, WindowArgument(argv[2]));
+    } else if (command == "server-saver" && argc == 2) {
+        status = ServerSaver(display);
     } else {
         status = Usage();
     }
