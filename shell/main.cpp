@@ -1,7 +1,8 @@
-// Process start-up: the command line, the display, the mark of a running
-// copy, and then the program's own entry routine, whose result is the exit
-// code. Without a display the program ends at once with code 1; a connection
-// lost later ends it with code 3 (see platform/x11/x11_display.cpp).
+// Process start-up: the host's own options (--help, --version, saver mode),
+// the display, the mark of a running copy, and then the program's own entry
+// routine, whose result is the exit code. Without a display the program ends
+// at once with code 1; a connection lost later ends it with code 3 (see
+// platform/x11/x11_display.cpp).
 #include <signal.h>
 
 #include <cstdio>
@@ -13,6 +14,10 @@
 #include "platform/module.h"
 #include "platform/x11/x11_backend.h"
 #include "platform/x11/x11_instance_lock.h"
+#include "shell/host_options.h"
+#include "shell/saver_main.h"
+#include "shell/saver_mode_start.h"
+#include "shell/usage.h"
 
 namespace {
 
@@ -42,14 +47,8 @@ bool AnotherCopyRuns(const std::string& displayName) {
     return mark.previousInstance;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::string commandLine = CommandLineOf(argc, argv);
-    // A broken connection is to reach the I/O error handler, not end the
-    // process without a word.
-    signal(SIGPIPE, SIG_IGN);
-
+// The backend on $DISPLAY, or nullptr after saying why there is none.
+x11::X11Backend* OpenBackend() {
     auto opened = std::make_unique<x11::X11Backend>();
     if (!opened->Open(nullptr)) {
         const char* name = XDisplayName(nullptr);
@@ -58,16 +57,48 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr, "scurrimps: cannot open display \"%s\"\n", name);
         }
-        return 1;
+        return nullptr;
     }
     // Never deleted: the platform's own objects may still call on it while
     // the process ends, and once closed it answers them harmlessly.
-    x11::X11Backend* backend = opened.release();
+    return opened.release();
+}
+
+int Printed(void (*print)(std::FILE*)) {
+    print(stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const HostOptions options = ReadHostOptions(argc, argv);
+    switch (options.action) {
+    case HostAction::Help: return Printed(PrintUsage);
+    case HostAction::Version: return Printed(PrintVersion);
+    case HostAction::Refuse:
+        std::fprintf(stderr, "scurrimps: %s\n", options.problem.c_str());
+        return EXIT_USAGE;
+    case HostAction::SaverMode: EndOnSignalsAtOnce(); break;
+    case HostAction::EntryRoutine: break;
+    }
+    std::string commandLine = CommandLineOf(argc, argv);
+    // A broken connection is to reach the I/O error handler, not end the
+    // process without a word.
+    signal(SIGPIPE, SIG_IGN);
+
+    x11::X11Backend* backend = OpenBackend();
+    if (backend == nullptr) return 1;
     platform::SetBackend(backend);
 
-    HINSTANCE instance = RegisterModule(ProgramModule());
-    HINSTANCE previousInstance = AnotherCopyRuns(backend->DisplayName()) ? instance : HINSTANCE();
-    int exitCode = SaverMain(instance, previousInstance, commandLine.data(), SW_SHOWNORMAL);
+    int exitCode = 0;
+    if (options.action == HostAction::SaverMode) {
+        exitCode = RunInGivenWindow(*backend, options);
+    } else {
+        HINSTANCE instance = RegisterModule(ProgramModule());
+        HINSTANCE previousInstance = AnotherCopyRuns(backend->DisplayName()) ? instance : HINSTANCE();
+        exitCode = SaverMain(instance, previousInstance, commandLine.data(), SW_SHOWNORMAL);
+    }
     backend->Close();
     return exitCode;
 }

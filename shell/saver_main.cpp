@@ -35,15 +35,6 @@ RunMode ModeFromCommandLine(LPCSTR commandLine) {
     return RunMode::ConfigureUnowned;
 }
 
-int RunMessageLoop() {
-    MSG msg;
-    while (GetMessage(&msg, HWND(), 0, 0)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
-    return msg.wParam;
-}
-
 // A protected saver that does not hold the grabs would only look like a lock:
 // input would still reach the programs behind it.
 bool ProtectedWithoutLock() {
@@ -83,6 +74,7 @@ int SaverMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine,
             DestroyWindow(saverWindow);
             exitCode = EXIT_CANNOT_LOCK;
         } else {
+            HostSaverShown(saverWindow);
             exitCode = RunMessageLoop();
         }
         break;
@@ -100,6 +92,15 @@ int SaverMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine,
         FreeProcInstance(filterHookProc);
     }
     return exitCode;
+}
+
+int RunMessageLoop() {
+    MSG msg;
+    while (GetMessage(&msg, HWND(), 0, 0)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    return msg.wParam;
 }
 
 BOOL CreateSaverWindow(HINSTANCE /*instance*/, HINSTANCE previousInstance) {

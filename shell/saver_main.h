@@ -14,6 +14,8 @@ extern HWND saverWindow;        // the full-screen saver window; 0 in configurat
 
 int SaverMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showState);
 BOOL CreateSaverWindow(HINSTANCE instance, HINSTANCE previousInstance);
+// Until WM_QUIT; its wParam is the result.
+int RunMessageLoop();
 WORD RunConfigureDialog(HINSTANCE instance, BOOL ownedByActiveWindow);
 BOOL RegisterDialogExtras(HINSTANCE instance);
 LRESULT HELPMESSAGEFILTERHOOKFUNCTION(int code, WPARAM wParam, LPARAM lParam);

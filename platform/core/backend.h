@@ -121,6 +121,9 @@ public:
     // True when a window manager frames the Managed windows; without one the
     // core draws their frame and caption bar itself.
     virtual bool WindowManagerDecorates() { return true; }
+    // The saver window is on the screen and, when protected, holds the input:
+    // the host's idle machinery may learn that the screen is covered.
+    virtual void SaverShown(NativeWindow /*saver*/) {}
 
     virtual Point CursorPos() = 0;
     virtual void SetCursorPos(Point screen) = 0;  // kept on the screen

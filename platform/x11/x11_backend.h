@@ -9,6 +9,8 @@
 //   x11_xft.cpp            libXft itself, opened with dlopen on first use
 //   x11_keys.cpp           keysyms to virtual keys and Windows-1252 characters
 //   x11_instance_lock.cpp  the per-user, per-display mark of a running copy
+//   x11_embed.cpp          saver mode: the saver inside another program's window
+//   x11_idle.cpp           the desktop's idle machinery: server blanking, sleep lock
 //
 // The process start-up that opens it is the program's own: shell/main.cpp.
 //
@@ -31,6 +33,10 @@
 
 namespace x11 {
 
+// True, and noted, when a failed request was about the window of saver mode's
+// host or ours in it: the host is gone (x11_embed.cpp).
+bool IsErrorOfLostHost(const XErrorEvent& error);
+
 class X11Backend final : public platform::Backend {
 public:
     X11Backend() = default;
@@ -44,6 +50,15 @@ public:
     // The name of the display connected to, as Xlib resolved it.
     std::string DisplayName() const;
 
+    // Saver mode (x11_embed.cpp): the saver window is made a child of host,
+    // filling it and following its size, with the screen's own visual. It
+    // takes no grab, no focus and no input, and keeps the host's cursor; on
+    // the root it lies below every other window. The host's destruction ends
+    // the event stream (Wait answers false). False, with the reason, when
+    // host is not a window that can be drawn in. Host 0 is the root window.
+    // Called before the saver window is made.
+    bool EmbedSaverIn(Window host, std::string* error);
+
     std::uint32_t Now() override;
     platform::Size ScreenSize() override;
 
@@ -56,6 +71,7 @@ public:
     bool InputGrabbed(platform::NativeWindow saver) override;
     platform::NativeWindow ForeignActiveWindow() override;
     bool WindowManagerDecorates() override;
+    void SaverShown(platform::NativeWindow saver) override;
 
     platform::Point CursorPos() override;
     void SetCursorPos(platform::Point screen) override;
@@ -138,6 +154,13 @@ private:
     platform::Point QueryPointer();
     bool IsRepeatedKey(const XKeyEvent& release);
 
+    // x11_embed.cpp
+    platform::NativeWindow CreateEmbeddedSaver(const platform::WindowSpec& spec);
+    void ShowEmbeddedSaver(bool visible);
+    bool IsHostEvent(const XEvent& event) const;
+    void DispatchHostEvent(const XEvent& event, platform::EventSink& sink);
+    bool HostGone() const;
+
     // x11_draw.cpp
     Pixmap PixmapOf(const platform::MonoImage& image);
     Pixmap UploadBitmap(const std::uint8_t* bits, int width, int height, int bytesPerRow);
@@ -171,6 +194,12 @@ private:
     // the last one tells where it is, without asking the server each time.
     platform::Point pointer_;
     std::array<bool, 256> keyDown_{};
+
+    // Saver mode: the window given to draw in, our child in it, and the
+    // size of the host, which is the platform's screen then.
+    Window host_ = 0;
+    Window embedded_ = 0;
+    platform::Size hostSize_;
 
     std::unordered_map<std::uint32_t, CachedImage> images_;
     std::map<std::pair<int, bool>, XftFont*> fonts_;  // by pixel size and weight

@@ -17,6 +17,7 @@ namespace {
 // A failed request is reported and the program goes on: ending it would end
 // the saver, and with it the lock on the screen.
 int ReportError(Display* display, XErrorEvent* error) {
+    if (IsErrorOfLostHost(*error)) return 0;
     char text[160] = "";
     XGetErrorText(display, error->error_code, text, sizeof text);
     std::fprintf(stderr, "scurrimps: X error: %s (request %d.%d, resource 0x%lx)\n", text,
@@ -118,7 +119,10 @@ std::uint32_t X11Backend::Now() {
     return static_cast<std::uint32_t>(ms);
 }
 
-platform::Size X11Backend::ScreenSize() { return screenSize_; }
+// In saver mode the window given to draw in is the screen.
+platform::Size X11Backend::ScreenSize() {
+    return host_ != 0 && host_ != root_ ? hostSize_ : screenSize_;
+}
 
 platform::Point X11Backend::CursorPos() {
     if (display_ == nullptr) return {};

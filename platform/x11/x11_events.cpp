@@ -8,9 +8,9 @@
 namespace x11 {
 
 bool X11Backend::Wait(platform::EventSink& sink, std::optional<std::uint32_t> deadline) {
-    if (display_ == nullptr) return false;
+    if (display_ == nullptr || HostGone()) return false;
     // XPending sends what is buffered before it looks for events.
-    if (DeliverQueued(sink)) return true;
+    if (DeliverQueued(sink)) return !HostGone();
     int timeout = -1;
     if (deadline) {
         const auto left = static_cast<std::int32_t>(*deadline - Now());
@@ -20,7 +20,7 @@ bool X11Backend::Wait(platform::EventSink& sink, std::optional<std::uint32_t> de
     pollfd connection{ConnectionNumber(display_), POLLIN, 0};
     poll(&connection, 1, timeout);
     DeliverQueued(sink);
-    return display_ != nullptr;
+    return display_ != nullptr && !HostGone();
 }
 
 // Only the events there are now: a stream of new ones must not keep the
@@ -39,6 +39,10 @@ bool X11Backend::DeliverQueued(platform::EventSink& sink) {
 void X11Backend::Dispatch(XEvent& event, platform::EventSink& sink) {
     if (event.type == MappingNotify) {
         XRefreshKeyboardMapping(&event.xmapping);
+        return;
+    }
+    if (IsHostEvent(event)) {
+        DispatchHostEvent(event, sink);
         return;
     }
     if (event.xany.window == root_) {

@@ -214,7 +214,7 @@ case_hosted_follows_size() {
     start_program saver --window-id "$frame_id"
     check_hosted_saver
     local size
-    for size in "300 200" "900 600"; do
+    for size in "300 200" "800 600"; do
         # shellcheck disable=SC2086
         xdo windowsize "$frame_id" $size
         poll_until 10 "the saver's window did not follow the size $size" fills_framework
@@ -469,6 +469,9 @@ case_help_version() {
 # window is up it is off again.
 case_idle_server_saver_reset() {
     start_display
+    # a client that stays connected: the server forgets the state of its
+    # screen saver when its last client leaves
+    start_framework
     timeout 10 xset s activate || fail "xset s activate failed"
     poll_until 5 "the server's screen saver did not start" server_saver_is on
     sleep 1

@@ -7,3 +7,8 @@ BOOL HostInputLocked(HWND saver) {
     platform::NativeWindow native = platform::NativeOf(saver);
     return native != 0 && platform::CurrentBackend().InputGrabbed(native);
 }
+
+void HostSaverShown(HWND saver) {
+    platform::NativeWindow native = platform::NativeOf(saver);
+    if (native != 0) platform::CurrentBackend().SaverShown(native);
+}

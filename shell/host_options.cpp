@@ -1,0 +1,100 @@
+#include "shell/host_options.h"
+
+#include <charconv>
+#include <cstdint>
+
+namespace {
+
+bool IsRootOption(std::string_view arg) { return arg == "-root" || arg == "--root"; }
+bool IsWindowOption(std::string_view arg) { return arg == "-window-id" || arg == "--window-id"; }
+bool IsSaverModeOption(std::string_view arg) {
+    return IsRootOption(arg) || IsWindowOption(arg) || arg == "--ziks";
+}
+bool IsKnownLongOption(std::string_view arg) {
+    return arg == "--help" || arg == "--version" || IsSaverModeOption(arg);
+}
+
+HostOptions Refusal(std::string problem) {
+    HostOptions options;
+    options.action = HostAction::Refuse;
+    options.problem = std::move(problem);
+    return options;
+}
+
+// Plain decimal digits from low to high; nothing otherwise.
+std::optional<int> ParseCount(std::string_view text, int low, int high) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end || value < low || value > high) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+HostOptions ReadSaverMode(int argc, const char* const* argv) {
+    HostOptions options;
+    options.action = HostAction::SaverMode;
+    bool root = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (IsRootOption(arg)) {
+            root = true;
+            continue;
+        }
+        if (!IsSaverModeOption(arg)) return Refusal("unknown argument in saver mode: " + std::string(arg));
+        if (i + 1 >= argc) return Refusal(std::string(arg) + " needs a value");
+        const std::string_view value = argv[++i];
+        if (IsWindowOption(arg)) {
+            options.windowId = ParseWindowId(value);
+            if (!options.windowId) {
+                return Refusal(std::string(arg) + " needs a window id in hex (0x...) or decimal, not '" +
+                               std::string(value) + "'");
+            }
+        } else {
+            const std::optional<int> ziks = ParseCount(value, SAVER_MODE_MIN_ZIKS, SAVER_MODE_MAX_ZIKS);
+            if (!ziks) {
+                return Refusal("--ziks needs a number from " + std::to_string(SAVER_MODE_MIN_ZIKS) +
+                               " to " + std::to_string(SAVER_MODE_MAX_ZIKS) + ", not '" +
+                               std::string(value) + "'");
+            }
+            options.ziks = *ziks;
+        }
+    }
+    if (!root && !options.windowId) return Refusal("--ziks needs --root or --window-id");
+    return options;
+}
+
+}  // namespace
+
+std::optional<unsigned long> ParseWindowId(std::string_view text) {
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    std::uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value, base);
+    if (text.empty() || error != std::errc() || stop != end || value == 0 || value > UINT32_MAX) {
+        return std::nullopt;
+    }
+    return static_cast<unsigned long>(value);
+}
+
+HostOptions ReadHostOptions(int argc, const char* const* argv) {
+    bool saverMode = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help") return HostOptions{HostAction::Help, {}, 0, {}};
+        if (arg == "--version") return HostOptions{HostAction::Version, {}, 0, {}};
+    }
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.starts_with("--") && !IsKnownLongOption(arg)) {
+            return Refusal("unknown option " + std::string(arg) + " (see scurrimps --help)");
+        }
+        if (IsSaverModeOption(arg)) saverMode = true;
+    }
+    return saverMode ? ReadSaverMode(argc, argv) : HostOptions{};
+}

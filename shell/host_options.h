@@ -1,0 +1,33 @@
+// The host's own command-line conventions, read before the entry routine
+// sees the command line: --help, --version, saver mode for screen-saver
+// frameworks, and the refusal of unknown --options. Every other command line
+// goes to the entry routine as it is.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Exit code of a command line that the host refuses.
+constexpr int EXIT_USAGE = 2;
+// The saver-mode zik count's range.
+constexpr int SAVER_MODE_MIN_ZIKS = 1;
+constexpr int SAVER_MODE_MAX_ZIKS = 30;
+
+enum class HostAction { EntryRoutine, Help, Version, SaverMode, Refuse };
+
+struct HostOptions {
+    HostAction action = HostAction::EntryRoutine;
+    // Saver mode: the window named on the command line, else (-root) the one
+    // in XSCREENSAVER_WINDOW, else the root window.
+    std::optional<unsigned long> windowId;
+    int ziks = 0;  // 0: the number in control.ini
+    // Refuse: the one line to print, without the program's name.
+    std::string problem;
+};
+
+HostOptions ReadHostOptions(int argc, const char* const* argv);
+
+// An X window id, in hexadecimal with 0x or in decimal; nothing when the text
+// is neither, or names no possible window (0, or above 32 bits).
+std::optional<unsigned long> ParseWindowId(std::string_view text);

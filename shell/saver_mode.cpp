@@ -1,0 +1,75 @@
+// Saver mode: the framework locks the screen and ends the run, so the window
+// takes none of the saver window's own handling of input: no dismissal, no
+// password, no cursor of its own. It passes the colony its messages, and
+// follows the framework's window when that changes size.
+#include "shell/saver_mode.h"
+
+#include "colony/colony.h"
+#include "platform/gdi.h"
+#include "platform/kernel.h"
+#include "platform/user.h"
+#include "resources/resource_ids.h"
+#include "settings/settings_store.h"
+#include "shell/saver_main.h"
+
+namespace {
+
+std::int16_t zikOverride;  // 0: the number in control.ini
+
+// The platform's screen is the framework's window: the saver window covers it
+// whatever its size, as on the screen. The colony learns the new size from
+// WM_SIZE.
+void FollowScreen(HWND window) {
+    RECT client;
+    GetClientRect(window, &client);
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    const int height = GetSystemMetrics(SM_CYSCREEN);
+    if (client.right != width || client.bottom != height) MoveWindow(window, 0, 0, width, height, true);
+}
+
+}  // namespace
+
+LRESULT SAVERMODEPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE: {
+        const LRESULT result = SCREENSAVERPROC(window, message, wParam, lParam);
+        if (zikOverride != 0) zikCount = zikOverride;  // the colony has read control.ini now
+        return result;
+    }
+    case WM_TIMER:
+        FollowScreen(window);
+        return SCREENSAVERPROC(window, message, wParam, lParam);
+    case WM_SIZE:
+    case WM_ERASEBKGND:
+    case WM_DESTROY:
+        return SCREENSAVERPROC(window, message, wParam, lParam);
+    default:
+        // Keys, buttons, movements, activation and the cursor: the framework's.
+        return DefWindowProc(window, message, wParam, lParam);
+    }
+}
+
+int RunSaverMode(HINSTANCE instance, int ziks) {
+    hInstance = instance;
+    LoadString(hInstance, IDS_APP_SECTION, appSection, sizeof appSection);
+    zikOverride = static_cast<std::int16_t>(ziks);
+
+    WNDCLASS saverClass;
+    saverClass.style = CS_VREDRAW | CS_HREDRAW;
+    saverClass.lpfnWndProc = SAVERMODEPROC;
+    saverClass.cbClsExtra = 0;
+    saverClass.cbWndExtra = 0;
+    saverClass.hInstance = hInstance;
+    saverClass.hIcon = LoadIcon(hInstance, ID_APP_ICON);
+    saverClass.hCursor = HCURSOR();
+    saverClass.hbrBackground = HBRUSH(GetStockObject(BLACK_BRUSH));
+    saverClass.lpszMenuName = nullptr;
+    saverClass.lpszClassName = "WindowsScreenSaverClass";
+    if (!RegisterClass(&saverClass)) return 1;
+
+    saverWindow = CreateWindowEx(WS_EX_TOPMOST, "WindowsScreenSaverClass", "",
+                                 WS_POPUP | WS_VISIBLE, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                                 GetSystemMetrics(SM_CYSCREEN), HWND(), HMENU(), hInstance, 0);
+    if (!saverWindow) return 1;
+    return RunMessageLoop();
+}
