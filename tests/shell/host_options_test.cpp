@@ -1,0 +1,79 @@
+// The host's command-line conventions: which command lines are the host's
+// (help, version, saver mode, refusals) and which reach the entry routine as
+// they are.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "shell/host_options.h"
+
+namespace {
+
+struct OptionsCase {
+    std::vector<const char*> args;  // after the program's name
+    HostAction action;
+    unsigned long windowId = 0;     // 0: none given
+    int ziks = 0;
+    const char* problemPart = "";   // a part of the refusal's line
+};
+
+void PrintTo(const OptionsCase& c, std::ostream* out) {
+    for (const char* arg : c.args) *out << '"' << arg << "\" ";
+}
+
+const OptionsCase optionCases[] = {
+    // the entry routine's own command lines, untouched
+    {{}, HostAction::EntryRoutine},
+    {{"/s"}, HostAction::EntryRoutine},
+    {{"-c"}, HostAction::EntryRoutine},
+    {{"/x", "foo"}, HostAction::EntryRoutine},
+    {{"-help"}, HostAction::EntryRoutine},
+    // help and version, wherever they stand
+    {{"--help"}, HostAction::Help},
+    {{"/s", "--help"}, HostAction::Help},
+    {{"--version"}, HostAction::Version},
+    {{"--root", "--ziks", "99", "--version"}, HostAction::Version},
+    // saver mode
+    {{"-root"}, HostAction::SaverMode},
+    {{"--root", "--ziks", "1"}, HostAction::SaverMode, 0, 1},
+    {{"--ziks", "30", "-root"}, HostAction::SaverMode, 0, 30},
+    {{"--window-id", "0x400008"}, HostAction::SaverMode, 0x400008},
+    {{"-window-id", "4194312", "--ziks", "7"}, HostAction::SaverMode, 4194312, 7},
+    {{"-root", "--window-id", "0X1F"}, HostAction::SaverMode, 0x1F},
+    // refusals
+    {{"--frobnicate"}, HostAction::Refuse, 0, 0, "--frobnicate"},
+    {{"/s", "--frobnicate"}, HostAction::Refuse, 0, 0, "--frobnicate"},
+    {{"--root", "/s"}, HostAction::Refuse, 0, 0, "/s"},
+    {{"--window-id"}, HostAction::Refuse, 0, 0, "--window-id needs a value"},
+    {{"--window-id", "12abc"}, HostAction::Refuse, 0, 0, "12abc"},
+    {{"--window-id", "0"}, HostAction::Refuse, 0, 0, "window id"},
+    {{"--window-id", "0x"}, HostAction::Refuse, 0, 0, "window id"},
+    {{"--window-id", "0x100000000"}, HostAction::Refuse, 0, 0, "window id"},
+    {{"--root", "--ziks", "0"}, HostAction::Refuse, 0, 0, "1 to 30"},
+    {{"--root", "--ziks", "31"}, HostAction::Refuse, 0, 0, "1 to 30"},
+    {{"--root", "--ziks", "+5"}, HostAction::Refuse, 0, 0, "1 to 30"},
+    {{"--root", "--ziks"}, HostAction::Refuse, 0, 0, "--ziks needs a value"},
+    {{"--ziks", "5"}, HostAction::Refuse, 0, 0, "--root or --window-id"},
+};
+
+class HostOptionsTest : public ::testing::TestWithParam<OptionsCase> {};
+
+TEST_P(HostOptionsTest, ReadsTheCommandLine) {
+    const OptionsCase& c = GetParam();
+    std::vector<const char*> argv{"scurrimps"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const HostOptions options = ReadHostOptions(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(options.action, c.action);
+    EXPECT_EQ(options.windowId.value_or(0), c.windowId);
+    EXPECT_EQ(options.ziks, c.ziks);
+    if (c.action == HostAction::Refuse) {
+        EXPECT_NE(options.problem.find(c.problemPart), std::string::npos) << options.problem;
+        EXPECT_EQ(options.problem.find('\n'), std::string::npos) << "more than one line";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, HostOptionsTest, ::testing::ValuesIn(optionCases));
+
+}  // namespace

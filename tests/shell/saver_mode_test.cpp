@@ -1,0 +1,99 @@
+// Saver mode: the colony of the saver window runs, with control.ini's number
+// of ziks or the one given, and input of every kind neither ends it nor asks
+// for the password, for the framework that gives the window does both.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "colony/colony.h"
+#include "platform/headless/headless.h"
+#include "platform/user.h"
+#include "settings/settings_store.h"
+#include "shell/saver_main.h"
+#include "shell/saver_mode.h"
+#include "tests/shell/shell_fixture.h"
+
+namespace {
+
+class SaverModeTest : public ShellTest {
+protected:
+    // Runs saver mode; each time its loop waits, the next step runs (with
+    // the clock one tick on), and after the last one the run ends.
+    int RunSteps(int ziks, std::vector<std::function<void()>> steps) {
+        std::size_t next = 0;
+        headless::SetIdleHandler([this, &steps, &next] {
+            if (saverWindow && IsWindow(saverWindow)) {
+                maxWindows = std::max(maxWindows, headless::Counts().windows);
+            }
+            if (next == steps.size()) return false;
+            headless::AdvanceClock(TICK_INTERVAL_MS);
+            steps[next++]();
+            return true;
+        });
+        return RunSaverMode(instance, ziks);
+    }
+
+    int maxWindows = 0;
+};
+
+std::function<void()> Tick() {
+    return [] {};
+}
+
+TEST_F(SaverModeTest, InputNeitherEndsItNorAsksForThePassword) {
+    WriteControlIni("[ScreenSaver.Ziks]\r\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=kiC\r\n");
+    std::size_t copiesBeforeInput = 0;
+    std::size_t copiesAfterInput = 0;
+    std::vector<std::function<void()>> steps(5, Tick());
+    steps.push_back([&] {
+        copiesBeforeInput = headless::Copies().size();
+        headless::QueueKeyPress('A', 'a');
+        headless::QueueKeyPress(VK_ESCAPE);
+        headless::QueueKeyPress(VK_F1);
+        headless::QueueMotion(10, 10);
+        headless::QueueMotion(400, 300);
+        headless::QueueClick(200, 200);
+        headless::QueueButton(3, true, 20, 20);
+        headless::QueueButton(3, false, 20, 20);
+        headless::QueueFocus(saverWindow, false);
+    });
+    steps.insert(steps.end(), 5, Tick());
+    steps.push_back([&] { copiesAfterInput = headless::Copies().size(); });
+
+    EXPECT_EQ(RunSteps(0, steps), 0);
+    EXPECT_TRUE(IsWindow(saverWindow)) << "input ended the saver";
+    EXPECT_EQ(maxWindows, 1) << "a dialog opened";
+    EXPECT_TRUE(headless::MessageBoxes().empty());
+    EXPECT_GT(copiesBeforeInput, 0u) << "the colony did not tick";
+    EXPECT_GT(copiesAfterInput, copiesBeforeInput) << "the colony stopped after the input";
+    // where the last button put it: a button on the saver window nudges it
+    EXPECT_EQ(headless::CursorPos().x, 20) << "the cursor was moved";
+    EXPECT_EQ(headless::CursorPos().y, 20) << "the cursor was moved";
+}
+
+TEST_F(SaverModeTest, TheGivenNumberOfZiksOverridesControlIni) {
+    WriteControlIni("[ScreenSaver.Ziks]\r\nNumber of ziks=20\r\n");
+    for (int given : {0, 1, 30}) {
+        headless::Reset();
+        headless::SetConfigDir(configDir);
+        saverWindow = HWND();
+        int seen = -1;
+        EXPECT_EQ(RunSteps(given, {Tick(), [&] { seen = zikCount; }}), 0);
+        EXPECT_EQ(seen, given == 0 ? 20 : given) << "given " << given;
+    }
+}
+
+TEST_F(SaverModeTest, DestroyingTheWindowEndsTheRunWithZero) {
+    EXPECT_EQ(RunSteps(0, {Tick(), [] { DestroyWindow(saverWindow); }}), 0);
+    EXPECT_FALSE(IsWindow(saverWindow));
+    EXPECT_EQ(headless::Counts().timers, 0);
+}
+
+TEST_F(SaverModeTest, AWindowThatCannotBeMadeEndsWithOne) {
+    headless::FailOperation(headless::Operation::CreateWindow);
+    EXPECT_EQ(RunSaverMode(instance, 0), 1);
+    EXPECT_EQ(headless::Counts().windows, 0);
+}
+
+}  // namespace
