@@ -105,10 +105,13 @@ int RunMessageLoop() {
 
 BOOL CreateSaverWindow(HINSTANCE /*instance*/, HINSTANCE previousInstance) {
     if (previousInstance) return false;
+    return CreateSaverClassWindow(SCREENSAVERPROC);
+}
 
+BOOL CreateSaverClassWindow(WNDPROC procedure) {
     WNDCLASS saverClass;
     saverClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_SAVEBITS;
-    saverClass.lpfnWndProc = SCREENSAVERPROC;
+    saverClass.lpfnWndProc = procedure;
     saverClass.cbClsExtra = 0;
     saverClass.cbWndExtra = 0;
     saverClass.hInstance = hInstance;

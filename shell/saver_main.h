@@ -14,6 +14,9 @@ extern HWND saverWindow;        // the full-screen saver window; 0 in configurat
 
 int SaverMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showState);
 BOOL CreateSaverWindow(HINSTANCE instance, HINSTANCE previousInstance);
+// Registers the saver window's class with the given procedure and makes the
+// window (saverWindow) over the whole screen.
+BOOL CreateSaverClassWindow(WNDPROC procedure);
 // Until WM_QUIT; its wParam is the result.
 int RunMessageLoop();
 WORD RunConfigureDialog(HINSTANCE instance, BOOL ownedByActiveWindow);

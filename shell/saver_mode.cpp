@@ -5,7 +5,6 @@
 #include "shell/saver_mode.h"
 
 #include "colony/colony.h"
-#include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
 #include "resources/resource_ids.h"
@@ -54,22 +53,6 @@ int RunSaverMode(HINSTANCE instance, int ziks) {
     LoadString(hInstance, IDS_APP_SECTION, appSection, sizeof appSection);
     zikOverride = static_cast<std::int16_t>(ziks);
 
-    WNDCLASS saverClass;
-    saverClass.style = CS_VREDRAW | CS_HREDRAW;
-    saverClass.lpfnWndProc = SAVERMODEPROC;
-    saverClass.cbClsExtra = 0;
-    saverClass.cbWndExtra = 0;
-    saverClass.hInstance = hInstance;
-    saverClass.hIcon = LoadIcon(hInstance, ID_APP_ICON);
-    saverClass.hCursor = HCURSOR();
-    saverClass.hbrBackground = HBRUSH(GetStockObject(BLACK_BRUSH));
-    saverClass.lpszMenuName = nullptr;
-    saverClass.lpszClassName = "WindowsScreenSaverClass";
-    if (!RegisterClass(&saverClass)) return 1;
-
-    saverWindow = CreateWindowEx(WS_EX_TOPMOST, "WindowsScreenSaverClass", "",
-                                 WS_POPUP | WS_VISIBLE, 0, 0, GetSystemMetrics(SM_CXSCREEN),
-                                 GetSystemMetrics(SM_CYSCREEN), HWND(), HMENU(), hInstance, 0);
-    if (!saverWindow) return 1;
+    if (!CreateSaverClassWindow(SAVERMODEPROC)) return 1;
     return RunMessageLoop();
 }

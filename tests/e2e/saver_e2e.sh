@@ -38,12 +38,6 @@ start_saver() {
     fail "the saver does not hold the keyboard and pointer"
 }
 
-expect_one_line() {
-    local file=$1 lines
-    lines=$(wc -l <"$file")
-    [ "$lines" = 1 ] || fail "expected one line on stderr, got $lines: $(cat "$file")"
-}
-
 write_protected_config() {
     printf '[ScreenSaver.Ziks]\r\nPWProtected=1\r\n' >"$SCURRIMPS_CONFIG_DIR/control.ini"
 }

@@ -45,12 +45,6 @@ fail_details() {
     [ -n "${DISPLAY:-}" ] && { echo "--- windows" >&2; timeout 5 xwininfo -root -tree >&2; }
 }
 
-expect_one_line() {
-    local file=$1 lines
-    lines=$(wc -l <"$file")
-    [ "$lines" = 1 ] || fail "expected one line on stderr, got $lines: $(cat "$file")"
-}
-
 # poll_until SECONDS WHAT COMMAND...: runs COMMAND every tenth of a second
 # until it succeeds; fails naming WHAT when it has not after SECONDS.
 poll_until() {

@@ -117,6 +117,13 @@ expect_code() {
     [ "$actual" = "$expected" ] || fail "$what: exit code $actual, expected $expected"
 }
 
+# expect_one_line FILE: FILE, a program's error output, holds one line.
+expect_one_line() {
+    local file=$1 lines
+    lines=$(wc -l <"$file")
+    [ "$lines" = 1 ] || fail "expected one line on stderr, got $lines: $(cat "$file")"
+}
+
 viewable() { [ "$(probe geometry "$1" | cut -d' ' -f6)" = 1 ]; }
 
 # wait_window find-class|find-name TEXT PID: the id of the first viewable
