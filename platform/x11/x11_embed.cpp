@@ -15,8 +15,9 @@ namespace {
 
 // The error handler cannot reach the backend: it learns here which windows
 // are the host's, and says here that the host is gone. A request on them that
-// fails means the host was destroyed before its DestroyNotify was read; every
-// drawing in flight then fails the same way, so those errors are not shown.
+// fails for want of the window means the host was destroyed before its
+// DestroyNotify was read; every drawing in flight then fails the same way, so
+// those errors are not shown.
 Window hostForErrors = 0;
 Window embeddedForErrors = 0;
 bool hostLost = false;
@@ -26,6 +27,7 @@ bool hostLost = false;
 // Called by the error handler before it reports an error.
 bool IsErrorOfLostHost(const XErrorEvent& error) {
     if (hostForErrors == 0) return false;
+    if (error.error_code != BadWindow && error.error_code != BadDrawable) return false;
     if (error.resourceid != hostForErrors && error.resourceid != embeddedForErrors) return false;
     hostLost = true;
     return true;
