@@ -231,6 +231,32 @@ case_hosted_window_destroyed() {
     [ ! -s "$work/saver.err" ] || fail "the saver wrote errors: $(cat "$work/saver.err")"
 }
 
+# Saver mode marks no running copy: a framework's saver and the user's own
+# full-screen saver run side by side.
+case_hosted_beside_saver() {
+    start_display
+    start_framework
+    start_program saver --window-id "$frame_id"
+    check_hosted_saver
+    local own=""
+    start_program own /s
+    poll_until 10 "the full-screen saver did not show beside saver mode" saver_windows_shown 2
+    xdo key a
+    wait_exit "$own" 5
+    expect_code 0 $? "the full-screen saver after a key"
+    alive "$saver" || fail "saver mode ended with the full-screen saver"
+    expect_ends_on TERM
+}
+
+# saver_windows_shown COUNT: that many windows of the saver's class are viewable.
+saver_windows_shown() {
+    local id count=0
+    for id in $(probe find-class "$SAVER_CLASS"); do
+        viewable "$id" && count=$((count + 1))
+    done
+    [ "$count" = "$1" ]
+}
+
 # Without XSCREENSAVER_WINDOW, --root paints the desktop's background: under
 # every other window, taking nothing from them.
 case_hosted_root() {
