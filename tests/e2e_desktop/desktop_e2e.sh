@@ -45,13 +45,14 @@ fail_details() {
     [ -n "${DISPLAY:-}" ] && { echo "--- windows" >&2; timeout 5 xwininfo -root -tree >&2; }
 }
 
-# poll_until SECONDS WHAT COMMAND...: runs COMMAND every tenth of a second
-# until it succeeds; fails naming WHAT when it has not after SECONDS.
+# poll_until SECONDS WHAT COMMAND...: runs COMMAND (its output dropped) every
+# tenth of a second until it succeeds; fails naming WHAT when it has not after
+# SECONDS.
 poll_until() {
     local limit=$1 what=$2 i
     shift 2
     for ((i = 0; i < limit * 10; i++)); do
-        "$@" && return 0
+        "$@" >/dev/null && return 0
         sleep 0.1
     done
     fail "$what (waited ${limit}s)"
@@ -329,8 +330,8 @@ as_test_user() {
 ensure_test_user() {
     [ "$(id -u)" = 0 ] || return 0
     id "$TEST_USER" >/dev/null 2>&1 && return 0
-    useradd --system --user-group --no-create-home --home-dir /nonexistent \
-        --shell /usr/sbin/nologin "$TEST_USER" 2>"$work/useradd.err" ||
+    PATH="$PATH:/usr/sbin:/sbin" useradd --system --user-group --no-create-home \
+        --home-dir /nonexistent --shell /usr/sbin/nologin "$TEST_USER" 2>"$work/useradd.err" ||
         id "$TEST_USER" >/dev/null 2>&1 || fail "cannot create the test user $TEST_USER"
 }
 
@@ -397,6 +398,8 @@ splash: False
 programs: scurrimps --root \n
 EOF
     [ "$(id -u)" = 0 ] && chown -R "$TEST_USER:" "$xss_home"
+    as_test_user test -x "$hosted" ||
+        fail "$TEST_USER cannot run $hosted: let TMPDIR be a directory every user can enter"
     as_test_user env -i HOME="$xss_home" DISPLAY="$DISPLAY" PATH="$work/bin:/usr/bin:/bin" \
         SCURRIMPS_CONFIG_DIR="$xss_home/config" \
         xscreensaver --no-splash --verbose --log "$xss_home/xscreensaver.log" \
