@@ -416,6 +416,7 @@ EOF
         pid=$(xscreensaver_hack_pids | tail -n1)
         poll_until 10 "XScreenSaver's screen shows no ziks" only_ziks_on_screen
         probe grab-held || fail "XScreenSaver does not hold the keyboard and pointer"
+        saver_in_given_window "$pid"
         [ "$(hosted_pids)" = "$pid" ] || fail "not one saver running: $(hosted_pids | xargs)"
         if xscreensaver_grab_failures; then fail "XScreenSaver could not grab"; fi
         [ "$step" = lock ] && break
@@ -425,6 +426,27 @@ EOF
 }
 
 not_alive() { ! alive "$1"; }
+
+# given_window PID: the window that a framework gave the saver PID, as its
+# environment names it.
+given_window() {
+    tr '\0' '\n' <"/proc/$1/environ" 2>/dev/null | sed -n 's/^XSCREENSAVER_WINDOW=//p'
+}
+
+# saver_in_given_window PID: the saver PID draws inside the window that its
+# framework gave it: its own window is a child of that one, and the ziks
+# show there. (xsecurelock's windows lie in the compositor's overlay, out of
+# the root's tree, so they are found from the saver's environment.)
+saver_in_given_window() {
+    local given white other
+    given=$(given_window "$1")
+    [ -n "$given" ] || fail "the framework gave the saver no XSCREENSAVER_WINDOW"
+    timeout 5 xwininfo -children -id "$given" | grep -q "\"$SAVER_CLASS\")" ||
+        fail "the saver's window is not inside the framework's window $given"
+    read -r white _ other < <(probe region "$given")
+    [ "$white" -gt 0 ] && [ "$other" = 0 ] ||
+        fail "the framework's window $given shows $white white and $other other pixels"
+}
 
 # The whole screen is black and white, with some white: the framework's
 # window covers it, and the ziks are on it.
@@ -447,6 +469,7 @@ case_xsecurelock() {
     poll_until 10 "xsecurelock's screen shows no ziks" only_ziks_on_screen
     probe grab-held || fail "xsecurelock does not hold the keyboard and pointer"
     [ "$(hosted_pids | wc -l)" = 1 ] || fail "not one saver running: $(hosted_pids | xargs)"
+    saver_in_given_window "$(hosted_pids)"
     kill "$locker"
     wait_exit "$locker" 10 >/dev/null
     poll_until 10 "the saver still runs after xsecurelock ended" not_hosted
