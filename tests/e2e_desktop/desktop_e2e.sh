@@ -41,6 +41,7 @@ framework=""
 # A failure also shows the window tree and what the framework saw.
 fail_details() {
     print_logs
+    [ -n "${started[0]:-}" ] && ! alive "${started[0]}" && echo "--- the X server is gone" >&2
     [ -s "$work/framework.out" ] && { echo "--- framework.out" >&2; cat "$work/framework.out" >&2; }
     [ -n "${DISPLAY:-}" ] && { echo "--- windows" >&2; timeout 5 xwininfo -root -tree >&2; }
 }
@@ -463,9 +464,9 @@ case_xsecurelock() {
     start_display
     private_copy
     XSECURELOCK_SAVER=$hosted xsecurelock >"$work/xsecurelock.out" 2>"$work/xsecurelock.err" &
-    local locker=$!
+    locker=$!
     started+=("$locker")
-    poll_until 20 "xsecurelock started no saver" hosted_pids
+    poll_until 20 "xsecurelock started no saver" xsecurelock_saver_started
     poll_until 10 "xsecurelock's screen shows no ziks" only_ziks_on_screen
     probe grab-held || fail "xsecurelock does not hold the keyboard and pointer"
     [ "$(hosted_pids | wc -l)" = 1 ] || fail "not one saver running: $(hosted_pids | xargs)"
@@ -476,6 +477,14 @@ case_xsecurelock() {
 }
 
 not_hosted() { [ -z "$(hosted_pids)" ]; }
+
+xsecurelock_saver_started() {
+    if ! alive "$locker"; then
+        wait "$locker"
+        fail "xsecurelock ended with code $?"
+    fi
+    [ -n "$(hosted_pids)" ]
+}
 
 # --- cases: the command line ---------------------------------------------------
 
