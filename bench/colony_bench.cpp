@@ -13,8 +13,10 @@
 #include "platform/headless/headless.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
+#include "resources/exports.h"
 #include "resources/resource_ids.h"
 #include "shell/saver_main.h"
+#include "shell/saver_state.h"
 
 namespace {
 

@@ -2,26 +2,9 @@
 // password code.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "platform/types.h"
-
-extern char protectedKeyName[22];
-extern char iniFileName[13];
-extern char passwordSection[22];
-extern char passwordKeyName[16];
-extern char mismatchText[255];
-extern char changePasswordTitle[30];
-extern char wrongOldPasswordText[255];
-extern char helpFailedText[255];
-extern char helpFileName[13];
-
-extern std::int16_t zikCount;
-extern WORD passwordProtected;
-
-constexpr const char* ZIK_COUNT_KEY = "Number of ziks";
-constexpr const char* DISPLAY_NAME = "Scurrimps";
 
 void LoadSharedStrings();
 void LoadSettings();

@@ -21,8 +21,10 @@
 #include "platform/kernel.h"
 #include "platform/user.h"
 #include "resources/resource_ids.h"
+#include "settings/settings_state.h"
 #include "settings/settings_store.h"
 #include "shell/saver_main.h"
+#include "shell/saver_state.h"
 
 namespace {
 

@@ -13,16 +13,14 @@
 #include "dialog_driver.h"
 #include "platform/core/kernel/profile.h"
 #include "platform/kernel.h"
+#include "resources/exports.h"
 #include "resources/resource_ids.h"
-#include "settings/config_dialog.h"
+#include "settings/settings_state.h"
 #include "settings/settings_store.h"
 #include "shell/saver_main.h"
+#include "shell/saver_state.h"
 
 namespace {
-
-constexpr int kZikField = 102;
-constexpr int kProtected = 108;
-constexpr int kSetPassword = 109;
 
 class ConfigDialogTest : public DialogDriver {
 protected:
@@ -44,11 +42,11 @@ protected:
 
     // Runs the dialog; each step runs when its loop has nothing left to do.
     int Run(std::vector<std::function<void()>> steps) {
-        return RunScripted(hInstance, DLG_CONFIGURE, nullptr, SCREENSAVERCONFIGUREDIALOG, std::move(steps));
+        return RunScripted(hInstance, IDD_CONFIGURE, nullptr, SCREENSAVERCONFIGUREDIALOG, std::move(steps));
     }
 
     static HWND Dialog() { return GetParent(configOkButton); }
-    static std::string Field() { return ItemText(Dialog(), kZikField); }
+    static std::string Field() { return ItemText(Dialog(), IDC_ZIK_COUNT); }
     // The field's text is selected when the dialog opens: typing replaces it.
     static void Type(const std::string& text) {
         if (text.empty()) headless::QueueKeyPress(VK_DELETE);
@@ -72,10 +70,10 @@ protected:
 TEST_F(ConfigDialogTest, OpensWithTheDefaults) {
     int result = Run({[] {
         EXPECT_EQ(Field(), "8");
-        EXPECT_EQ(IsDlgButtonChecked(Dialog(), kProtected), 0u);
-        EXPECT_EQ(setPasswordButton, GetDlgItem(Dialog(), kSetPassword));
+        EXPECT_EQ(IsDlgButtonChecked(Dialog(), IDC_PROTECTED), 0u);
+        EXPECT_EQ(setPasswordButton, GetDlgItem(Dialog(), IDC_SET_PASSWORD));
         EXPECT_FALSE(IsWindowEnabled(setPasswordButton));
-        EXPECT_EQ(GetFocus(), GetDlgItem(Dialog(), kZikField));
+        EXPECT_EQ(GetFocus(), GetDlgItem(Dialog(), IDC_ZIK_COUNT));
         char caption[32];
         GetWindowText(Dialog(), caption, sizeof caption);
         EXPECT_STREQ(caption, "Scurrimps");
@@ -150,21 +148,21 @@ TEST_F(ConfigDialogTest, TheCheckBoxEnablesSetPasswordAndCancelKeepsTheOldFlag) 
     WriteIni(before);
     int result = Run({[] { Alt('p'); },
                       [] {
-                          EXPECT_EQ(IsDlgButtonChecked(Dialog(), kProtected), 1u);
+                          EXPECT_EQ(IsDlgButtonChecked(Dialog(), IDC_PROTECTED), 1u);
                           EXPECT_EQ(passwordProtected, 1);
                           EXPECT_TRUE(IsWindowEnabled(setPasswordButton));
                           Press(VK_SPACE, ' ');  // the focus is on the check box now
                       },
                       [] {
-                          EXPECT_EQ(IsDlgButtonChecked(Dialog(), kProtected), 0u);
+                          EXPECT_EQ(IsDlgButtonChecked(Dialog(), IDC_PROTECTED), 0u);
                           EXPECT_EQ(passwordProtected, 0);
                           EXPECT_FALSE(IsWindowEnabled(setPasswordButton));
                           RECT r;
-                          GetWindowRect(GetDlgItem(Dialog(), kProtected), &r);
+                          GetWindowRect(GetDlgItem(Dialog(), IDC_PROTECTED), &r);
                           headless::QueueClick(r.left + 5, (r.top + r.bottom) / 2);
                       },
                       [] {
-                          EXPECT_EQ(IsDlgButtonChecked(Dialog(), kProtected), 1u);
+                          EXPECT_EQ(IsDlgButtonChecked(Dialog(), IDC_PROTECTED), 1u);
                           EXPECT_TRUE(IsWindowEnabled(setPasswordButton));
                           Press(VK_ESCAPE);
                       }});
@@ -175,7 +173,7 @@ TEST_F(ConfigDialogTest, TheCheckBoxEnablesSetPasswordAndCancelKeepsTheOldFlag) 
 TEST_F(ConfigDialogTest, TheFlagIsSavedWithTheCount) {
     int result = Run({[] { Alt('p'); },
                       [] {
-                          SendMessage(Dialog(), WM_NEXTDLGCTL, GetDlgItem(Dialog(), kZikField).Word(), 1);
+                          SendMessage(Dialog(), WM_NEXTDLGCTL, GetDlgItem(Dialog(), IDC_ZIK_COUNT).Word(), 1);
                           Type("12");
                           Press(VK_RETURN);
                       }});
@@ -192,7 +190,7 @@ TEST_F(ConfigDialogTest, F1DoesNothing) {
     int result = Run({[] { Press(VK_F1); },
                       [] {
                           EXPECT_EQ(Field(), "8");
-                          EXPECT_EQ(GetFocus(), GetDlgItem(Dialog(), kZikField));
+                          EXPECT_EQ(GetFocus(), GetDlgItem(Dialog(), IDC_ZIK_COUNT));
                           EXPECT_TRUE(headless::MessageBoxes().empty());
                           EXPECT_TRUE(headless::HelpRequests().empty());
                           Press(VK_ESCAPE);
@@ -250,7 +248,7 @@ TEST_F(ConfigDialogTest, NoProcedureInstanceMeansNoChangePasswordDialog) {
          },
          [] {
              EXPECT_EQ(GetActiveWindow(), Dialog());
-             EXPECT_EQ(GetFocus(), GetDlgItem(Dialog(), kZikField)) << "the focus is not moved";
+             EXPECT_EQ(GetFocus(), GetDlgItem(Dialog(), IDC_ZIK_COUNT)) << "the focus is not moved";
              Press(VK_ESCAPE);
          }});
 }

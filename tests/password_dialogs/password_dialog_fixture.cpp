@@ -7,14 +7,16 @@
 #include <iterator>
 #include <utility>
 
-#include "password/change_password.h"
 #include "password/password_encoding.h"
-#include "password/unlock_prompt.h"
+#include "password/password_state.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
+#include "resources/exports.h"
 #include "resources/resource_ids.h"
+#include "settings/settings_state.h"
 #include "settings/settings_store.h"
 #include "shell/saver_main.h"
+#include "shell/saver_state.h"
 
 void PasswordDialogTest::SetUp() {
     std::string pattern = (std::filesystem::temp_directory_path() / "password-dialogs-XXXXXX").string();

@@ -12,8 +12,10 @@
 #include "platform/headless/headless.h"
 #include "platform/kernel.h"
 #include "resources/resource_ids.h"
+#include "settings/settings_state.h"
 #include "settings/settings_store.h"
 #include "shell/saver_main.h"
+#include "shell/saver_state.h"
 
 namespace {
 

@@ -7,8 +7,10 @@
 #include "platform/core/user/window_store.h"
 #include "platform/headless/headless.h"
 #include "platform/user.h"
+#include "resources/exports.h"
 #include "resources/resource_ids.h"
 #include "shell/saver_main.h"
+#include "shell/saver_state.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace {
@@ -180,7 +182,7 @@ TEST_F(HelpHookTest, F1InAModalDialogReachesTheDialog) {
         headless::QueueKey(VK_F1, true, 0, false, keys.shift, keys.control);
         headless::QueueKey(VK_F1, false, 0, false, keys.shift, keys.control);
         headless::SetIdleHandler([] { return false; });
-        EXPECT_EQ(DialogBox(instance, DLG_CHANGE_PASSWORD, HWND(), HelpTestDialog), 7);
+        EXPECT_EQ(DialogBox(instance, IDD_CHANGE_PASSWORD, HWND(), HelpTestDialog), 7);
         EXPECT_TRUE(helpDialog);
         EXPECT_EQ(helpWParam, 0);
         EXPECT_EQ(helpLParam, 0);
@@ -194,7 +196,7 @@ TEST_F(HelpHookTest, AltF1InAModalDialogIsNoHelpRequest) {
     headless::QueueKey(VK_F1, false, 0, true);
     headless::QueueKeyPress(VK_ESCAPE);
     headless::SetIdleHandler([] { return false; });
-    EXPECT_EQ(DialogBox(instance, DLG_CHANGE_PASSWORD, HWND(), HelpTestDialog), 0);
+    EXPECT_EQ(DialogBox(instance, IDD_CHANGE_PASSWORD, HWND(), HelpTestDialog), 0);
     EXPECT_FALSE(helpDialog);
 }
 

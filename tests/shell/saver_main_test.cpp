@@ -8,6 +8,7 @@
 #include "platform/headless/headless.h"
 #include "platform/user.h"
 #include "shell/saver_main.h"
+#include "shell/saver_state.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace {
