@@ -2,16 +2,12 @@
 // the visible-width limit without scrolling, password masking, and no trace of
 // deleted password characters.
 #include "dialog_fixture.h"
-#include "platform/core/user/window_store.h"
 #include "resources/resource_ids.h"
 
 namespace {
 
 // Everything the field's window record holds of its text, unused room too.
-std::string Kept(HWND field) {
-    std::span<const char> buffer = platform::LookupWindow(field)->text.Buffer();
-    return std::string(buffer.begin(), buffer.end());
-}
+std::string Kept(HWND field) { return headless::WindowTextStorage(field); }
 
 // True when kept is text followed by nothing but zero bytes.
 bool HoldsOnly(const std::string& kept, const std::string& text) {

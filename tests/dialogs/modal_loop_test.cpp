@@ -2,8 +2,6 @@
 // the owner disabled while the dialog runs, WM_QUIT, failures, closing by the
 // system menu, and the frame drawn above the saver.
 #include "dialog_fixture.h"
-#include "platform/core/gdi/gdi_internal.h"
-#include "platform/core/kernel/faults.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -183,5 +181,5 @@ TEST_F(ModalLoopTest, NothingIsLeftOnceTheDialogHasEnded) {
     EXPECT_EQ(counts.brushes, 0);
     EXPECT_EQ(counts.windowDCs, 0);
     EXPECT_EQ(counts.invalidDeletes, 0);
-    EXPECT_EQ(platform::CountGdiObjects().fonts, 0);
+    EXPECT_EQ(headless::Counts().fonts, 0);
 }

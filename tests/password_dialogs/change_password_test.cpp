@@ -287,7 +287,7 @@ TEST_F(ChangePasswordTest, FailedWriteIsReportedAndTheDialogStaysOpen) {
                           Press(VK_RETURN);
                       },
                       [this, &before] {
-                          std::string text = "The password could not be saved to " + dir + "/control.ini.";
+                          std::string text = "The password could not be saved to " + configDir + "/control.ini.";
                           ExpectStopBox(text.c_str());
                           EXPECT_TRUE(IsWindowVisible(dialog));
                           EXPECT_EQ(FileText(), before);
@@ -299,7 +299,7 @@ TEST_F(ChangePasswordTest, FailedWriteIsReportedAndTheDialogStaysOpen) {
 
 // File names are UTF-8; the box shows them in the dialogs' Windows-1252.
 TEST_F(ChangePasswordTest, TheFailedFileIsNamedInTheDialogsCharacterSet) {
-    headless::SetConfigDir(dir + "/zo\xC3\xAB\xE2\x98\x83");  // zoë and a snowman
+    headless::SetConfigDir(configDir + "/zo\xC3\xAB\xE2\x98\x83");  // zoë and a snowman
     headless::FailOperation(headless::Operation::ProfileWrite);
     Change({[] {
                 Type("x");
@@ -308,7 +308,7 @@ TEST_F(ChangePasswordTest, TheFailedFileIsNamedInTheDialogsCharacterSet) {
                 Press(VK_RETURN);
             },
             [this] {
-                std::string text = "The password could not be saved to " + dir + "/zo\xEB?/control.ini.";
+                std::string text = "The password could not be saved to " + configDir + "/zo\xEB?/control.ini.";
                 ExpectStopBox(text.c_str());
                 Press(VK_ESCAPE);
             }});

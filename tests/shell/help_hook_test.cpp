@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "platform/core/user/window_store.h"
 #include "platform/headless/headless.h"
 #include "platform/user.h"
 #include "resources/exports.h"
@@ -87,11 +86,9 @@ TEST_F(HelpHookTest, F1IsTurnedIntoAHelpRequestToTheTopLevelWindow) {
 TEST_F(HelpHookTest, ChildWithoutParentEndsTheWalk) {
     // The platform never leaves a child without its parent, so the record is
     // cut for the length of the call and mended before the windows go.
-    platform::Window* record = platform::LookupWindow(child);
-    ASSERT_NE(record, nullptr);
-    record->parent = HWND();
+    headless::SetParentRecord(child, HWND());
     LRESULT result = Hook(MSGF_DIALOGBOX, grandchild, WM_KEYDOWN, VK_F1);
-    record->parent = dialog;
+    headless::SetParentRecord(child, dialog);
     EXPECT_EQ(result, 1);
     EXPECT_EQ(HelpRequestTarget(), child);
     EXPECT_TRUE(passedOn.empty());
