@@ -104,10 +104,13 @@ std::string WindowTextStorage(HWND window);
 void SetParentRecord(HWND child, HWND parent);
 
 // The host around the program, as Reset leaves it: no window manager (the
-// core frames captioned windows itself) and no active window of another
-// program. SetForeignActiveWindow names one by its native id (0: none).
+// core frames captioned windows itself), no active window of another program,
+// and the keyboard and pointer held for the saver window.
+// SetForeignActiveWindow names one by its native id (0: none); SetInputHeld
+// (false) plays a host where another program holds the input.
 void SetWindowManagerDecorates(bool decorates);
 void SetForeignActiveWindow(platform::NativeWindow native);
+void SetInputHeld(bool held);
 
 // WinHelp requests, in order. No help engine exists on this host, so each one
 // was answered 0. Reset empties the record.
