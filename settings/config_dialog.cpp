@@ -37,8 +37,8 @@ BOOL ValidateAndSave(HWND dialog) {
         zikCount = number;
         passwordProtected = static_cast<WORD>(IsDlgButtonChecked(dialog, IDC_PROTECTED));
         bool saved =
-            SaveSettingNumberChecked(appSection, ZIK_COUNT_KEY, static_cast<WORD>(zikCount)) &&
-            SaveSettingNumberChecked(appSection, protectedKeyName, passwordProtected);
+            SaveSettingNumber(appSection, ZIK_COUNT_KEY, static_cast<WORD>(zikCount)) &&
+            SaveSettingNumber(appSection, protectedKeyName, passwordProtected);
         if (!saved) {
             ReportSaveFailure(dialog);
             return false;

@@ -23,14 +23,10 @@ void LoadSettings() {
     passwordProtected = GetPrivateProfileInt(appSection, protectedKeyName, 0, iniFileName);
 }
 
-BOOL SaveSettingNumberChecked(LPCSTR section, LPCSTR key, WORD value) {
+BOOL SaveSettingNumber(LPCSTR section, LPCSTR key, WORD value) {
     char text[40];
     wsprintf(text, "%u", value);
     return WritePrivateProfileString(section, key, text, iniFileName);
-}
-
-void SaveSettingNumber(LPCSTR section, LPCSTR key, WORD value) {
-    SaveSettingNumberChecked(section, key, value);
 }
 
 std::string ShownFileName(LPCSTR file) {

@@ -8,8 +8,7 @@
 
 void LoadSharedStrings();
 void LoadSettings();
-void SaveSettingNumber(LPCSTR section, LPCSTR key, WORD value);
-// As SaveSettingNumber, with the write's result for callers that report it.
-BOOL SaveSettingNumberChecked(LPCSTR section, LPCSTR key, WORD value);
+// Writes value as unsigned decimal digits; false when the file was not written.
+BOOL SaveSettingNumber(LPCSTR section, LPCSTR key, WORD value);
 // The full name of a profile file as the dialogs show it in their messages.
 std::string ShownFileName(LPCSTR file);

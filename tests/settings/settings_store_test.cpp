@@ -112,15 +112,12 @@ TEST_F(SettingsStoreTest, WritingOneKeyLeavesTheRestOfTheFile) {
     EXPECT_EQ(passwordProtected, 1);
 }
 
-TEST_F(SettingsStoreTest, CheckedSaveReportsAFailedWrite) {
+TEST_F(SettingsStoreTest, SaveReportsAFailedWrite) {
     WriteControlIni("[ScreenSaver.Ziks]\nNumber of ziks=12\n");
     headless::FailOperation(headless::Operation::ProfileWrite);
-    EXPECT_FALSE(SaveSettingNumberChecked(appSection, ZIK_COUNT_KEY, 30));
+    EXPECT_FALSE(SaveSettingNumber(appSection, ZIK_COUNT_KEY, 30));
     EXPECT_EQ(ReadControlIni(), "[ScreenSaver.Ziks]\nNumber of ziks=12\n");
-    headless::FailOperation(headless::Operation::ProfileWrite);
-    SaveSettingNumber(appSection, ZIK_COUNT_KEY, 30);  // goes on as if it had succeeded
-    EXPECT_EQ(ReadControlIni(), "[ScreenSaver.Ziks]\nNumber of ziks=12\n");
-    EXPECT_TRUE(SaveSettingNumberChecked(appSection, ZIK_COUNT_KEY, 30));
+    EXPECT_TRUE(SaveSettingNumber(appSection, ZIK_COUNT_KEY, 30));
     EXPECT_EQ(ReadControlIni(), "[ScreenSaver.Ziks]\nNumber of ziks=30\n");
 }
 
