@@ -16,7 +16,7 @@ namespace {
 
 void SetIcon(HWND dialog, WORD systemIcon) {
     HICON icon = LoadIcon(nullptr, systemIcon);
-    SendDlgItemMessage(dialog, IDC_NOTICE_ICON, STM_SETICON, icon.Word(), 0);
+    SendDlgItemMessage(dialog, IDC_PASSWORD_ICON, STM_SETICON, icon.Word(), 0);
 }
 
 // Keeps the size; every halving is on signed 16-bit values.

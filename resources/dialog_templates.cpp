@@ -31,12 +31,12 @@ const DialogItemTemplate getPasswordItems[] = {
     {IDC_PASSWORD_FIELD, "EDIT", "", CHILD | ES_LEFT | ES_PASSWORD | WS_BORDER | WS_TABSTOP, 71, 45, 80, 14},
     {IDOK, "BUTTON", "OK", CHILD | BS_DEFPUSHBUTTON | WS_TABSTOP, 31, 66, 40, 14},
     {IDCANCEL, "BUTTON", "Cancel", CHILD | BS_PUSHBUTTON | WS_TABSTOP, 111, 66, 40, 14},
-    {IDC_NOTICE_ICON, "STATIC", "", CHILD | SS_ICON, 3, 3, 32, 32},
+    {IDC_PASSWORD_ICON, "STATIC", "", CHILD | SS_ICON, 3, 3, 32, 32},
 };
 
 const DialogItemTemplate invalidPasswordItems[] = {
     // An icon control takes the size of the icon it is given.
-    {IDC_NOTICE_ICON, "STATIC", "", CHILD | SS_ICON, 3, 3, 0, 0},
+    {IDC_PASSWORD_ICON, "STATIC", "", CHILD | SS_ICON, 3, 3, 0, 0},
     {IDC_STATIC, "STATIC", "Incorrect password;\n\nCheck your screen saver password and try again.",
      CHILD | SS_LEFT | WS_GROUP, 40, 3, 130, 40},
     {IDOK, "BUTTON", "OK", CHILD | BS_DEFPUSHBUTTON | WS_TABSTOP, 70, 50, 40, 14},

@@ -20,10 +20,11 @@ constexpr int IDC_NEW_FIELD = 105;
 constexpr int IDC_RETYPE_FIELD = 106;
 constexpr int IDC_PASSWORD_HELP = 109;
 
-// The unlock prompt's controls; the wrong-password notice has the icon too.
+// The unlock prompt's controls; the wrong-password notice shows its icon
+// in a control of the same number.
 constexpr int IDC_PASSWORD_LABEL = 103;
 constexpr int IDC_PASSWORD_FIELD = 107;
-constexpr int IDC_NOTICE_ICON = 108;
+constexpr int IDC_PASSWORD_ICON = 108;
 
 // The configuration dialog's controls.
 constexpr int IDC_ZIK_COUNT_LABEL = 8;

@@ -33,7 +33,7 @@ protected:
                     char title[32];
                     GetWindowText(notice, title, sizeof title);
                     EXPECT_STREQ(title, "Scurrimps");
-                    EXPECT_EQ(HICON::FromWord(static_cast<WORD>(SendDlgItemMessage(notice, IDC_NOTICE_ICON, STM_GETICON, 0, 0))),
+                    EXPECT_EQ(HICON::FromWord(static_cast<WORD>(SendDlgItemMessage(notice, IDC_PASSWORD_ICON, STM_GETICON, 0, 0))),
                               LoadIcon(nullptr, IDI_HAND));
                     noticesSeen++;
                     Press(VK_RETURN);
@@ -54,7 +54,7 @@ TEST_F(UnlockPromptTest, OpensCentredTitledWithCloseGreyedAndFocusInTheField) {
         int width = r.right - r.left, height = r.bottom - r.top;
         EXPECT_EQ(r.left, 320 - width / 2);
         EXPECT_EQ(r.top, 240 - height / 2);
-        EXPECT_EQ(HICON::FromWord(static_cast<WORD>(SendDlgItemMessage(dialog, IDC_NOTICE_ICON, STM_GETICON, 0, 0))),
+        EXPECT_EQ(HICON::FromWord(static_cast<WORD>(SendDlgItemMessage(dialog, IDC_PASSWORD_ICON, STM_GETICON, 0, 0))),
                   LoadIcon(nullptr, IDI_EXCLAMATION));
         UINT close = GetMenuState(GetSystemMenu(dialog, false), SC_CLOSE, MF_BYCOMMAND);
         EXPECT_EQ(close & (MF_GRAYED | MF_DISABLED), MF_GRAYED | MF_DISABLED);
