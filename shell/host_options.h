@@ -8,11 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "settings/settings_state.h"
+
 // Exit code of a command line that the host refuses.
 constexpr int EXIT_USAGE = 2;
 // The saver-mode zik count's range.
 constexpr int SAVER_MODE_MIN_ZIKS = 1;
-constexpr int SAVER_MODE_MAX_ZIKS = 30;
+constexpr int SAVER_MODE_MAX_ZIKS = MAX_ZIKS;
 
 enum class HostAction { EntryRoutine, Help, Version, SaverMode, Refuse };
 

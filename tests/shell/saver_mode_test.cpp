@@ -6,12 +6,12 @@
 #include <functional>
 #include <vector>
 
-#include "colony/colony.h"
+#include "colony/colony_state.h"
 #include "platform/headless/headless.h"
 #include "platform/user.h"
-#include "settings/settings_store.h"
-#include "shell/saver_main.h"
+#include "settings/settings_state.h"
 #include "shell/saver_mode.h"
+#include "shell/saver_state.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace {
@@ -75,9 +75,8 @@ TEST_F(SaverModeTest, InputNeitherEndsItNorAsksForThePassword) {
 TEST_F(SaverModeTest, TheGivenNumberOfZiksOverridesControlIni) {
     WriteControlIni("[ScreenSaver.Ziks]\r\nNumber of ziks=20\r\n");
     for (int given : {0, 1, 30}) {
-        headless::Reset();
-        headless::SetConfigDir(configDir);
-        saverWindow = HWND();
+        StartPlatform(640, 480);
+        instance = hInstance;
         int seen = -1;
         EXPECT_EQ(RunSteps(given, {Tick(), [&] { seen = zikCount; }}), 0);
         EXPECT_EQ(seen, given == 0 ? 20 : given) << "given " << given;
