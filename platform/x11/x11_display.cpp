@@ -121,7 +121,7 @@ std::uint32_t X11Backend::Now() {
 
 // In saver mode the window given to draw in is the screen.
 platform::Size X11Backend::ScreenSize() {
-    return host_ != 0 && host_ != root_ ? hostSize_ : screenSize_;
+    return host_ != 0 ? hostSize_ : screenSize_;
 }
 
 platform::Point X11Backend::CursorPos() {

@@ -49,11 +49,9 @@ bool X11Backend::EmbedSaverIn(Window host, std::string* error) {
     hostForErrors = host;
     hostLost = false;
     hostSize_ = {attributes.width, attributes.height};
-    if (host != root_) {
-        // Only the host's size and life matter now, not the screen's.
-        XSelectInput(display_, root_, NoEventMask);
-        XSelectInput(display_, host, StructureNotifyMask);
-    }
+    // Only the host's size and life matter now, not the screen's.
+    XSelectInput(display_, host, StructureNotifyMask);
+    if (host != root_) XSelectInput(display_, root_, NoEventMask);
     XSync(display_, False);  // a host destroyed meanwhile shows here as an error
     return true;
 }
@@ -107,7 +105,7 @@ void X11Backend::ShowEmbeddedSaver(bool visible) {
 }
 
 bool X11Backend::IsHostEvent(const XEvent& event) const {
-    return host_ != 0 && host_ != root_ && event.xany.window == host_;
+    return host_ != 0 && event.xany.window == host_;
 }
 
 void X11Backend::DispatchHostEvent(const XEvent& event, platform::EventSink& sink) {
