@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/x11/x11_backend.h"
+#include "platform/x11/x11_plain_requests.h"
 #include "platform/x11/x11_xft.h"
 
 namespace x11 {
@@ -88,7 +89,9 @@ void X11Backend::Close() {
     if (display_ == nullptr) return;
     ReleaseInput();
     while (!windows_.empty()) DestroyWindow(static_cast<platform::NativeWindow>(windows_.begin()->first));
-    for (auto& [id, image] : images_) XFreePixmap(display_, image.pixmap);
+    for (auto& [id, image] : images_) {
+        if (image.pixmap != 0) XFreePixmap(display_, image.pixmap);
+    }
     images_.clear();
     for (auto& [key, font] : fonts_) {
         if (font != nullptr) LoadedXft()->fontClose(display_, font);
@@ -165,13 +168,7 @@ unsigned long X11Backend::PixelOf(platform::Color color) {
 }
 
 Cursor X11Backend::BlankCursor() {
-    if (blankCursor_ == 0) {
-        static const char empty[1] = {0};
-        Pixmap blank = XCreateBitmapFromData(display_, root_, empty, 1, 1);
-        XColor black{};
-        blankCursor_ = XCreatePixmapCursor(display_, blank, blank, &black, &black, 0, 0);
-        XFreePixmap(display_, blank);
-    }
+    if (blankCursor_ == 0) blankCursor_ = CreateBlankCursor(display_, root_);
     return blankCursor_;
 }
 
