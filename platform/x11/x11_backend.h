@@ -158,6 +158,7 @@ private:
     platform::Size screenSize_;
 
     GC windowGc_ = nullptr;   // drawing on windows
+    GC fillGc_ = nullptr;     // fills on windows, apart: copies keep their colours set
     GC bitmapGc_ = nullptr;   // drawing on one-bit pixmaps
     Cursor blankCursor_ = 0;
     Cursor arrowCursor_ = 0;

@@ -75,6 +75,7 @@ bool X11Backend::Open(const char* displayName) {
     XGCValues values{};
     values.graphics_exposures = False;  // copies never come back as events
     windowGc_ = XCreateGC(display_, root_, GCGraphicsExposures, &values);
+    fillGc_ = XCreateGC(display_, root_, GCGraphicsExposures, &values);
 
     // Held keys repeat as presses alone, without releases in between.
     Bool detectable = False;
@@ -104,7 +105,8 @@ void X11Backend::Close() {
     blankCursor_ = arrowCursor_ = 0;
     if (bitmapGc_ != nullptr) XFreeGC(display_, bitmapGc_);
     if (windowGc_ != nullptr) XFreeGC(display_, windowGc_);
-    bitmapGc_ = windowGc_ = nullptr;
+    if (fillGc_ != nullptr) XFreeGC(display_, fillGc_);
+    bitmapGc_ = windowGc_ = fillGc_ = nullptr;
     XCloseDisplay(display_);
     display_ = nullptr;
 }

@@ -45,8 +45,8 @@ void X11Backend::FillRect(platform::NativeWindow window, platform::Rect area, pl
                           platform::Rect clip) {
     const platform::Rect visible = Intersect(area, clip);
     if (display_ == nullptr || Find(window) == nullptr || IsEmpty(visible)) return;
-    XSetForeground(display_, windowGc_, PixelOf(color));
-    XFillRectangle(display_, window, windowGc_, visible.left, visible.top,
+    XSetForeground(display_, fillGc_, PixelOf(color));
+    XFillRectangle(display_, window, fillGc_, visible.left, visible.top,
                    static_cast<unsigned>(visible.Width()), static_cast<unsigned>(visible.Height()));
 }
 
@@ -62,8 +62,8 @@ void X11Backend::CopyMono(platform::NativeWindow window, const platform::MonoIma
     if (cached == nullptr) return;
     if (cached->solidBit >= 0) {
         // An image of one colour shows as a fill, far less work for the server.
-        XSetForeground(display_, windowGc_, PixelOf(cached->solidBit != 0 ? one : zero));
-        XFillRectangle(display_, window, windowGc_, visible.left, visible.top,
+        XSetForeground(display_, fillGc_, PixelOf(cached->solidBit != 0 ? one : zero));
+        XFillRectangle(display_, window, fillGc_, visible.left, visible.top,
                        static_cast<unsigned>(visible.Width()), static_cast<unsigned>(visible.Height()));
         return;
     }
