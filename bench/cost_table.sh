@@ -11,8 +11,10 @@
 # nanoseconds, shown in seconds. A report: it never fails on the figures.
 #
 # usage: bench/cost_table.sh [BUILD_DIR] [SECONDS]
-# needs: Xvfb, xscreensaver-data and xscreensaver-data-extra (the hacks),
-#        i3lock, and the build's scurrimps, minimal_saver and startup_probe
+# needs: Xvfb and the build's scurrimps and minimal_saver; the peers' rows
+#        need xscreensaver-data and xscreensaver-data-extra (the hacks), the
+#        start-up times i3lock and the build's startup_probe (libxtst-dev);
+#        whatever is missing is left out and named.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -22,12 +24,17 @@ hacks=/usr/libexec/xscreensaver
 ziks=30
 starts=5
 
-for program in "$build/scurrimps" "$build/bench/minimal_saver" "$build/bench/startup_probe" \
-    "$hacks/deco" "$hacks/greynetic" "$hacks/attraction" "$hacks/bouboule"; do
+for program in "$build/scurrimps" "$build/bench/minimal_saver"; do
     [ -x "$program" ] || { echo "missing: $program" >&2; exit 1; }
 done
-for tool in Xvfb i3lock; do
-    command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
+command -v Xvfb >/dev/null || { echo "missing: Xvfb (tools/setup.sh installs it)" >&2; exit 1; }
+peers=()
+for hack in deco greynetic attraction bouboule; do
+    if [ -x "$hacks/$hack" ]; then
+        peers+=("$hack")
+    else
+        echo "left out: $hacks/$hack (apt-get install xscreensaver-data xscreensaver-data-extra)" >&2
+    fi
 done
 
 work="$(mktemp -d)"
@@ -88,7 +95,7 @@ measure() {
 
 measure "minimal_saver" "$build/bench/minimal_saver" "$ziks"
 measure "scurrimps /s" "$build/scurrimps" /s
-for hack in deco greynetic attraction bouboule; do
+for hack in "${peers[@]}"; do
     measure "$hack" "$hacks/$hack" -root
 done
 
@@ -134,13 +141,21 @@ done | awk -F'|' '
         printf "  X server CPU <= 1.5x:         %s\n", server[2] <= 1.5 * server[1] + 0.01 ? "held" : "MISSED"
         below = 1
         for (i = 3; i <= NR; i++) if (!(cpu[2] < cpu[i] && rss[2] < rss[i])) below = 0
-        printf "  below every peer, CPU and RSS: %s\n", below ? "held" : "MISSED"
+        printf "  below every peer, CPU and RSS: %s\n", NR < 3 ? "no peer ran" : below ? "held" : "MISSED"
     }'
 
 echo
+if [ ! -x "$build/bench/startup_probe" ]; then
+    echo "start-up times left out: no $build/bench/startup_probe (it needs libxtst-dev)"
+    exit 0
+fi
 echo "exec to the mapped full-screen window and to held grabs, ms, median of $starts:"
 echo
 echo "| program | window | grabs |"
 echo "|---|---|---|"
 startup "scurrimps /s" "$build/scurrimps" /s
-startup "i3lock -n" i3lock -n
+if command -v i3lock >/dev/null; then
+    startup "i3lock -n" i3lock -n
+else
+    echo "| i3lock -n | not installed | |"
+fi
