@@ -3,22 +3,37 @@
 #include <X11/Xlibint.h>
 #include <X11/Xproto.h>
 
+#include <cstddef>
+
 namespace x11 {
 
-// The request as XCreatePixmap sends it (Xlib's macros name the display dpy).
-Pixmap CreatePlainBitmap(Display* dpy, Drawable screen, unsigned width, unsigned height) {
+namespace {
+
+// Sends a request that makes a resource the way Xlib's own calls do, and
+// gives the new resource's id; fill sets the request's fields.
+template <class Request, class Fill>
+XID SendCreate(Display* dpy, CARD8 opcode, std::size_t size, Fill fill) {
     LockDisplay(dpy);
-    xCreatePixmapReq* request;
-    GetReq(CreatePixmap, request);
-    const Pixmap bitmap = XAllocID(dpy);
-    request->pid = bitmap;
-    request->drawable = screen;
-    request->depth = 1;
-    request->width = static_cast<CARD16>(width);
-    request->height = static_cast<CARD16>(height);
+    auto* request = static_cast<Request*>(_XGetRequest(dpy, opcode, size));
+    const XID id = XAllocID(dpy);
+    fill(*request, id);
     UnlockDisplay(dpy);
     SyncHandle();
-    return bitmap;
+    return id;
+}
+
+}  // namespace
+
+// The request that XCreatePixmap sends.
+Pixmap CreatePlainBitmap(Display* dpy, Drawable screen, unsigned width, unsigned height) {
+    return SendCreate<xCreatePixmapReq>(
+        dpy, X_CreatePixmap, sz_xCreatePixmapReq, [&](xCreatePixmapReq& request, XID id) {
+            request.pid = id;
+            request.drawable = screen;
+            request.depth = 1;
+            request.width = static_cast<CARD16>(width);
+            request.height = static_cast<CARD16>(height);
+        });
 }
 
 // Or-ing the image onto a cleared bitmap draws the same as copying it, and
@@ -43,19 +58,15 @@ Cursor CreateBlankCursor(Display* dpy, Drawable screen) {
     XFillRectangle(dpy, blank, gc, 0, 0, 1, 1);
     XFreeGC(dpy, gc);
 
-    // The request as XCreatePixmapCursor sends it; black on black, all masked.
-    LockDisplay(dpy);
-    xCreateCursorReq* request;
-    GetReq(CreateCursor, request);
-    const Cursor cursor = XAllocID(dpy);
-    request->cid = cursor;
-    request->source = blank;
-    request->mask = blank;
-    request->foreRed = request->foreGreen = request->foreBlue = 0;
-    request->backRed = request->backGreen = request->backBlue = 0;
-    request->x = request->y = 0;
-    UnlockDisplay(dpy);
-    SyncHandle();
+    // The request that XCreatePixmapCursor sends: black on black, all masked.
+    const Cursor cursor = SendCreate<xCreateCursorReq>(
+        dpy, X_CreateCursor, sz_xCreateCursorReq, [&](xCreateCursorReq& request, XID id) {
+            request.cid = id;
+            request.source = request.mask = blank;
+            request.foreRed = request.foreGreen = request.foreBlue = 0;
+            request.backRed = request.backGreen = request.backBlue = 0;
+            request.x = request.y = 0;
+        });
     XFreePixmap(dpy, blank);
     return cursor;
 }
