@@ -7,20 +7,18 @@
 // usage: xprobe image ID | headless_zik_match
 // Prints "sprite A|B HEADING at X Y" and exits 0 on a match; says why not
 // and exits 1 otherwise (2 when the image cannot be read).
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <string>
 #include <vector>
 
-#include "colony/sprite_bank.h"
+#include "colony/colony_state.h"
 #include "platform/gdi.h"
 #include "platform/headless/headless.h"
 #include "platform/user.h"
 #include "shell/saver_main.h"
+#include "shell/saver_state.h"
+#include "tests/support/saver_session.h"
 
 namespace {
 
@@ -113,10 +111,8 @@ int Match(const Picture& capture) {
 
     // The saver window on a headless screen of one sprite's size, with the
     // bank that its creation builds; the clock stands still, so no tick runs.
-    hInstance = headless::Reset(SPRITE_SIZE, SPRITE_SIZE);
-    std::string config = (std::filesystem::temp_directory_path() / "zikmatch.XXXXXX").string();
-    if (!mkdtemp(config.data())) return 2;
-    headless::SetConfigDir(config);
+    SaverSession session(SPRITE_SIZE, SPRITE_SIZE);
+    if (!session.Ready()) return 2;
     const bool created = CreateSaverWindow(hInstance, HINSTANCE()) && IsWindow(saverWindow);
     MSG msg;
     while (created && PeekMessage(&msg, HWND(), 0, 0, PM_REMOVE)) DispatchMessage(&msg);
@@ -138,8 +134,6 @@ int Match(const Picture& capture) {
         std::printf("the white pixels in %d,%d to %d,%d are none of the sprites, whole\n", seen.left,
                     seen.top, seen.right, seen.bottom);
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(config, ignored);
     return created ? status : 2;
 }
 
