@@ -1,9 +1,9 @@
-// One-bit pixmaps and a cursor made without libXcursor. Xlib shows every
-// one-bit pixmap it makes, the first image put whole into it with a plain
-// copy, and every cursor made from them to libXcursor, which it loads (with
-// libXrender and libXfixes) just to offer a themed cursor instead. The saver's
-// bitmaps are sprites, and its one cursor is blank: these ask the server
-// directly, and the saver alone never maps those libraries.
+// One-bit pixmaps and a cursor made without libXcursor. Xlib hands every
+// one-bit pixmap it makes, every image put whole into one with a plain copy,
+// and every cursor to libXcursor, which it loads for that (with libXrender and
+// libXfixes) to offer a themed cursor instead. The saver's bitmaps are
+// sprites and its one cursor is blank: these ask the server directly, and the
+// saver alone never maps those libraries.
 #pragma once
 
 #include <X11/Xlib.h>
