@@ -9,6 +9,7 @@ packages=(
     libgif-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xdotool x11-utils x11-apps openbox
+    clang libclang-rt-dev
 )
 
 missing=()

@@ -215,7 +215,7 @@ TEST_F(ChangePasswordTest, FieldsAreLimitedToTwentyCharacters) {
 // so the old password is put in by the program.
 TEST_F(ChangePasswordTest, StoredValueIsReadByItsFirstTwentyCharacters) {
     StoreRawPassword(Encoded("abcdefghijklmnopqrst") + "EXTRA");
-    EXPECT_EQ(Change({[this] { SetDlgItemText(dialog, kOldField, "abcdefghijklmnopqrst"); },
+    EXPECT_EQ(Change({[] { SetDlgItemText(dialog, kOldField, "abcdefghijklmnopqrst"); },
                       [] {
                           Press(VK_TAB);
                           Type("x");
@@ -229,10 +229,10 @@ TEST_F(ChangePasswordTest, StoredValueIsReadByItsFirstTwentyCharacters) {
 
 TEST_F(ChangePasswordTest, HelpThatCannotStartShowsTheFailureMessage) {
     Change({[this] { Click(kHelpButton); },
-            [this] {
+            [] {
                 PostMessage(dialog, helpMessage, 0, 0);  // what F1 sends
             },
-            [this] {
+            [] {
                 ASSERT_EQ(headless::HelpRequests().size(), 2u);
                 for (const headless::HelpRequest& request : headless::HelpRequests()) {
                     EXPECT_EQ(request.window, dialog);

@@ -101,7 +101,7 @@ TEST_F(UnlockPromptTest, WrongPasswordShowsTheNoticeOnceAndFails) {
 // so the longest entries are put in by the program.
 TEST_F(UnlockPromptTest, StoredValueIsComparedByItsFirstTwentyCharacters) {
     StoreRawPassword(Encoded("abcdefghijklmnopqrst") + "EXTRA");
-    EXPECT_EQ(Prompt({[this] {
+    EXPECT_EQ(Prompt({[] {
                   SetDlgItemText(dialog, kPasswordField, "abcdefghijklmnopqrst");
                   Press(VK_RETURN);
               }}),
@@ -143,11 +143,11 @@ TEST_F(UnlockPromptTest, CancelAndEscapeFailWithoutTheNotice) {
 
 TEST_F(UnlockPromptTest, SystemCommandsDoNotLeaveThePrompt) {
     StorePassword("secret");
-    EXPECT_EQ(Prompt({[this] {
+    EXPECT_EQ(Prompt({[] {
                           for (WPARAM command : {SC_NEXTWINDOW, SC_PREVWINDOW, SC_CLOSE, SC_TASKLIST, SC_HOTKEY})
                               PostMessage(dialog, WM_SYSCOMMAND, command, 0);
                       },
-                      [this] {
+                      [] {
                           EXPECT_TRUE(IsWindowVisible(dialog));
                           Type("secret");
                           Press(VK_RETURN);
