@@ -91,7 +91,15 @@ start_display() {
 start_program() {
     local name=$1
     shift
-    "$scurrimps" "$@" >"$work/$name.out" 2>"$work/$name.err" &
+    start_command "$name" "$scurrimps" "$@"
+}
+
+# start_command NAME COMMAND...: as start_program, for a command that runs
+# scurrimps in its own process (env, setpriv, ...).
+start_command() {
+    local name=$1
+    shift
+    "$@" >"$work/$name.out" 2>"$work/$name.err" &
     started+=($!)
     printf -v "$name" '%s' "$!"
 }
