@@ -95,9 +95,8 @@ bool IsDoubleClick(HWND target, const InputEvent& e) {
 // A later event gives the keyboard to another of our windows: the loss is a
 // move inside the program, not the program losing the keyboard.
 bool FocusMovesOnWithinProgram() {
-    for (std::size_t i = 1; i < events.size(); ++i)
-        if (events[i].kind == InputEvent::Focus && events[i].down && WindowFromNative(events[i].native))
-            return true;
+    for (const InputEvent& later : events)
+        if (later.kind == InputEvent::Focus && later.down && WindowFromNative(later.native)) return true;
     return false;
 }
 
@@ -127,25 +126,37 @@ void TakeKey(const KeyEvent& key) {
     SetKey(key.virtualKey, key.down);
 }
 
-// The window a mouse event goes to, or none (the event is then dropped).
-// A press on a window that is not active activates it first.
-HWND MouseTarget(const InputEvent& e, bool act) {
-    if (HWND captured = CaptureWindow()) return captured;
+bool IsMouseEvent(const InputEvent& e) { return e.kind == InputEvent::Button || e.kind == InputEvent::Motion; }
+
+bool IsPress(const InputEvent& e) { return e.kind == InputEvent::Button && e.down; }
+
+// Where a mouse event lands, before any press has activated a window.
+struct MouseHit {
+    HWND top;     // the top-level window under the point; none while the mouse is captured
+    HWND target;  // the window the event goes to; none: the event is dropped
+};
+
+MouseHit MouseHitOf(const InputEvent& e) {
+    if (HWND captured = CaptureWindow()) return {HWND(), captured};
     HWND top = TopLevelAt(e.screen, e.native);
-    if (!top) return nullptr;
-    Window* t = LookupWindow(top);
-    bool press = e.kind == InputEvent::Button && e.down;
-    if (IsDisabled(*t)) {
-        // A click on a window that waits for its modal popup brings that popup forward.
-        if (press && act)
-            if (HWND popup = EnabledPopupOf(top)) ActivateWindow(popup, WA_ACTIVE, nullptr);
+    if (!top) return {};
+    if (IsDisabled(*LookupWindow(top))) return {top, HWND()};
+    return {top, DeepestWindowAt(top, e.screen)};
+}
+
+// A press on a window that is not active activates it first; a press on a
+// window that waits for its modal popup brings that popup forward instead.
+// Returns where the event goes then.
+HWND ActivateOnPress(const InputEvent& e, const MouseHit& hit) {
+    if (!IsPress(e) || !hit.top) return hit.target;
+    if (IsDisabled(*LookupWindow(hit.top))) {
+        if (HWND popup = EnabledPopupOf(hit.top)) ActivateWindow(popup, WA_ACTIVE, nullptr);
         return nullptr;
     }
-    if (press && act && OwnActiveWindow() != top) {
-        ActivateWindow(top, WA_CLICKACTIVE, nullptr);
-        if (!IsWindow(top)) return nullptr;
-    }
-    return DeepestWindowAt(top, e.screen);
+    if (OwnActiveWindow() == hit.top) return hit.target;
+    ActivateWindow(hit.top, WA_CLICKACTIVE, nullptr);
+    // The activation may have changed which window is under the point.
+    return IsWindow(hit.top) ? DeepestWindowAt(hit.top, e.screen) : nullptr;
 }
 
 bool Contains(const Rect& r, Point p) {
@@ -155,7 +166,7 @@ bool Contains(const Rect& r, Point p) {
 // A left press on the caption bar of an enabled window that draws its own
 // frame, outside its close box, starts a drag of that window.
 std::optional<CaptionDrag> CaptionDragAt(const InputEvent& e) {
-    if (e.kind != InputEvent::Button || !e.down || e.button != 1 || CaptureWindow()) return std::nullopt;
+    if (!IsPress(e) || e.button != 1 || CaptureWindow()) return std::nullopt;
     HWND top = TopLevelAt(e.screen, e.native);
     Window* w = LookupWindow(top);
     if (w == nullptr || IsDisabled(*w)) return std::nullopt;
@@ -197,6 +208,87 @@ MSG MouseMessage(HWND target, const InputEvent& e, UINT message) {
     msg.time = e.time;
     msg.pt = ToPOINT(e.screen);
     return msg;
+}
+
+// Each kind of event as the message it would be now, before it is taken;
+// none when it goes to no window and is dropped.
+
+std::optional<MSG> CloseCandidate(const InputEvent& e) {
+    HWND target = WindowFromNative(e.native);
+    if (!target || !AcceptsInput(target)) return std::nullopt;
+    MSG msg;
+    msg.hwnd = target;
+    msg.message = WM_SYSCOMMAND;
+    msg.wParam = SC_CLOSE;
+    msg.time = e.time;
+    msg.pt = ToPOINT(CurrentBackend().CursorPos());
+    return msg;
+}
+
+std::optional<MSG> KeyCandidate(const InputEvent& e) {
+    HWND target = GetFocus() ? GetFocus() : OwnActiveWindow();
+    if (!target || !AcceptsInput(target)) return std::nullopt;
+    return KeyMessage(target, e);
+}
+
+std::optional<MSG> MouseCandidate(const InputEvent& e, const MouseHit& hit) {
+    if (!hit.target) return std::nullopt;
+    UINT message = e.kind == InputEvent::Motion ? WM_MOUSEMOVE : ButtonMessage(e.button, e.down, false);
+    return MouseMessage(hit.target, e, message);
+}
+
+std::optional<MSG> CandidateOf(const InputEvent& e, const MouseHit& hit) {
+    switch (e.kind) {
+        case InputEvent::Close: return CloseCandidate(e);
+        case InputEvent::Key: return KeyCandidate(e);
+        case InputEvent::Button:
+        case InputEvent::Motion: return MouseCandidate(e, hit);
+        case InputEvent::Focus: break;
+    }
+    return std::nullopt;
+}
+
+// Taking an event, once it is off the queue.
+
+// A change of the keyboard focus is handled at once, whether the loop peeks
+// or takes.
+void TakeFocusEvent(const InputEvent& e) {
+    if (!e.down && FocusMovesOnWithinProgram()) return;
+    HandleNativeFocus(e.native, e.down);
+}
+
+// A dropped event still counts for the key state, and a press may still
+// bring a modal popup forward.
+void TakeDroppedEvent(const InputEvent& e, const MouseHit& hit) {
+    if (e.kind == InputEvent::Key) TakeKey(e.key);
+    if (!IsMouseEvent(e)) return;
+    ActivateOnPress(e, hit);
+    if (e.kind == InputEvent::Button) SetKey(ButtonVirtualKey(e.button), e.down);
+}
+
+// The message a taken mouse event becomes, after the activation by a press
+// and WM_SETCURSOR; false when its window is gone by then.
+bool TakeMouseEvent(const InputEvent& e, const MouseHit& hit, MSG* msg) {
+    HWND target = ActivateOnPress(e, hit);
+    if (!target) return false;
+    UINT message = WM_MOUSEMOVE;
+    if (e.kind == InputEvent::Button) {
+        bool doubleClick = e.down && IsDoubleClick(target, e);
+        if (e.down) lastClick = doubleClick ? LastClick{} : LastClick{target, e.button, e.time, e.screen};
+        SetKey(ButtonVirtualKey(e.button), e.down);
+        message = ButtonMessage(e.button, e.down, doubleClick);
+    }
+    constexpr WORD kHitClient = 1;
+    SendMessage(target, WM_SETCURSOR, target.Word(), MAKELPARAM(kHitClient, static_cast<WORD>(message)));
+    if (!IsWindow(target)) return false;
+    *msg = MouseMessage(target, e, message);
+    return true;
+}
+
+bool TakeEvent(const InputEvent& e, const MouseHit& hit, MSG* msg) {
+    if (IsMouseEvent(e)) return TakeMouseEvent(e, hit, msg);
+    if (e.kind == InputEvent::Key) TakeKey(e.key);
+    return true;
 }
 
 class CoreSink final : public EventSink {
@@ -268,91 +360,43 @@ EventSink& CoreEventSink() {
     return sink;
 }
 
+// The first event in the queue decides: a message outside the filter stops
+// the search, for input is taken in order. Events that become no message
+// leave the queue whether the loop peeks or takes.
 bool NextInputMessage(HWND filter, UINT first, UINT last, bool remove, MSG* msg) {
     while (!events.empty()) {
-        InputEvent e = events.front();
-        MSG candidate;
-        switch (e.kind) {
-            case InputEvent::Focus:
-                if (!e.down && FocusMovesOnWithinProgram()) {
-                    events.pop_front();
-                    continue;
-                }
-                events.pop_front();
-                HandleNativeFocus(e.native, e.down);
-                continue;
-            case InputEvent::Close: {
-                HWND target = WindowFromNative(e.native);
-                if (!target || !AcceptsInput(target)) {
-                    events.pop_front();
-                    continue;
-                }
-                candidate.hwnd = target;
-                candidate.message = WM_SYSCOMMAND;
-                candidate.wParam = SC_CLOSE;
-                candidate.time = e.time;
-                candidate.pt = ToPOINT(CurrentBackend().CursorPos());
-                break;
-            }
-            case InputEvent::Key: {
-                HWND target = GetFocus() ? GetFocus() : OwnActiveWindow();
-                if (!target || !AcceptsInput(target)) {
-                    events.pop_front();
-                    if (remove) TakeKey(e.key);
-                    continue;
-                }
-                candidate = KeyMessage(target, e);
-                break;
-            }
-            case InputEvent::Button:
-            case InputEvent::Motion: {
-                if (drag || CaptionDragAt(e)) {
-                    if (!remove) return false;
-                    events.pop_front();
-                    FollowCaptionDrag(e);
-                    continue;
-                }
-                HWND target = MouseTarget(e, false);
-                if (!target) {
-                    events.pop_front();
-                    if (remove) {
-                        MouseTarget(e, true);  // a press may still bring a modal popup forward
-                        if (e.kind == InputEvent::Button) SetKey(ButtonVirtualKey(e.button), e.down);
-                    }
-                    continue;
-                }
-                UINT message = e.kind == InputEvent::Motion ? WM_MOUSEMOVE : ButtonMessage(e.button, e.down, false);
-                candidate = MouseMessage(target, e, message);
-                break;
-            }
+        const InputEvent e = events.front();
+        if (e.kind == InputEvent::Focus) {
+            events.pop_front();
+            TakeFocusEvent(e);
+            continue;
         }
-        if (!InMessageRange(candidate.message, first, last) || !MatchesWindowFilter(filter, candidate.hwnd))
+        if (IsMouseEvent(e) && (drag || CaptionDragAt(e))) {
+            // A drag moves on only in a loop that takes its events.
+            if (!remove) return false;
+            events.pop_front();
+            FollowCaptionDrag(e);
+            continue;
+        }
+        const MouseHit hit = IsMouseEvent(e) ? MouseHitOf(e) : MouseHit{};
+        const std::optional<MSG> candidate = CandidateOf(e, hit);
+        if (!candidate) {
+            events.pop_front();
+            if (remove) TakeDroppedEvent(e, hit);
+            continue;
+        }
+        if (!InMessageRange(candidate->message, first, last) || !MatchesWindowFilter(filter, candidate->hwnd))
             return false;
         if (!remove) {
-            *msg = candidate;
+            *msg = *candidate;
             return true;
         }
         events.pop_front();
-        if (e.kind == InputEvent::Key) {
-            TakeKey(e.key);
-        } else if (e.kind == InputEvent::Button || e.kind == InputEvent::Motion) {
-            // Activation on a press may change which window is under the point.
-            HWND target = MouseTarget(e, true);
-            if (!target) continue;
-            UINT message = WM_MOUSEMOVE;
-            if (e.kind == InputEvent::Button) {
-                bool doubleClick = e.down && IsDoubleClick(target, e);
-                if (e.down) lastClick = doubleClick ? LastClick{} : LastClick{target, e.button, e.time, e.screen};
-                SetKey(ButtonVirtualKey(e.button), e.down);
-                message = ButtonMessage(e.button, e.down, doubleClick);
-            }
-            constexpr WORD kHitClient = 1;
-            SendMessage(target, WM_SETCURSOR, target.Word(), MAKELPARAM(kHitClient, static_cast<WORD>(message)));
-            if (!IsWindow(target)) continue;
-            candidate = MouseMessage(target, e, message);
+        MSG taken = *candidate;
+        if (TakeEvent(e, hit, &taken)) {
+            *msg = taken;
+            return true;
         }
-        *msg = candidate;
-        return true;
     }
     return false;
 }

@@ -1,7 +1,7 @@
 // Process start-up: the command line, the display, the mark of a running
 // copy, and then the program's own entry routine, whose result is the exit
 // code. Without a display the program ends at once with code 1; a connection
-// lost later ends it with code 3 (see x11_display.cpp).
+// lost later ends it with code 3 (see platform/x11/x11_display.cpp).
 #include <signal.h>
 
 #include <cstdio>
