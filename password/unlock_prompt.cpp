@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "password/lock_settings.h"
 #include "password/password_encoding.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
@@ -50,7 +51,7 @@ bool TypedPasswordIsRight(HWND dialog) {
     char typed[MAX_PASSWORD_LEN + 1];
     char stored[MAX_PASSWORD_LEN + 1];
     GetDlgItemText(dialog, PASSWORD_FIELD, typed, sizeof typed);
-    GetPrivateProfileString(passwordSection, passwordKeyName, "", stored, sizeof stored, iniFileName);
+    ReadStoredPassword(stored, sizeof stored);
     EncodePassword(typed);
     bool right = lstrcmpi(stored, typed) == 0;
     explicit_bzero(typed, sizeof typed);

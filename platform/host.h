@@ -6,3 +6,11 @@
 // True while the keyboard and pointer are held for the saver window, so that
 // no input reaches other programs.
 BOOL HostInputLocked(HWND saver);
+
+// The value of key in section of a profile file, as GetPrivateProfileInt and
+// GetPrivateProfileString give it, but only from a file read whole: false,
+// with *value and buffer untouched, when the file is missing, unreadable, not
+// a regular file or larger than what is read.
+BOOL HostReadWholeProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR file, UINT* value);
+BOOL HostReadWholeProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
+                                int capacity, LPCSTR file);

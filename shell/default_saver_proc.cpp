@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "password/lock_settings.h"
 #include "password/unlock_prompt.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
@@ -118,7 +119,7 @@ LRESULT DefaultSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 BOOL AskUnlock(HWND owner) {
     HINSTANCE ownerInstance = HINSTANCE::FromWord(GetWindowWord(owner, GWW_HINSTANCE));
     // read afresh: another program may have switched protection meanwhile
-    if (GetPrivateProfileInt(appSection, protectedKeyName, 0, iniFileName) == 0) return true;
+    if (!ProtectionStillOn()) return true;
 
     DLGPROC passwordProc = MakeProcInstance(DLGGETPASSWORD, ownerInstance);
     if (!passwordProc) return false;

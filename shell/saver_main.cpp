@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "colony/colony.h"
+#include "password/lock_settings.h"
 #include "platform/gdi.h"
 #include "platform/host.h"
 #include "platform/kernel.h"
@@ -48,7 +49,7 @@ int RunMessageLoop() {
 // input would still reach the programs behind it.
 bool ProtectedWithoutLock() {
     if (HostInputLocked(saverWindow)) return false;
-    return GetPrivateProfileInt(appSection, protectedKeyName, 0, iniFileName) != 0;
+    return ProtectionStillOn();
 }
 
 }  // namespace

@@ -203,27 +203,17 @@ case_second_wrong_password_refused_before_delay() {
 
 vm_kib() { awk '/^VmSize:/ { print $2 }' "/proc/$1/status"; }
 
-# With its address space capped just above what a locked saver with a prompt
-# and a notice behind it uses, wrong passwords and many prompts do not crash it.
+# With its address space capped just above what a locked saver uses before
+# any prompt, wrong passwords and many prompts neither crash it nor open it:
+# what they need was set aside before the screen was locked.
 case_memory_capped_stays_locked() {
     start_display
     write_locked_config
-    # one saver measures the size: locked, one prompt and one notice shown
     start_locked_saver
-    open_prompt "measuring"
-    xdo type xyz
-    xdo key Return
-    dismiss_notice
+    wait_ziks shown || fail "no zik shows"
     local size
     size=$(vm_kib "$saver")
-    kill "$saver"
-    wait_exit "$saver" 10 >/dev/null
-    local cap=$(((size + 4096) * 1024))
-    saver=""
-    "$scurrimps" /s >"$work/capped.out" 2>"$work/capped.err" &
-    saver=$!
-    started+=("$saver")
-    prlimit --pid "$saver" --as="$cap" || fail "cannot cap the address space"
+    prlimit --pid "$saver" --as=$(((size + 256) * 1024)) || fail "cannot cap the address space"
     wait_locked
     open_prompt "capped, first prompt"
     xdo type xyz

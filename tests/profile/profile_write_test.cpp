@@ -94,7 +94,13 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"delete_section", "[A]\na=1\n[S]\nk=1\n\n[T]\nt=1\n", "s", nullptr, nullptr,
                  "[A]\na=1\n[T]\nt=1\n"},
         EditCase{"delete_last_section_keeps_no_final_break", "[A]\na=1\n[S]\nk=1", "S", nullptr, nullptr,
-                 "[A]\na=1"}),
+                 "[A]\na=1"},
+        EditCase{"byte_order_mark_kept", "\xEF\xBB\xBF[S]\r\nk=1\r\n", "S", "k", "2",
+                 "\xEF\xBB\xBF[S]\r\nk=2\r\n"},
+        EditCase{"byte_order_mark_kept_before_a_new_section", "\xEF\xBB\xBF", "S", "k", "v",
+                 "\xEF\xBB\xBF[S]\nk=v\n"},
+        EditCase{"byte_order_mark_kept_when_the_first_section_goes", "\xEF\xBB\xBF[S]\nk=1\n[T]\nt=1\n", "S",
+                 nullptr, nullptr, "\xEF\xBB\xBF[T]\nt=1\n"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ProfileWriteTest, NewFileAndDirectoryAreOwnerOnly) {

@@ -1,0 +1,38 @@
+#include "password/lock_settings.h"
+
+#include <string.h>
+
+#include "password/password_encoding.h"
+#include "platform/host.h"
+#include "platform/kernel.h"
+#include "settings/settings_store.h"
+#include "shell/saver_main.h"
+
+WORD protectedAtStart;
+
+namespace {
+
+char passwordAtStart[MAX_PASSWORD_LEN + 1];
+
+}  // namespace
+
+void RememberLockSettings() {
+    protectedAtStart = passwordProtected;
+    GetPrivateProfileString(passwordSection, passwordKeyName, "", passwordAtStart, sizeof passwordAtStart,
+                            iniFileName);
+}
+
+BOOL ProtectionStillOn() {
+    UINT flag = protectedAtStart;
+    HostReadWholeProfileInt(appSection, protectedKeyName, 0, iniFileName, &flag);
+    return flag != 0;
+}
+
+void ReadStoredPassword(LPSTR buffer, int capacity) {
+    if (HostReadWholeProfileString(passwordSection, passwordKeyName, "", buffer, capacity, iniFileName)) return;
+    if (capacity <= 0) return;
+    int length = lstrlen(passwordAtStart);
+    if (length > capacity - 1) length = capacity - 1;
+    memcpy(buffer, passwordAtStart, static_cast<size_t>(length));
+    buffer[length] = '\0';
+}
