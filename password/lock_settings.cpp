@@ -18,6 +18,7 @@ char passwordAtStart[MAX_PASSWORD_LEN + 1];
 
 void RememberLockSettings() {
     protectedAtStart = passwordProtected;
+    if (protectedAtStart) HostGuardLock();
     GetPrivateProfileString(passwordSection, passwordKeyName, "", passwordAtStart, sizeof passwordAtStart,
                             iniFileName);
 }

@@ -8,7 +8,8 @@
 
 extern WORD protectedAtStart;
 
-// Keeps the protection (as LoadSettings read it) and the stored password.
+// Keeps the protection (as LoadSettings read it) and the stored password;
+// a protected saver has its process guarded from here on.
 void RememberLockSettings();
 
 // "PWProtected" as control.ini says it now, or as it said at start.

@@ -7,6 +7,11 @@
 // no input reaches other programs.
 BOOL HostInputLocked(HWND saver);
 
+// Called once the saver is a lock. A closed terminal, Ctrl+C and Ctrl+\ no
+// longer end the process (a plain kill still does), it writes no core dump,
+// and other processes of the user can neither trace it nor read its memory.
+void HostGuardLock();
+
 // The value of key in section of a profile file, as GetPrivateProfileInt and
 // GetPrivateProfileString give it, but only from a file read whole: false,
 // with *value and buffer untouched, when the file is missing, unreadable, not

@@ -36,6 +36,12 @@ RunMode ModeFromCommandLine(LPCSTR commandLine) {
     return RunMode::ConfigureUnowned;
 }
 
+}  // namespace
+
+BOOL IsSaverCommandLine(LPCSTR commandLine) { return ModeFromCommandLine(commandLine) == RunMode::Saver; }
+
+namespace {
+
 int RunMessageLoop() {
     MSG msg;
     while (GetMessage(&msg, HWND(), 0, 0)) {

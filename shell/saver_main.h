@@ -12,6 +12,8 @@ extern HOOKPROC filterHookProc;
 extern HHOOK previousFilterHook;
 extern HWND saverWindow;        // the full-screen saver window; 0 in configuration mode
 
+// True when the command line asks for the saver rather than the settings.
+BOOL IsSaverCommandLine(LPCSTR commandLine);
 int SaverMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showState);
 BOOL CreateSaverWindow(HINSTANCE instance, HINSTANCE previousInstance);
 WORD RunConfigureDialog(HINSTANCE instance, BOOL ownedByActiveWindow);

@@ -121,6 +121,9 @@ public:
     // True when a window manager frames the Managed windows; without one the
     // core draws their frame and caption bar itself.
     virtual bool WindowManagerDecorates() { return true; }
+    // The saver has become a lock: from now on the process is not to be
+    // ended from its terminal, nor read by a debugger or a core dump.
+    virtual void GuardLockedProcess() {}
 
     virtual Point CursorPos() = 0;
     virtual void SetCursorPos(Point screen) = 0;  // kept on the screen

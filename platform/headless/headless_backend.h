@@ -44,6 +44,7 @@ public:
     void Activate(platform::NativeWindow window) override { activated_ = window; }
     platform::NativeWindow ForeignActiveWindow() override;
     bool WindowManagerDecorates() override { return windowManager_; }
+    void GuardLockedProcess() override { lockGuarded_ = true; }
 
     platform::Point CursorPos() override { return cursor_; }
     void SetCursorPos(platform::Point screen) override { cursor_ = OnScreen(screen); }
@@ -73,6 +74,7 @@ public:
     platform::Point OnScreen(platform::Point p) const;
     void SetWindowManager(bool decorates) { windowManager_ = decorates; }
     void SetForeignActive(platform::NativeWindow native) { foreignActive_ = native; }
+    bool LockGuarded() const { return lockGuarded_; }
 
 private:
     NativeRecord* FindRecord(platform::NativeWindow window);
@@ -89,6 +91,7 @@ private:
     std::vector<Copy> copies_;
     bool windowManager_ = false;
     platform::NativeWindow foreignActive_ = 0;
+    bool lockGuarded_ = false;
 };
 
 HeadlessBackend& TheBackend();

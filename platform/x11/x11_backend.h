@@ -54,6 +54,7 @@ public:
     void SetTitle(platform::NativeWindow window, const std::string& title) override;
     void Activate(platform::NativeWindow window) override;
     bool InputGrabbed(platform::NativeWindow saver) override;
+    void GuardLockedProcess() override;
     platform::NativeWindow ForeignActiveWindow() override;
     bool WindowManagerDecorates() override;
 

@@ -49,6 +49,7 @@ protected:
         LoadSettings();
         RememberLockSettings();
         ASSERT_EQ(protectedAtStart, 1);
+        EXPECT_TRUE(headless::LockGuarded());
     }
     std::string Stored() const {
         char buffer[32];
@@ -75,6 +76,13 @@ TEST_F(LockSettingsTest, AFileReadWholeSaysWhatItSays) {
     StoreRawPassword("NEW");
     EXPECT_TRUE(ProtectionStillOn());
     EXPECT_EQ(Stored(), "NEW");
+}
+
+TEST_F(LockSettingsTest, OnlyAProtectedSaverIsGuarded) {
+    std::ofstream(dir + "/control.ini", std::ios::binary) << "[ScreenSaver.Ziks]\nPWProtected=0\n";
+    LoadSettings();
+    RememberLockSettings();
+    EXPECT_FALSE(headless::LockGuarded());
 }
 
 TEST_F(LockSettingsTest, AByteOrderMarkIsNoPartOfTheFirstSection) {

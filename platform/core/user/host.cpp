@@ -7,3 +7,5 @@ BOOL HostInputLocked(HWND saver) {
     platform::NativeWindow native = platform::NativeOf(saver);
     return native != 0 && platform::CurrentBackend().InputGrabbed(native);
 }
+
+void HostGuardLock() { platform::CurrentBackend().GuardLockedProcess(); }
