@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "password/password_encoding.h"
+#include "password/retry_delay.h"
 #include "platform/host.h"
 #include "platform/kernel.h"
 #include "settings/settings_store.h"
@@ -18,6 +19,7 @@ char passwordAtStart[MAX_PASSWORD_LEN + 1];
 
 void RememberLockSettings() {
     protectedAtStart = passwordProtected;
+    ForgetWrongAttempts();
     if (protectedAtStart) HostGuardLock();
     GetPrivateProfileString(passwordSection, passwordKeyName, "", passwordAtStart, sizeof passwordAtStart,
                             iniFileName);

@@ -8,6 +8,7 @@
 
 #include "password/lock_settings.h"
 #include "password/password_encoding.h"
+#include "password/retry_delay.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
 #include "resources/resource_ids.h"
@@ -84,6 +85,7 @@ BOOL PromptCommand(HWND dialog, WPARAM id) {
             EndDialog(dialog, 1);
             return 1;
         }
+        RecordWrongAttempt();
         ShowNotice(dialog);
         return CancelPrompt(dialog);
     case IDCANCEL:
@@ -148,6 +150,8 @@ BOOL DLGINVALIDPASSWORD(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         SetWindowText(dialog, DISPLAY_NAME);
         return 1;
     case WM_COMMAND:
+        // Enter, Escape, a click and its close all wait for the retry delay
+        if (!RetryAllowed()) return 1;
         noticeClosing = 1;
         EndDialog(dialog, 1);
         return 1;

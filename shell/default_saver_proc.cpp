@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "password/lock_settings.h"
+#include "password/retry_delay.h"
 #include "password/unlock_prompt.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
@@ -120,6 +121,8 @@ BOOL AskUnlock(HWND owner) {
     HINSTANCE ownerInstance = HINSTANCE::FromWord(GetWindowWord(owner, GWW_HINSTANCE));
     // read afresh: another program may have switched protection meanwhile
     if (!ProtectionStillOn()) return true;
+    // a notice that could not be shown did not make the wait
+    if (!RetryAllowed()) return false;
 
     DLGPROC passwordProc = MakeProcInstance(DLGGETPASSWORD, ownerInstance);
     if (!passwordProc) return false;

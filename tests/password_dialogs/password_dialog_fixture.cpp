@@ -9,6 +9,7 @@
 
 #include "password/change_password.h"
 #include "password/password_encoding.h"
+#include "password/retry_delay.h"
 #include "password/unlock_prompt.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
@@ -31,6 +32,7 @@ void PasswordDialogTest::SetUp() {
     noticeOpen = 0;
     noticeClosing = 0;
     noticeProc = nullptr;
+    ForgetWrongAttempts();
     dialog = nullptr;
     limits.clear();
     SetWindowsHook(WH_MSGFILTER, LimitHook);

@@ -2,6 +2,8 @@
 #include <ostream>
 #include <string>
 
+#include "password/lock_settings.h"
+#include "password/retry_delay.h"
 #include "password/unlock_prompt.h"
 #include "password_dialog_fixture.h"
 #include "platform/user.h"
@@ -37,6 +39,7 @@ protected:
                     EXPECT_EQ(HICON::FromWord(static_cast<WORD>(SendDlgItemMessage(notice, 108, STM_GETICON, 0, 0))),
                               LoadIcon(nullptr, IDI_HAND));
                     noticesSeen++;
+                    headless::AdvanceClock(RetryDelay());
                     Press(VK_RETURN);
                 }};
     }
@@ -95,6 +98,47 @@ TEST_F(UnlockPromptTest, WrongPasswordShowsTheNoticeOnceAndFails) {
         EXPECT_EQ(Text(kPasswordField), "");
         Press(VK_ESCAPE);
     }});
+}
+
+// After each wrong password the notice holds the next attempt back for a
+// delay that doubles from 1 s to 30 s: Enter, Escape, its button and its close
+// do nothing before the delay has passed, and close it once it has.
+TEST_F(UnlockPromptTest, NoticeHoldsTheNextAttemptBackForADoublingDelay) {
+    StorePassword("secret");
+    for (DWORD delay : {1000u, 2000u, 4000u, 8000u, 16000u, 30000u, 30000u}) {
+        HWND notice;
+        int result = Prompt({[] {
+                                 Type("guess");
+                                 Press(VK_RETURN);
+                             },
+                             [&] {
+                                 notice = ActiveNotice(dialog);
+                                 ASSERT_TRUE(notice) << "the notice is not shown";
+                                 headless::AdvanceClock(delay - 1);
+                                 Press(VK_RETURN);
+                                 Press(VK_ESCAPE);
+                                 PostMessage(notice, WM_SYSCOMMAND, SC_CLOSE, 0);
+                                 PostMessage(notice, WM_CLOSE, 0, 0);
+                                 PostMessage(notice, WM_COMMAND, IDOK, 0);
+                             },
+                             [&] {
+                                 ASSERT_EQ(ActiveNotice(dialog), notice) << "gone before " << delay << " ms";
+                                 headless::AdvanceClock(1);
+                                 Press(VK_RETURN);
+                             }});
+        EXPECT_EQ(result, 0) << delay;
+        EXPECT_EQ(noticeOpen, 0) << "after " << delay << " ms";
+    }
+}
+
+TEST_F(UnlockPromptTest, TheDelayIsForgottenWhenTheSaverStartsAgain) {
+    RecordWrongAttempt();
+    RecordWrongAttempt();
+    EXPECT_FALSE(RetryAllowed());
+    RememberLockSettings();  // what a saver does as it starts
+    EXPECT_TRUE(RetryAllowed());
+    RecordWrongAttempt();
+    EXPECT_EQ(RetryDelay(), 1000u);
 }
 
 // Twenty masked characters are wider than the field, which does not scroll,
