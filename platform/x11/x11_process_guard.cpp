@@ -1,15 +1,43 @@
-// Guarding the process of a lock: signals a terminal sends are ignored, and the
-// process is made undumpable, so that the password being typed can be read
-// neither from a core file nor through ptrace or /proc/<pid>/mem by another
-// process of the same user. SIGTERM keeps its default: session managers and
-// idle helpers end a locker with it.
+// Guarding the process of a lock. Signals a terminal sends are ignored, and
+// the process is made undumpable, so that the password being typed can be
+// read neither from a core file nor through ptrace or /proc/<pid>/mem by
+// another process of the same user; SIGTERM keeps its default, since session
+// managers and idle helpers end a locker with it. And what the prompt and the
+// notice need is had now, before the screen is locked: with memory short
+// later, they still show and the lock holds.
+#include <malloc.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 
+#include <cstdlib>
+#include <string>
+
+#include "platform/core/kernel/charset.h"
 #include "platform/x11/x11_backend.h"
 
 namespace x11 {
+namespace {
+
+// Kept in the heap for the dialogs' windows, contexts and texts to come.
+constexpr std::size_t kHeapSetAside = 8 * 1024 * 1024;
+
+// Every character a dialog can show.
+std::string AllCharacters() {
+    std::string text;
+    for (int c = 0x20; c <= 0xFF; ++c) text += static_cast<char>(c);
+    return platform::Windows1252ToUtf8(text);
+}
+
+void GrowHeapAndKeepIt() {
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * kHeapSetAside));
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(2 * kHeapSetAside));
+    // volatile, so that the compiler keeps the pair of calls
+    void* volatile block = std::malloc(kHeapSetAside);
+    std::free(block);
+}
+
+}  // namespace
 
 void X11Backend::GuardLockedProcess() {
     signal(SIGHUP, SIG_IGN);
@@ -18,6 +46,13 @@ void X11Backend::GuardLockedProcess() {
     struct rlimit noCore {0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
     prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+
+    // the dialogs' fonts opened, with every glyph loaded
+    const std::string characters = AllCharacters();
+    for (int points : {8, 10}) {
+        for (bool bold : {false, true}) TextWidth(platform::FontSpec{"", points, bold}, characters);
+    }
+    GrowHeapAndKeepIt();
 }
 
 }  // namespace x11

@@ -220,12 +220,16 @@ case_protected_survives_input_flood() {
     done
     sleep 0.5
     alive "$saver" || fail "the flood of input ended the protected saver"
-    # close whatever prompt or notice the flood left open, then unlock
-    local i
-    for ((i = 0; i < 5; i++)); do
+    # close whatever prompt or notice the flood left open (a notice stays until
+    # the delay that its wrong passwords earned has passed), then unlock
+    local i j
+    for ((i = 0; i < 60; i++)); do
         [ -z "$(probe find-name "$DISPLAY_NAME")" ] && break
         xdo key Escape
-        sleep 0.3
+        for ((j = 0; j < 10; j++)); do
+            [ -z "$(probe find-name "$DISPLAY_NAME")" ] && break
+            sleep 0.1
+        done
     done
     [ -z "$(probe find-name "$DISPLAY_NAME")" ] || fail "a prompt or notice stays open after Escape"
     alive "$saver" || fail "the saver ended without its password"

@@ -151,23 +151,19 @@ case_config_with_bom_locks() {
     # the wrong password is refused; once the notice goes, the right one opens
     sleep 0.5
     alive "$saver" || fail "a wrong password ended the saver"
-    dismiss_notice
+    dismiss_notice 1
     open_prompt "after a wrong password"
     expect_unlocks_with "$PASSWORD" "the right password, control.ini with a byte-order mark"
 }
 
 # --- wrong passwords --------------------------------------------------------
 
-# dismiss_notice: Enter on the wrong-password notice, again until it goes
-# (it refuses to go before the delay has passed).
+# dismiss_notice SECONDS: Enter on the wrong-password notice once its delay
+# of SECONDS has passed; both it and the prompt go.
 dismiss_notice() {
-    local i
-    for ((i = 0; i < 100; i++)); do
-        prompt_shown || return 0
-        xdo key Return
-        sleep 0.3
-    done
-    fail "the wrong-password notice stays after 30 s of Enter"
+    sleep "$1.2"
+    xdo key Return
+    wait_no_prompt "the wrong-password notice stays after its delay and Enter"
 }
 
 # After a wrong password the next attempt waits: the notice refuses to go
@@ -180,7 +176,7 @@ case_second_wrong_password_refused_before_delay() {
     open_prompt "first attempt"
     xdo type xyz
     xdo key Return
-    dismiss_notice
+    dismiss_notice 1
     open_prompt "second attempt"
     xdo type xyz
     xdo key Return
@@ -194,7 +190,7 @@ case_second_wrong_password_refused_before_delay() {
     sleep 0.5
     prompt_shown || fail "Enter closed the notice before the delay had passed"
     alive "$saver" || fail "the saver ended after a wrong password"
-    dismiss_notice
+    dismiss_notice 2
     open_prompt "after the delay"
     expect_unlocks_with "$PASSWORD" "the right password after the delay"
 }
@@ -218,7 +214,7 @@ case_memory_capped_stays_locked() {
     open_prompt "capped, first prompt"
     xdo type xyz
     xdo key Return
-    dismiss_notice
+    dismiss_notice 1
     local cycle
     for ((cycle = 0; cycle < 100; cycle++)); do
         open_prompt "capped, prompt $cycle"

@@ -175,6 +175,35 @@ TEST_F(ProfileWriteTest, FailureWhileWritingLeavesOldFileAndNoTempFile) {
     ExpectNoTempFiles();
 }
 
+// A writer killed before its rename leaves its temporary file; the next one
+// removes such files, and nothing that only looks like one.
+TEST_F(ProfileWriteTest, LeftoversOfAKilledWriterAreRemovedByTheNext) {
+    Put(kFixture);
+    for (const char* leftover : {".control.ini.a1B2c3", ".control.ini.ZZZZZZ"}) Put("half", leftover);
+    const std::vector<std::string> kept = {".control.ini.short", ".control.ini.a1B2c3d", ".other.ini.a1B2c3",
+                                           "control.ini.a1B2c3", ".control.ini.a1-2c3"};
+    for (const std::string& name : kept) Put("keep", name);
+    std::filesystem::create_directory(PathOf(".control.ini.D1r2e3"));
+    Put("outside", "../target");
+    std::filesystem::create_symlink(root + "/target", PathOf(".control.ini.L1n2k3"));
+    if (geteuid() == 0) {
+        Put("theirs", ".control.ini.O1t2h3");
+        ASSERT_EQ(chown(PathOf(".control.ini.O1t2h3").c_str(), 65534, 65534), 0);
+    }
+
+    ASSERT_TRUE(WritePrivateProfileString("ScreenSaver", "Password", "new", "control.ini"));
+    std::set<std::string> entries = Entries();
+    EXPECT_FALSE(entries.contains(".control.ini.a1B2c3"));
+    EXPECT_FALSE(entries.contains(".control.ini.ZZZZZZ"));
+    for (const std::string& name : kept) EXPECT_TRUE(entries.contains(name)) << name;
+    EXPECT_TRUE(entries.contains(".control.ini.D1r2e3"));
+    EXPECT_TRUE(entries.contains(".control.ini.L1n2k3"));
+    EXPECT_EQ(Get("../target"), "outside");
+    if (geteuid() == 0) {
+        EXPECT_TRUE(entries.contains(".control.ini.O1t2h3"));
+    }
+}
+
 TEST_F(ProfileWriteTest, ReadOnlyDirectoryFailsCleanly) {
     if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
     Put(kFixture);

@@ -4,6 +4,7 @@
 // next event or the next timer, so the loop never spins.
 #include <deque>
 
+#include "platform/core/kernel/no_throw.h"
 #include "platform/core/user/user_internal.h"
 #include "platform/core/user/window_store.h"
 
@@ -85,8 +86,10 @@ BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     msg.lParam = lParam;
     msg.time = CurrentBackend().Now();
     msg.pt = CursorNow();
-    posted.push_back(msg);
-    return true;
+    return FailureOnException(false, [&] {
+        posted.push_back(msg);
+        return true;
+    });
 }
 
 void PostQuitMessage(int exitCode) {
@@ -100,7 +103,8 @@ BOOL GetMessage(MSG* msg, HWND window, UINT first, UINT last) {
     while (!NextMessage(window, first, last, true, out)) {
         std::optional<std::uint32_t> deadline;
         if (InMessageRange(WM_TIMER, first, last)) deadline = NextTimerDeadline(window);
-        if (!CurrentBackend().Wait(CoreEventSink(), deadline)) {
+        // input that could not be queued for want of memory is lost, the loop goes on
+        if (!FailureOnException(true, [&] { return CurrentBackend().Wait(CoreEventSink(), deadline); })) {
             // The display is gone for good: end the loop.
             PostQuitMessage(0);
         }
@@ -115,7 +119,7 @@ BOOL PeekMessage(MSG* msg, HWND window, UINT first, UINT last, UINT flags) {
     bool remove = (flags & PM_REMOVE) != 0;
     if (!NextMessage(window, first, last, remove, out)) {
         // Take what the backend has now, without waiting.
-        CurrentBackend().Wait(CoreEventSink(), CurrentBackend().Now());
+        FailureOnException(true, [] { return CurrentBackend().Wait(CoreEventSink(), CurrentBackend().Now()); });
         if (!NextMessage(window, first, last, remove, out)) return false;
     }
     if (remove) lastMessageTime = out->time;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/kernel/kernel_internal.h"
+#include "platform/core/kernel/no_throw.h"
 #include "platform/core/user/user_internal.h"
 #include "platform/core/user/window_store.h"
 
@@ -79,7 +80,9 @@ void Discard(HWND handle) {
 
 using namespace platform;
 
-HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y,
+namespace {
+
+HWND CreateWindowExInside(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y,
                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                     LPARAM createParams) {
     std::shared_ptr<const WindowClass> windowClass = FindClass(className, instance);
@@ -146,6 +149,17 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, 
     if (!IsWindow(handle) || LookupWindow(handle)->destroying) return nullptr;
     if ((style & WS_VISIBLE) != 0) ShowWindow(handle, SW_SHOW);
     return IsWindow(handle) ? handle : nullptr;
+}
+
+}  // namespace
+
+HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y,
+                    int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                    LPARAM createParams) {
+    return FailureOnException(HWND(), [&] {
+        return CreateWindowExInside(exStyle, className, title, style, x, y, width, height, parent, menu,
+                                    instance, createParams);
+    });
 }
 
 HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width,
