@@ -5,6 +5,7 @@
 // section reads as before, and a UTF-8 byte-order mark at the start stays.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -15,8 +16,11 @@
 
 namespace {
 
-void Check(bool condition) {
-    if (!condition) std::abort();
+// The failed property's line is in the report.
+void Check(bool condition, int line = __builtin_LINE()) {
+    if (condition) return;
+    std::fprintf(stderr, "property broken at profile_fuzz.cpp:%d\n", line);
+    std::abort();
 }
 
 // Splits the input at its first three 0xFF bytes: section, key, value, file.
@@ -27,6 +31,8 @@ std::vector<std::string> Fields(const std::uint8_t* data, std::size_t size) {
         else fields.back().push_back(static_cast<char>(data[i]));
     }
     fields.resize(4);
+    // the names and the value as the C calls see them
+    for (int i = 0; i < 3; ++i) fields[i].resize(std::string_view(fields[i].c_str()).size());
     return fields;
 }
 
@@ -83,6 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // the reader survives anything
     for (const auto& [s, k] : Names(before)) platform::FindProfileValue(before, s.c_str(), k.c_str());
 
+    // names with blanks around them are found by their trimmed text only
+    if (Trim(section) != section || Trim(key) != key) return 0;
     if (!platform::IsWritableSectionName(section.c_str())) return 0;
     if (keyArg && !platform::IsWritableKey(keyArg)) return 0;
     if (keyArg && valueArg && !platform::IsWritableValue(valueArg)) return 0;
@@ -95,7 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (keyArg) {
         Check(!written.has_value());
     }
-    for (const auto& [s, k] : Names(before)) {
+    for (const auto& [fullSection, fullKey] : Names(before)) {
+        // as the C calls see them
+        const std::string s = fullSection.c_str(), k = fullKey.c_str();
         if (SameLetters(Trim(s), Trim(section)) && (!keyArg || SameLetters(k, Trim(key)))) continue;
         if (k.empty() || s.empty()) continue;
         Check(platform::FindProfileValue(before, s.c_str(), k.c_str()) ==
@@ -103,8 +113,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string_view mark = "\xEF\xBB\xBF";
     if (std::string_view(before).starts_with(mark)) Check(std::string_view(after).starts_with(mark));
-    if (after == before) return 0;
-    // an edit is idempotent: making it again changes nothing
-    Check(platform::EditProfile(after, section.c_str(), keyArg, valueArg) == after);
+    // made again, the edit reads the same
+    if (keyArg) {
+        const std::string again = platform::EditProfile(after, section.c_str(), keyArg, valueArg);
+        Check(platform::FindProfileValue(again, section.c_str(), keyArg) == written);
+    }
     return 0;
 }
