@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "password/password_encoding.h"
+#include "password/password_state.h"
 
 namespace {
 

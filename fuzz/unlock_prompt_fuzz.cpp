@@ -5,40 +5,40 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "password/lock_settings.h"
 #include "password/password_encoding.h"
-#include "password/unlock_prompt.h"
+#include "password/password_state.h"
 #include "platform/headless/headless.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
+#include "resources/exports.h"
 #include "resources/resource_ids.h"
+#include "saver_session.h"
 #include "settings/settings_store.h"
-#include "shell/saver_main.h"
+#include "shell/saver_state.h"
 
 namespace {
 
-constexpr int kPasswordField = 107;
 const char* const kPassword = "abc";
 
 void Check(bool condition) {
     if (!condition) std::abort();
 }
 
-std::string ConfigDirectory() {
-    static const std::string dir = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "unlock-fuzz-XXXXXX").string();
-        Check(mkdtemp(pattern.data()) != nullptr);
+// One configuration directory for the whole run, with the password stored.
+SaverSession& Session() {
+    static SaverSession* const session = [] {
+        auto* made = new SaverSession();  // kept for the whole run
+        Check(made->Ready());
         std::string encoded = kPassword;
         EncodePassword(encoded.data());
-        std::ofstream(pattern + "/control.ini", std::ios::binary)
-            << "[ScreenSaver.Ziks]\r\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=" << encoded << "\r\n";
-        return pattern;
+        made->WriteControlIni("[ScreenSaver.Ziks]\r\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=" + encoded +
+                              "\r\n");
+        return made;
     }();
-    return dir;
+    return *session;
 }
 
 // What the input asks for, one event per step of the modal loops.
@@ -76,7 +76,7 @@ std::string typedAtOk;  // the field's text when the prompt last got IDOK
 BOOL WatchedPrompt(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COMMAND && wParam == IDOK) {
         char typed[64];
-        GetDlgItemText(dialog, kPasswordField, typed, sizeof typed);
+        GetDlgItemText(dialog, IDC_PASSWORD_FIELD, typed, sizeof typed);
         typedAtOk = typed;
     }
     return DLGGETPASSWORD(dialog, message, wParam, lParam);
@@ -92,21 +92,16 @@ bool IsPassword(std::string typed) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    hInstance = headless::Reset();
-    headless::SetConfigDir(ConfigDirectory());
+    Session().Restart(640, 480);
     headless::SetMessageBoxesInteractive(false);
-    LoadString(hInstance, IDS_APP_SECTION, appSection, sizeof appSection);
     LoadSharedStrings();
     LoadSettings();
     RememberLockSettings();
-    noticeOpen = 0;
-    noticeClosing = 0;
-    noticeProc = nullptr;
     typedAtOk.clear();
 
     Script script(data, size);
     headless::SetIdleHandler([&script] { return script.Step(); });
-    int result = DialogBox(hInstance, DLG_GET_PASSWORD, HWND(), WatchedPrompt);
+    int result = DialogBox(hInstance, IDD_GET_PASSWORD, HWND(), WatchedPrompt);
     headless::SetIdleHandler(nullptr);
     if (result == 1) Check(IsPassword(typedAtOk));
     return 0;

@@ -2,20 +2,12 @@
 
 #include <string.h>
 
-#include "password/password_encoding.h"
+#include "password/password_state.h"
 #include "password/retry_delay.h"
 #include "platform/host.h"
 #include "platform/kernel.h"
-#include "settings/settings_store.h"
-#include "shell/saver_main.h"
-
-WORD protectedAtStart;
-
-namespace {
-
-char passwordAtStart[MAX_PASSWORD_LEN + 1];
-
-}  // namespace
+#include "settings/settings_state.h"
+#include "shell/saver_state.h"
 
 void RememberLockSettings() {
     protectedAtStart = passwordProtected;

@@ -6,8 +6,6 @@
 
 #include "platform/types.h"
 
-extern WORD protectedAtStart;
-
 // Keeps the protection (as LoadSettings read it) and the stored password;
 // a protected saver has its process guarded from here on.
 void RememberLockSettings();

@@ -1,9 +1,7 @@
 #include "password/retry_delay.h"
 
+#include "password/password_state.h"
 #include "platform/user.h"
-
-WORD wrongAttempts;
-DWORD wrongAttemptTick;
 
 void ForgetWrongAttempts() {
     wrongAttempts = 0;

@@ -5,12 +5,6 @@
 
 #include "platform/types.h"
 
-extern WORD wrongAttempts;
-extern DWORD wrongAttemptTick;  // GetTickCount() at the last wrong password
-
-constexpr DWORD FIRST_RETRY_DELAY_MS = 1000;
-constexpr DWORD LONGEST_RETRY_DELAY_MS = 30000;
-
 void ForgetWrongAttempts();
 void RecordWrongAttempt();
 // The wait that the wrong attempts so far ask for, 0 before the first.

@@ -51,6 +51,7 @@ void HeadlessBackend::Reset(int screenWidth, int screenHeight) {
     windowManager_ = false;
     foreignActive_ = 0;
     lockGuarded_ = false;
+    inputHeld_ = true;
 }
 
 // Never one of the program's own windows, whatever a test named.
@@ -231,5 +232,6 @@ void SetWindowManagerDecorates(bool decorates) { TheBackend().SetWindowManager(d
 void SetForeignActiveWindow(platform::NativeWindow native) { TheBackend().SetForeignActive(native); }
 
 bool LockGuarded() { return TheBackend().LockGuarded(); }
+void SetInputHeld(bool held) { TheBackend().SetInputHeld(held); }
 
 }  // namespace headless

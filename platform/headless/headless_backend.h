@@ -42,6 +42,7 @@ public:
     void MoveWindow(platform::NativeWindow window, platform::Rect bounds) override;
     void SetTitle(platform::NativeWindow window, const std::string& title) override;
     void Activate(platform::NativeWindow window) override { activated_ = window; }
+    bool InputGrabbed(platform::NativeWindow) override { return inputHeld_; }
     platform::NativeWindow ForeignActiveWindow() override;
     bool WindowManagerDecorates() override { return windowManager_; }
     void GuardLockedProcess() override { lockGuarded_ = true; }
@@ -75,6 +76,7 @@ public:
     void SetWindowManager(bool decorates) { windowManager_ = decorates; }
     void SetForeignActive(platform::NativeWindow native) { foreignActive_ = native; }
     bool LockGuarded() const { return lockGuarded_; }
+    void SetInputHeld(bool held) { inputHeld_ = held; }
 
 private:
     NativeRecord* FindRecord(platform::NativeWindow window);
@@ -92,6 +94,7 @@ private:
     bool windowManager_ = false;
     platform::NativeWindow foreignActive_ = 0;
     bool lockGuarded_ = false;
+    bool inputHeld_ = true;
 };
 
 HeadlessBackend& TheBackend();

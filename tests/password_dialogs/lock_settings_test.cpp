@@ -8,8 +8,10 @@
 #include <string>
 
 #include "password/lock_settings.h"
+#include "password/password_state.h"
 #include "password_dialog_fixture.h"
 #include "settings/settings_store.h"
+#include "settings/settings_state.h"
 
 namespace {
 
@@ -60,7 +62,7 @@ protected:
 
 TEST_P(LockSettingsTest, WhatWasReadAtStartStandsWhenTheFileIsLost) {
     StartLocked();
-    GetParam().lose(dir + "/control.ini");
+    GetParam().lose(configDir + "/control.ini");
     EXPECT_TRUE(ProtectionStillOn());
     EXPECT_EQ(Stored(), Encoded("secret"));
 }
@@ -70,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Losses, LockSettingsTest, ::testing::ValuesIn(kLosses),
 
 TEST_F(LockSettingsTest, AFileReadWholeSaysWhatItSays) {
     StartLocked();
-    std::ofstream(dir + "/control.ini", std::ios::binary) << "[ScreenSaver.Ziks]\nPWProtected=0\n";
+    WriteControlIni("[ScreenSaver.Ziks]\nPWProtected=0\n");
     EXPECT_FALSE(ProtectionStillOn());
     EXPECT_EQ(Stored(), "");
     StoreRawPassword("NEW");
@@ -79,15 +81,14 @@ TEST_F(LockSettingsTest, AFileReadWholeSaysWhatItSays) {
 }
 
 TEST_F(LockSettingsTest, OnlyAProtectedSaverIsGuarded) {
-    std::ofstream(dir + "/control.ini", std::ios::binary) << "[ScreenSaver.Ziks]\nPWProtected=0\n";
+    WriteControlIni("[ScreenSaver.Ziks]\nPWProtected=0\n");
     LoadSettings();
     RememberLockSettings();
     EXPECT_FALSE(headless::LockGuarded());
 }
 
 TEST_F(LockSettingsTest, AByteOrderMarkIsNoPartOfTheFirstSection) {
-    std::ofstream(dir + "/control.ini", std::ios::binary)
-        << "\xEF\xBB\xBF[ScreenSaver.Ziks]\r\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=kiC\r\n";
+    WriteControlIni("\xEF\xBB\xBF[ScreenSaver.Ziks]\r\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=kiC\r\n");
     LoadSettings();
     RememberLockSettings();
     EXPECT_EQ(protectedAtStart, 1);

@@ -1,0 +1,35 @@
+// The password dialogs' module-wide state, declared in password_state.h.
+#include "password/password_state.h"
+
+#include <cstring>
+
+HWND oldField, newField, retypeField;
+HWND oldLabel, newLabel, retypeLabel;
+HWND changeOkButton;
+char storedPassword[MAX_PASSWORD_LEN + 1];
+BOOL helpOpened;
+
+WORD noticeOpen;
+WORD noticeClosing;
+DLGPROC noticeProc;
+
+WORD protectedAtStart;
+char passwordAtStart[MAX_PASSWORD_LEN + 1];
+
+WORD wrongAttempts;
+DWORD wrongAttemptTick;
+
+void ResetPasswordState() {
+    oldField = newField = retypeField = HWND();
+    oldLabel = newLabel = retypeLabel = HWND();
+    changeOkButton = HWND();
+    std::memset(storedPassword, 0, sizeof storedPassword);
+    helpOpened = 0;
+    noticeOpen = 0;
+    noticeClosing = 0;
+    noticeProc = nullptr;
+    protectedAtStart = 0;
+    std::memset(passwordAtStart, 0, sizeof passwordAtStart);
+    wrongAttempts = 0;
+    wrongAttemptTick = 0;
+}
