@@ -223,24 +223,40 @@ case_memory_capped_stays_locked() {
     done
     open_prompt "capped, after 100 prompts"
     expect_unlocks_with "$PASSWORD" "the right password with the address space capped"
+    ! grep -q "show no text" "$work/saver.err" || fail "the dialogs lost their text: $(cat "$work/saver.err")"
 }
 
 # --- signals and start-up ---------------------------------------------------
 
-# A closed terminal, Ctrl+C or Ctrl+\ in it does not end a locked saver; the
-# signal session managers end a locker with still does.
+# A closed terminal, Ctrl+C or Ctrl+\ in it does not end a locked saver;
+# the signal session managers end a locker with still does. Nor can another
+# process of the user read it: it writes no core dump and is not dumpable.
 case_terminal_signals_keep_locked() {
     start_display
     write_locked_config
+    local user
+    user=$(test_user) || exit 1
+    local as_user=()
+    if [ -n "$user" ]; then
+        # an ordinary user's process, whose /proc files stay its own unless it
+        # is not dumpable
+        chown -R "$user" "$work"
+        as_user=(setpriv --reuid="$user" --regid="$user" --clear-groups --)
+    fi
     # the signals at their defaults, as in a terminal (a script's background
     # job would ignore SIGINT and SIGQUIT anyway)
-    start_command saver env --default-signal=HUP,INT,QUIT "$scurrimps" /s
+    XDG_RUNTIME_DIR= start_command saver env --default-signal=HUP,INT,QUIT "${as_user[@]}" "$scurrimps" /s
     wait_locked
+    grep -Eq '^Max core file size +0 +0 ' "/proc/$saver/limits" ||
+        fail "the locked saver may write a core dump: $(grep 'core file' "/proc/$saver/limits")"
+    if [ -n "$user" ]; then
+        [ "$(stat -c %u "/proc/$saver/environ")" = 0 ] || fail "the locked saver is dumpable"
+    fi
     local signal
     for signal in HUP INT QUIT; do
         kill -s "$signal" "$saver"
         sleep 0.3
-        alive "$saver" || fail "SIGHUP ended the locked saver (code $(wait "$saver"; echo $?))"
+        alive "$saver" || fail "SIG$signal ended the locked saver (code $(wait "$saver"; echo $?))"
     done
     open_prompt "after SIGHUP, SIGINT and SIGQUIT"
     xdo key Escape
