@@ -6,8 +6,9 @@
 
 #include "platform/types.h"
 
-// Keeps the protection (as LoadSettings read it) and the stored password;
-// a protected saver has its process guarded from here on.
+// Keeps the protection (as LoadSettings read it) and the stored password, and
+// starts the run without wrong attempts; a protected saver has its process
+// guarded from here on.
 void RememberLockSettings();
 
 // "PWProtected" as control.ini says it now, or as it said at start.
