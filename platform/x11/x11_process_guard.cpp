@@ -21,6 +21,7 @@ namespace {
 
 // Kept in the heap for the dialogs' windows, contexts and texts to come.
 constexpr std::size_t kHeapSetAside = 8 * 1024 * 1024;
+constexpr std::size_t kStackSetAside = 256 * 1024;
 
 // Every character a dialog can show.
 std::string AllCharacters() {
@@ -37,6 +38,14 @@ void GrowHeapAndKeepIt() {
     std::free(block);
 }
 
+// The stack that the dialogs' nested loops will reach, mapped now: the
+// lowest byte touched is enough for the kernel to extend the mapping.
+[[gnu::noinline]] void GrowStack() {
+    volatile char depth[kStackSetAside];
+    depth[0] = 0;
+    static_cast<void>(depth[0]);
+}
+
 }  // namespace
 
 void X11Backend::GuardLockedProcess() {
@@ -47,12 +56,15 @@ void X11Backend::GuardLockedProcess() {
     setrlimit(RLIMIT_CORE, &noCore);
     prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 
-    // the dialogs' fonts opened, with every glyph loaded
+    // the dialogs' arrow (Xlib loads libXcursor for it) and fonts, with every
+    // glyph loaded
+    ArrowCursor();
     const std::string characters = AllCharacters();
     for (int points : {8, 10}) {
         for (bool bold : {false, true}) TextWidth(platform::FontSpec{"", points, bold}, characters);
     }
     GrowHeapAndKeepIt();
+    GrowStack();
 }
 
 }  // namespace x11
