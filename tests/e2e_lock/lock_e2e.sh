@@ -86,11 +86,10 @@ expect_unlocks_with() {
 # nothing when the test already runs unprivileged.
 test_user() {
     [ "$(id -u)" -ne 0 ] && return 0
-    if ! id -u "$TEST_USER" >/dev/null 2>&1; then
-        useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin \
-            "$TEST_USER" 2>/dev/null || id -u "$TEST_USER" >/dev/null 2>&1 ||
-            fail "cannot create the test user $TEST_USER"
-    fi
+    # tests run in parallel: one at a time makes the user
+    flock "${TMPDIR:-/tmp}/scurrimps-e2e-user.lock" sh -c 'id -u "$1" >/dev/null 2>&1 ||
+        useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$1"' \
+        sh "$TEST_USER" >&2 || fail "cannot create the test user $TEST_USER"
     echo "$TEST_USER"
 }
 
