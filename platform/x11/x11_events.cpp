@@ -68,9 +68,7 @@ void X11Backend::Dispatch(XEvent& event, platform::EventSink& sink) {
 
 void X11Backend::DispatchButton(const XButtonEvent& button, platform::EventSink& sink) {
     pointer_ = {button.x_root, button.y_root};
-    // Buttons 4 and up are the wheel and extra buttons, which the platform lacks.
-    if (button.button < Button1 || button.button > Button3) return;
-    sink.OnButton(button.window, static_cast<int>(button.button), button.type == ButtonPress,
+    sink.OnButton(button.window, PlatformButtonOf(button.button), button.type == ButtonPress,
                   ScreenPointOf(button.window, button.x, button.y, button.x_root, button.y_root));
 }
 
@@ -170,7 +168,7 @@ void X11Backend::DispatchKey(XKeyEvent& key, platform::EventSink& sink) {
     KeySym effective = NoSymbol;
     XLookupString(&key, text, sizeof text, &effective, nullptr);
     platform::KeyEvent event;
-    event.virtualKey = VirtualKeyOf(XLookupKeysym(&key, 0), XLookupKeysym(&key, 1), effective);
+    event.virtualKey = MessageVirtualKeyOf(XLookupKeysym(&key, 0), XLookupKeysym(&key, 1), effective);
     event.down = down;
     // The state is the one before this event; a modifier counts from its own press on.
     event.shift = event.virtualKey == VK_SHIFT ? down : (key.state & ShiftMask) != 0;
@@ -180,7 +178,6 @@ void X11Backend::DispatchKey(XKeyEvent& key, platform::EventSink& sink) {
     const unsigned code = key.keycode & 0xFF;
     event.autoRepeat = down && keyDown_[code];
     keyDown_[code] = down;
-    if (event.virtualKey == 0 && event.ansiChar == 0) return;
 
     // Over the saver the grab brings every key to the saver window; it belongs
     // to the window that the core made active.
