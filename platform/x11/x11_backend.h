@@ -123,6 +123,7 @@ private:
     // x11_events.cpp
     bool DeliverQueued(platform::EventSink& sink);
     void Dispatch(XEvent& event, platform::EventSink& sink);
+    bool TakesSentEvent(const XEvent& event);
     void DispatchRootEvent(const XEvent& event, platform::EventSink& sink);
     void DispatchKey(XKeyEvent& key, platform::EventSink& sink);
     void DispatchButton(const XButtonEvent& button, platform::EventSink& sink);

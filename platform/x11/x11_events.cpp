@@ -37,6 +37,7 @@ bool X11Backend::DeliverQueued(platform::EventSink& sink) {
 }
 
 void X11Backend::Dispatch(XEvent& event, platform::EventSink& sink) {
+    if (event.xany.send_event && !TakesSentEvent(event)) return;
     if (event.type == MappingNotify) {
         XRefreshKeyboardMapping(&event.xmapping);
         return;
@@ -64,6 +65,16 @@ void X11Backend::Dispatch(XEvent& event, platform::EventSink& sink) {
     case DestroyNotify: DispatchDestroy(event.xany.window); break;
     default: break;
     }
+}
+
+// Any client may send any event to any window: sent keys would type into
+// the lock, and sent structure events would mislead the saver about its own
+// window. Only a window manager's requests to ordinary windows come this
+// way by nature (its close button is a sent message).
+bool X11Backend::TakesSentEvent(const XEvent& event) {
+    if (event.type != ClientMessage) return false;
+    const WindowState* state = Find(event.xclient.window);
+    return state != nullptr && state->role == platform::WindowRole::Managed;
 }
 
 void X11Backend::DispatchButton(const XButtonEvent& button, platform::EventSink& sink) {
