@@ -13,6 +13,7 @@
 #include "resources/resource_ids.h"
 #include "settings/config_dialog.h"
 #include "settings/settings_store.h"
+#include "shell/saver_guard.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ int SaverMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine,
             DestroyWindow(saverWindow);
             exitCode = EXIT_CANNOT_LOCK;
         } else {
+            GuardSaverWindow();
             exitCode = RunMessageLoop();
         }
         break;

@@ -9,6 +9,7 @@ namespace x11 {
 
 bool X11Backend::Wait(platform::EventSink& sink, std::optional<std::uint32_t> deadline) {
     if (display_ == nullptr) return false;
+    GuardSaver();
     // XPending sends what is buffered before it looks for events.
     if (DeliverQueued(sink)) return true;
     int timeout = -1;
@@ -17,6 +18,7 @@ bool X11Backend::Wait(platform::EventSink& sink, std::optional<std::uint32_t> de
         if (left <= 0) return true;
         timeout = left;
     }
+    timeout = GuardedTimeout(timeout);
     pollfd connection{ConnectionNumber(display_), POLLIN, 0};
     poll(&connection, 1, timeout);
     DeliverQueued(sink);
@@ -33,11 +35,13 @@ bool X11Backend::DeliverQueued(platform::EventSink& sink) {
         XNextEvent(display_, &event);
         Dispatch(event, sink);
     }
+    if (coverCheckDue_ && display_ != nullptr) CoverForeignChildren();
     return delivered;
 }
 
 void X11Backend::Dispatch(XEvent& event, platform::EventSink& sink) {
     if (event.xany.send_event && !TakesSentEvent(event)) return;
+    if (DefendAgainst(event)) return;
     if (event.type == MappingNotify) {
         XRefreshKeyboardMapping(&event.xmapping);
         return;
@@ -62,7 +66,7 @@ void X11Backend::Dispatch(XEvent& event, platform::EventSink& sink) {
     case MapNotify: DispatchMap(event.xany.window, *state); break;
     case UnmapNotify: DispatchUnmap(event.xany.window, *state); break;
     case VisibilityNotify: DispatchVisibility(event.xvisibility); break;
-    case DestroyNotify: DispatchDestroy(event.xany.window); break;
+    case DestroyNotify: DispatchDestroy(event.xany.window, sink); break;
     default: break;
     }
 }
@@ -127,12 +131,7 @@ void X11Backend::DispatchUnmap(Window window, WindowState& state) {
     state.viewable = false;
     // Another program took the saver off the screen: put it back and take
     // the input again, for the screen stays locked.
-    if (window == saver_ && state.wantShown) {
-        ReleaseInput();
-        XMapRaised(display_, window);
-        XSync(display_, False);
-        GrabInput(window);
-    }
+    if (window == saver_ && state.wantShown) TakeSaverBack();
 }
 
 void X11Backend::DispatchVisibility(const XVisibilityEvent& visibility) {
@@ -143,13 +142,15 @@ void X11Backend::DispatchVisibility(const XVisibilityEvent& visibility) {
     }
 }
 
-void X11Backend::DispatchDestroy(Window window) {
+void X11Backend::DispatchDestroy(Window window, platform::EventSink& sink) {
     // Destroyed by another program; nothing more may be asked of it.
     if (window == saver_) {
         keyboardGrabbed_ = pointerGrabbed_ = false;
         WatchOtherWindows(false);
+        ForgetCovers();
     }
     Forget(window);
+    sink.OnWindowLost(window);
 }
 
 void X11Backend::DispatchRootEvent(const XEvent& event, platform::EventSink& sink) {

@@ -7,3 +7,17 @@ BOOL HostInputLocked(HWND saver) {
     platform::NativeWindow native = platform::NativeOf(saver);
     return native != 0 && platform::CurrentBackend().InputGrabbed(native);
 }
+
+namespace {
+SaverWindowKeeper saverWindowKeeper = nullptr;
+}  // namespace
+
+void HostKeepSaverWindowWhen(SaverWindowKeeper keeper) { saverWindowKeeper = keeper; }
+
+namespace platform {
+
+bool HostKeepsSaverWindow() { return saverWindowKeeper != nullptr && saverWindowKeeper(); }
+
+void ResetHost() { saverWindowKeeper = nullptr; }
+
+}  // namespace platform

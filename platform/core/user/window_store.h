@@ -63,6 +63,10 @@ struct Window {
     std::optional<Rect> paintArea;  // client coordinates, from BeginPaint to EndPaint
 };
 
+// The native window of a top-level window, new or in place of one that
+// another program destroyed; it starts hidden. False when the backend made none.
+bool CreateNative(Window& w, const char* title);
+
 // The live window of handle (the desktop included), else nullptr.
 Window* LookupWindow(HWND window);
 HWND AddWindow(std::unique_ptr<Window> window);

@@ -1,0 +1,318 @@
+// The saver window's defence against other clients. Any X client may unmap,
+// move, resize, shape, reparent or destroy any window, put windows inside
+// it, and grab the input once the saver's grabs lapse. While the saver
+// window is shown it undoes each of these at once, and asks for both grabs
+// again on every tick for as long as it runs: a lock that let go would
+// leave the screen open.
+//
+// The dialogs over the saver (the unlock prompt) show only while the saver
+// holds both grabs, so nothing asks for the password while the keys may go
+// to another client.
+#include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/x11/x11_backend.h"
+
+namespace x11 {
+namespace {
+
+// As often as the colony's tick: the grabs are back before the next frame.
+constexpr std::uint32_t kGuardIntervalMs = 80;
+
+// Other clients' windows may vanish between our question and its answer.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+// The window that a structure event tells about; for the window the event is
+// reported on itself or one of its children.
+Window SubjectOf(const XEvent& event) {
+    switch (event.type) {
+    case CreateNotify: return event.xcreatewindow.window;
+    case DestroyNotify: return event.xdestroywindow.window;
+    case UnmapNotify: return event.xunmap.window;
+    case MapNotify: return event.xmap.window;
+    case MapRequest: return event.xmaprequest.window;
+    case ReparentNotify: return event.xreparent.window;
+    case ConfigureNotify: return event.xconfigure.window;
+    case ConfigureRequest: return event.xconfigurerequest.window;
+    case GravityNotify: return event.xgravity.window;
+    case CirculateNotify: return event.xcirculate.window;
+    case CirculateRequest: return event.xcirculaterequest.window;
+    default: return event.xany.window;
+    }
+}
+
+}  // namespace
+
+bool X11Backend::GuardsSaver() const {
+    auto saver = windows_.find(saver_);
+    return saver != windows_.end() && saver->second.wantShown && saver->second.parent == root_;
+}
+
+bool X11Backend::HoldsInput() const { return keyboardGrabbed_ && pointerGrabbed_; }
+
+void X11Backend::OpenShapeExtension() {
+    int errorBase = 0;
+    if (!XShapeQueryExtension(display_, &shapeEventBase_, &errorBase)) shapeEventBase_ = -1;
+}
+
+void X11Backend::WatchSaverShape(Window saver) {
+    if (shapeEventBase_ >= 0) XShapeSelectInput(display_, saver, ShapeNotifyMask);
+}
+
+// From Wait, before it sleeps: asking for a grab that the saver holds
+// changes nothing, and one that it lost comes back as soon as no other
+// client holds it.
+void X11Backend::GuardSaver() {
+    if (!GuardsSaver()) return;
+    const std::uint32_t now = Now();
+    if (now - lastGuard_ < kGuardIntervalMs) return;
+    lastGuard_ = now;
+    RetakeInput();
+}
+
+int X11Backend::GuardedTimeout(int timeout) const {
+    if (!GuardsSaver()) return timeout;
+    const auto left = static_cast<int>(kGuardIntervalMs);
+    return timeout < 0 ? left : std::min(timeout, left);
+}
+
+// One request for each grab, without waiting: the next tick asks again.
+void X11Backend::RetakeInput() {
+    const bool held = HoldsInput();
+    keyboardGrabbed_ = XGrabKeyboard(display_, saver_, False, GrabModeAsync, GrabModeAsync,
+                                     CurrentTime) == GrabSuccess;
+    const bool pointerWasGrabbed = pointerGrabbed_;
+    pointerGrabbed_ = XGrabPointer(display_, saver_, True,
+                                   ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                                   GrabModeAsync, GrabModeAsync, None, None,
+                                   CurrentTime) == GrabSuccess;
+    if (pointerGrabbed_ && !pointerWasGrabbed) pointer_ = QueryPointer();
+    if (HoldsInput() != held) ShowDialogsOverSaver(HoldsInput());
+}
+
+void X11Backend::LoseInput() {
+    if (!HoldsInput() && !keyboardGrabbed_ && !pointerGrabbed_) return;
+    keyboardGrabbed_ = pointerGrabbed_ = false;
+    ShowDialogsOverSaver(false);
+}
+
+bool X11Backend::MayShow(const WindowState& state) const {
+    return state.parent != saver_ || saver_ == 0 || HoldsInput();
+}
+
+void X11Backend::ShowDialogsOverSaver(bool shown) {
+    for (const auto& [id, state] : windows_) {
+        if (state.parent != saver_ || saver_ == 0 || !state.wantShown) continue;
+        if (shown) {
+            XMapRaised(display_, id);
+        } else {
+            XUnmapWindow(display_, id);
+        }
+    }
+    if (shown) CoverForeignChildren();
+}
+
+// The saver as it was made: override-redirect, black, borderless, unshaped,
+// over the whole screen, mapped and on top.
+void X11Backend::RestoreSaverWindow() {
+    const WindowState* saver = Find(saver_);
+    if (saver == nullptr || !saver->wantShown) return;
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = PixelOf(0x000000);
+    attributes.border_pixel = attributes.background_pixel;
+    XChangeWindowAttributes(display_, saver_, CWOverrideRedirect | CWBackPixel | CWBorderPixel,
+                            &attributes);
+    XSetWindowBorderWidth(display_, saver_, 0);
+    XMoveResizeWindow(display_, saver_, 0, 0, static_cast<unsigned>(screenSize_.width),
+                      static_cast<unsigned>(screenSize_.height));
+    if (shapeEventBase_ >= 0) {
+        for (int kind : {ShapeBounding, ShapeClip, ShapeInput}) {
+            XShapeCombineMask(display_, saver_, kind, 0, 0, None, ShapeSet);
+        }
+    }
+    XMapRaised(display_, saver_);
+    KeepSaverOnTop();
+}
+
+// True when the event stream already holds the window's destruction.
+bool X11Backend::DestroyQueued(Window window) {
+    struct Search {
+        Window window;
+        bool found;
+    } search{window, false};
+    auto look = [](Display*, XEvent* event, XPointer argument) -> Bool {
+        auto* wanted = reinterpret_cast<Search*>(argument);
+        if (event->type == DestroyNotify && event->xdestroywindow.window == wanted->window) {
+            wanted->found = true;
+        }
+        return False;  // takes nothing off the queue
+    };
+    XEvent unused;
+    XCheckIfEvent(display_, &unused, look, reinterpret_cast<XPointer>(&search));
+    return search.found;
+}
+
+// Unmapped, or moved into another window: the grabs went with it. One that
+// is being destroyed is left to the destruction.
+void X11Backend::TakeSaverBack() {
+    if (DestroyQueued(saver_)) return;
+    LoseInput();
+    RestoreSaverWindow();
+    RetakeInput();
+}
+
+// Events about the saver and the dialogs over it; true when the event was
+// one of them and needs nothing more.
+bool X11Backend::DefendAgainst(const XEvent& event) {
+    if (!GuardsSaver()) return false;
+    if (shapeEventBase_ >= 0 && event.type == shapeEventBase_ + ShapeNotify) {
+        const auto& shape = reinterpret_cast<const XShapeEvent&>(event);
+        if (shape.window == saver_ && shape.shaped) RestoreSaverWindow();
+        return true;
+    }
+    const Window reported = event.xany.window;
+    const Window subject = SubjectOf(event);
+    if (reported == saver_ && subject != saver_) {
+        // About a window inside the saver, ours or another client's; the
+        // requests of others to map or move windows there are refused.
+        coverCheckDue_ = true;
+        return true;
+    }
+    WindowState* state = reported == subject ? Find(subject) : nullptr;
+    if (state == nullptr || (subject != saver_ && state->parent != saver_)) return false;
+    switch (event.type) {
+    case ConfigureNotify: {
+        const XConfigureEvent& configure = event.xconfigure;
+        if (subject == saver_ &&
+            (configure.x != 0 || configure.y != 0 || configure.width != screenSize_.width ||
+             configure.height != screenSize_.height || configure.border_width != 0)) {
+            RestoreSaverWindow();
+        }
+        return subject == saver_;
+    }
+    case ReparentNotify:
+        BringBack(subject, event.xreparent.parent);
+        return true;
+    case UnmapNotify:
+        // A dialog that is not on the screen must not take the typing either.
+        if (subject != saver_ && state->wantShown && MayShow(*state)) XMapRaised(display_, subject);
+        return false;
+    default:
+        return false;
+    }
+}
+
+// A window of ours moved into another client's window goes back where it
+// belongs: the saver to the root, a dialog into the saver.
+void X11Backend::BringBack(Window window, Window newParent) {
+    WindowState* state = Find(window);
+    if (state == nullptr || newParent == state->parent) return;
+    int x = 0, y = 0;
+    if (const WindowState* parent = Find(state->parent)) {
+        x = state->bounds.left - parent->bounds.left;
+        y = state->bounds.top - parent->bounds.top;
+    }
+    XReparentWindow(display_, window, state->parent, x, y);
+    if (window == saver_) {
+        TakeSaverBack();
+    } else if (state->wantShown && MayShow(*state)) {
+        XMapRaised(display_, window);
+    }
+}
+
+// Another client's window inside the saver gets a black window of ours
+// over it, the size of its outer rectangle, below our own dialogs. Asked
+// again after every change among the saver's children; it changes nothing
+// once all is in place, so its own requests end the round.
+void X11Backend::CoverForeignChildren() {
+    coverCheckDue_ = false;
+    if (!GuardsSaver()) return;
+    Window rootReturn = 0, parentReturn = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display_, saver_, &rootReturn, &parentReturn, &children, &count)) return;
+    const std::vector<Window> stack(children, children + count);  // bottom to top
+    if (children != nullptr) XFree(children);
+
+    auto isCover = [this](Window window) {
+        return std::any_of(covers_.begin(), covers_.end(),
+                           [window](const auto& entry) { return entry.second.window == window; });
+    };
+    auto inStack = [&stack](Window window) {
+        return std::find(stack.begin(), stack.end(), window) != stack.end();
+    };
+
+    XSync(display_, False);
+    XErrorHandler previous = XSetErrorHandler(IgnoreError);
+    std::map<Window, Cover> wanted;
+    for (Window child : stack) {
+        if (Find(child) != nullptr || isCover(child)) continue;
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display_, child, &attributes) ||
+            attributes.c_class == InputOnly || attributes.map_state == IsUnmapped) {
+            continue;
+        }
+        Cover cover;
+        cover.x = attributes.x;
+        cover.y = attributes.y;
+        cover.width = attributes.width + 2 * attributes.border_width;
+        cover.height = attributes.height + 2 * attributes.border_width;
+        auto existing = covers_.find(child);
+        if (existing != covers_.end() && inStack(existing->second.window)) {
+            cover.window = existing->second.window;
+            if (existing->second.x != cover.x || existing->second.y != cover.y ||
+                existing->second.width != cover.width || existing->second.height != cover.height) {
+                XMoveResizeWindow(display_, cover.window, cover.x, cover.y,
+                                  static_cast<unsigned>(std::max(1, cover.width)),
+                                  static_cast<unsigned>(std::max(1, cover.height)));
+            }
+        } else {
+            XSetWindowAttributes black{};
+            black.background_pixel = PixelOf(0x000000);
+            black.cursor = BlankCursor();
+            cover.window = XCreateWindow(display_, saver_, cover.x, cover.y,
+                                         static_cast<unsigned>(std::max(1, cover.width)),
+                                         static_cast<unsigned>(std::max(1, cover.height)), 0,
+                                         CopyFromParent, InputOutput, CopyFromParent,
+                                         CWBackPixel | CWCursor, &black);
+            XMapWindow(display_, cover.window);
+        }
+        wanted[child] = cover;
+    }
+    for (const auto& [child, cover] : covers_) {
+        if (wanted.count(child) == 0 && inStack(cover.window)) XDestroyWindow(display_, cover.window);
+    }
+    covers_ = wanted;
+    XSync(display_, False);
+    XSetErrorHandler(previous);
+    if (!covers_.empty()) StackCoversBelowDialogs(stack);
+}
+
+// Top down: our dialogs, the covers, then everything else inside the saver.
+// Restacked only when that order is broken.
+void X11Backend::StackCoversBelowDialogs(const std::vector<Window>& stack) {
+    std::vector<Window> dialogs;
+    for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
+        if (it->second.parent == saver_) dialogs.push_back(it->first);
+    }
+    std::vector<Window> order = dialogs;
+    for (const auto& [child, cover] : covers_) order.push_back(cover.window);
+    bool inOrder = stack.size() >= order.size();
+    for (std::size_t i = 0; inOrder && i < order.size(); ++i) {
+        const Window atPlace = stack[stack.size() - 1 - i];
+        const bool isDialog = Find(atPlace) != nullptr;
+        const bool isCover = !isDialog && std::find(order.begin(), order.end(), atPlace) != order.end();
+        inOrder = i < dialogs.size() ? isDialog : isCover;
+    }
+    if (inOrder) return;
+    XRaiseWindow(display_, order.front());
+    XRestackWindows(display_, order.data(), static_cast<int>(order.size()));
+}
+
+void X11Backend::ForgetCovers() { covers_.clear(); }
+
+}  // namespace x11
