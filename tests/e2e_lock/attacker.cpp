@@ -11,7 +11,8 @@
 //   attacker resize ID              make the window 1 x 1 pixel
 //   attacker shape ID               cut the window's shape down to 1 x 1
 //   attacker child ID SECONDS       put a red override-redirect child window
-//                                   inside it, which lives SECONDS
+//                                   inside it, raise it again a second later
+//                                   ("raised"); it lives SECONDS more
 //   attacker send-keys ID TEXT      send the keys of TEXT and Return to the
 //                                   window with XSendEvent
 //
@@ -137,12 +138,12 @@ int Child(Display* display, Window window, int seconds) {
     XMapRaised(display, child);
     XSync(display, False);
     Say("done");
-    // Keeps pushing the child up, as a client that wants to be seen would.
-    for (int i = 0; i < seconds * 10; ++i) {
-        XRaiseWindow(display, child);
-        XSync(display, False);
-        Pause(100);
-    }
+    // Then pushes it up again, as a client that wants to be seen would.
+    Pause(1000);
+    XRaiseWindow(display, child);
+    XSync(display, False);
+    Say("raised");
+    Linger(seconds);
     return 0;
 }
 

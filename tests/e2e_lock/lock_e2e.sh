@@ -297,11 +297,13 @@ case_child() {
     start_display
     write_protected_config
     start_saver
-    # the red child stays, and keeps raising itself
+    # the red child stays, and raises itself once more
     start_attack child "$saver_window" 30
     wait_attack done
     wait_locked "with a foreign child window inside the saver"
-    sleep 1
+    wait_attack raised
+    wait_locked "with the foreign child window raised"
+    sleep 0.5
     locked_now || fail "the foreign child window shows again ($(describe_screen))"
     expect_password_needed
 }
