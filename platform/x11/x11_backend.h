@@ -151,7 +151,8 @@ private:
     void OpenShapeExtension();
     void WatchSaverShape(Window saver);
     void GuardSaver();
-    int GuardedTimeout(int timeout) const;
+    int GuardInterval() const;
+    int GuardedTimeout(int timeout);
     void RetakeInput();
     void LoseInput();
     bool MayShow(const WindowState& state) const;

@@ -19,8 +19,11 @@
 namespace x11 {
 namespace {
 
-// As often as the colony's tick: the grabs are back before the next frame.
-constexpr std::uint32_t kGuardIntervalMs = 80;
+// Grabs that are lost are asked for as often as the colony ticks, so they are
+// back by the next frame. Those held are checked once a second, for a loss
+// that no event tells of; each check is two round trips to the server.
+constexpr std::uint32_t kRetakeIntervalMs = 80;
+constexpr std::uint32_t kCheckIntervalMs = 1000;
 
 // Other clients' windows may vanish between our question and its answer.
 int IgnoreError(Display*, XErrorEvent*) { return 0; }
@@ -66,16 +69,18 @@ void X11Backend::WatchSaverShape(Window saver) {
 // changes nothing, and one that it lost comes back as soon as no other
 // client holds it.
 void X11Backend::GuardSaver() {
-    if (!GuardsSaver()) return;
-    const std::uint32_t now = Now();
-    if (now - lastGuard_ < kGuardIntervalMs) return;
-    lastGuard_ = now;
+    if (!GuardsSaver() || static_cast<int>(Now() - lastGuard_) < GuardInterval()) return;
+    lastGuard_ = Now();
     RetakeInput();
 }
 
-int X11Backend::GuardedTimeout(int timeout) const {
+int X11Backend::GuardInterval() const {
+    return static_cast<int>(HoldsInput() ? kCheckIntervalMs : kRetakeIntervalMs);
+}
+
+int X11Backend::GuardedTimeout(int timeout) {
     if (!GuardsSaver()) return timeout;
-    const auto left = static_cast<int>(kGuardIntervalMs);
+    const int left = std::max(0, GuardInterval() - static_cast<int>(Now() - lastGuard_));
     return timeout < 0 ? left : std::min(timeout, left);
 }
 
@@ -94,9 +99,10 @@ void X11Backend::RetakeInput() {
 }
 
 void X11Backend::LoseInput() {
-    if (!HoldsInput() && !keyboardGrabbed_ && !pointerGrabbed_) return;
+    const bool held = HoldsInput();
     keyboardGrabbed_ = pointerGrabbed_ = false;
-    ShowDialogsOverSaver(false);
+    lastGuard_ = Now() - kCheckIntervalMs;  // asked for again at once
+    if (held) ShowDialogsOverSaver(false);
 }
 
 bool X11Backend::MayShow(const WindowState& state) const {
@@ -197,6 +203,10 @@ bool X11Backend::DefendAgainst(const XEvent& event) {
     case ReparentNotify:
         BringBack(subject, event.xreparent.parent);
         return true;
+    case FocusOut:
+        // The keyboard grab ended without our asking (a keymap's ungrab key).
+        if (subject == saver_ && event.xfocus.mode == NotifyUngrab) LoseInput();
+        return false;
     case UnmapNotify:
         // A dialog that is not on the screen must not take the typing either.
         if (subject != saver_ && state->wantShown && MayShow(*state)) XMapRaised(display_, subject);
