@@ -49,6 +49,13 @@ void Linger(int seconds) {
     for (int i = 0; i < seconds * 10; ++i) Pause(100);
 }
 
+// The requests made have reached the server and taken effect.
+int Done(Display* display) {
+    XSync(display, False);
+    Say("done");
+    return 0;
+}
+
 bool Exists(Display* display, Window window) {
     XWindowAttributes attributes;
     return XGetWindowAttributes(display, window, &attributes) != 0;
@@ -88,9 +95,7 @@ int UnmapGrab(Display* display, Window window, int seconds) {
 
 int Destroy(Display* display, Window window) {
     XDestroyWindow(display, window);
-    XSync(display, False);
-    Say("done");
-    return 0;
+    return Done(display);
 }
 
 int Reparent(Display* display, Window window, int seconds) {
@@ -101,17 +106,14 @@ int Reparent(Display* display, Window window, int seconds) {
                                          InputOutput, CopyFromParent, CWOverrideRedirect,
                                          &attributes);
     XReparentWindow(display, window, hideout, 0, 0);
-    XSync(display, False);
-    Say("done");
+    Done(display);
     Linger(seconds);
     return 0;
 }
 
 int Resize(Display* display, Window window) {
     XMoveResizeWindow(display, window, 0, 0, 1, 1);
-    XSync(display, False);
-    Say("done");
-    return 0;
+    return Done(display);
 }
 
 int Shape(Display* display, Window window) {
@@ -119,9 +121,7 @@ int Shape(Display* display, Window window) {
     if (!XShapeQueryExtension(display, &eventBase, &errorBase)) return 1;
     XRectangle corner{0, 0, 1, 1};
     XShapeCombineRectangles(display, window, ShapeBounding, 0, 0, &corner, 1, ShapeSet, Unsorted);
-    XSync(display, False);
-    Say("done");
-    return 0;
+    return Done(display);
 }
 
 int Child(Display* display, Window window, int seconds) {
@@ -136,8 +136,7 @@ int Child(Display* display, Window window, int seconds) {
                                        InputOutput, CopyFromParent,
                                        CWOverrideRedirect | CWBackPixel, &attributes);
     XMapRaised(display, child);
-    XSync(display, False);
-    Say("done");
+    Done(display);
     // Then pushes it up again, as a client that wants to be seen would.
     Pause(1000);
     XRaiseWindow(display, child);
@@ -168,14 +167,12 @@ void SendKey(Display* display, Window window, KeySym keysym) {
 }
 
 int SendKeys(Display* display, Window window, const char* text) {
-    if (!Exists(display, window)) return 1;
     for (const char* c = text; *c != '\0'; ++c) {
         const char name[2] = {*c, '\0'};
         SendKey(display, window, XStringToKeysym(name));
     }
     SendKey(display, window, XK_Return);
-    Say("done");
-    return 0;
+    return Done(display);
 }
 
 Window WindowArgument(const char* text) { return static_cast<Window>(std::strtoul(text, nullptr, 0)); }
