@@ -2,8 +2,8 @@
 
 #include "platform/host.h"
 #include "platform/kernel.h"
-#include "settings/settings_store.h"
-#include "shell/saver_main.h"
+#include "settings/settings_state.h"
+#include "shell/saver_state.h"
 
 namespace {
 
