@@ -5,7 +5,7 @@
 # the lock. The real saver on an X server of its own (Xvfb), driven with
 # xdotool and attacked with our attacker client.
 #
-# usage: lock_e2e.sh CASE SCURRIMPS XPROBE ATTACKER [INPUT]
+# usage: defence_e2e.sh CASE SCURRIMPS XPROBE ATTACKER [INPUT]
 #
 # ends and prompts take the INPUT to give: cyrillic, greek, altgr, media
 # (keys, each under a keyboard layout that has it) or a pointer button:
@@ -30,7 +30,7 @@ ENCODED_PASSWORD=kiC
 
 # shellcheck source-path=SCRIPTDIR source=../e2e_support/e2e_lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e_support/e2e_lib.sh"
-begin_run scurrimps-lock-e2e
+begin_run scurrimps-defence-e2e
 saver=""   # pid set by start_program
 saver_window=""
 
