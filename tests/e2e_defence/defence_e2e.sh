@@ -165,8 +165,13 @@ prepare_input() {
         forward) button=9 ;;
         *) echo "unknown input: $input" >&2; exit 2 ;;
     esac
+    prepare_key
+}
+
+# The key named in key is on the keyboard itself: xdotool need not lend it
+# a keycode.
+prepare_key() {
     [ -z "$key" ] && return 0
-    # the key is on the keyboard itself: xdotool need not lend it a keycode
     local i
     for ((i = 0; i < 50; i++)); do
         timeout 10 xmodmap -pke | grep -qw "$key" && return 0
@@ -175,9 +180,10 @@ prepare_input() {
     fail "no key gives $key in this layout"
 }
 
+# layout ARGS...: setxkbmap ARGS..., a layout or an option of the keymap.
 layout() {
     command -v setxkbmap >/dev/null || fail "setxkbmap is missing: run tools/setup.sh"
-    timeout 10 setxkbmap "$1" || fail "setxkbmap $1 failed"
+    timeout 10 setxkbmap "$@" || fail "setxkbmap $* failed"
 }
 
 give_input() {
@@ -219,6 +225,29 @@ case_unmap_grab() {
     wait_attack grabbed
     wait_attack released
     wait_locked "after the attacker's grabs"
+    expect_password_needed
+}
+
+# A keymap may bind the server's own grab-breaking action to a key.
+case_server_ungrab_key() {
+    start_display
+    write_protected_config
+    start_saver
+    layout -option grab:break_actions
+    key=XF86Ungrab
+    prepare_key
+    xdo key XF86Ungrab
+    # the key itself is a key press, which opens the prompt
+    expect_prompt_for "the ungrab key"
+    local i
+    for ((i = 0; i < 100; i++)); do
+        grabs_held && break
+        sleep 0.1
+    done
+    grabs_held || fail "the grabs are not taken again after the server broke them"
+    xdo key Escape
+    wait_windows "$DISPLAY_NAME" 0 "$saver" "prompt gone after Escape"
+    wait_locked "after the server broke the grabs"
     expect_password_needed
 }
 
