@@ -165,7 +165,7 @@ bool X11Backend::DestroyQueued(Window window) {
 // Unmapped, or moved into another window: the grabs went with it. One that
 // is being destroyed is left to the destruction.
 void X11Backend::TakeSaverBack() {
-    if (DestroyQueued(saver_)) return;
+    if (!GuardsSaver() || DestroyQueued(saver_)) return;
     LoseInput();
     RestoreSaverWindow();
     RetakeInput();
