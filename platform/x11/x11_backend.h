@@ -162,8 +162,11 @@ private:
     void TakeSaverBack();
     bool DefendAgainst(const XEvent& event);
     void BringBack(Window window, Window newParent);
+    bool WatchesChildren(Window window);
     void CoverForeignChildren();
-    void StackCoversBelowDialogs(const std::vector<Window>& stack);
+    void CoverForeignChildrenOf(Window parent, std::map<Window, Cover>* kept);
+    void StackCoversBelowDialogs(Window parent, const std::vector<Window>& stack,
+                                 const std::vector<Window>& covers);
     void ForgetCovers();
 
     // x11_draw.cpp
@@ -199,7 +202,7 @@ private:
     int shapeEventBase_ = -1;        // -1: the server has no shape extension
     std::uint32_t lastGuard_ = 0;    // when the grabs were last asked for
     bool coverCheckDue_ = false;     // the saver's children changed
-    std::map<Window, Cover> covers_; // another client's window inside the saver, and ours over it
+    std::map<Window, Cover> covers_; // another client's window inside ours, and ours over it
     // While the pointer is grabbed every movement comes to us as an event, so
     // the last one tells where it is, without asking the server each time.
     platform::Point pointer_;

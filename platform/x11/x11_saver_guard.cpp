@@ -54,6 +54,13 @@ bool X11Backend::GuardsSaver() const {
     return saver != windows_.end() && saver->second.wantShown && saver->second.parent == root_;
 }
 
+// The saver and its dialogs hear of every change inside them, and no other
+// client may map or move a window there.
+bool X11Backend::WatchesChildren(Window window) {
+    const WindowState* state = Find(window);
+    return state != nullptr && (window == saver_ || state->parent == saver_);
+}
+
 bool X11Backend::HoldsInput() const { return keyboardGrabbed_ && pointerGrabbed_; }
 
 void X11Backend::OpenShapeExtension() {
@@ -182,9 +189,10 @@ bool X11Backend::DefendAgainst(const XEvent& event) {
     }
     const Window reported = event.xany.window;
     const Window subject = SubjectOf(event);
-    if (reported == saver_ && subject != saver_) {
-        // About a window inside the saver, ours or another client's; the
-        // requests of others to map or move windows there are refused.
+    if (subject != reported && WatchesChildren(reported)) {
+        // About a window inside the saver or a dialog over it, ours or
+        // another client's; the requests of others to map or move windows
+        // there are refused.
         coverCheckDue_ = true;
         return true;
     }
@@ -234,31 +242,46 @@ void X11Backend::BringBack(Window window, Window newParent) {
     }
 }
 
-// Another client's window inside the saver gets a black window of ours
-// over it, the size of its outer rectangle, below our own dialogs. Asked
-// again after every change among the saver's children; it changes nothing
-// once all is in place, so its own requests end the round.
+// Another client's window inside the saver, or inside a dialog over it,
+// gets a black window of ours over it, the size of its outer rectangle,
+// below our own dialogs. Asked again after every change among the children
+// of these windows; it changes nothing once all is in place, so its own
+// requests end the round.
 void X11Backend::CoverForeignChildren() {
     coverCheckDue_ = false;
     if (!GuardsSaver()) return;
+    std::vector<Window> parents{saver_};
+    for (const auto& [id, state] : windows_) {
+        if (state.parent == saver_) parents.push_back(id);
+    }
+    XSync(display_, False);  // errors of earlier requests still reach ReportError
+    XErrorHandler previous = XSetErrorHandler(IgnoreError);
+    std::map<Window, Cover> kept;
+    for (Window parent : parents) CoverForeignChildrenOf(parent, &kept);
+    for (const auto& [child, cover] : covers_) {
+        if (kept.count(child) == 0) XDestroyWindow(display_, cover.window);
+    }
+    covers_ = kept;
+    XSync(display_, False);
+    XSetErrorHandler(previous);
+}
+
+void X11Backend::CoverForeignChildrenOf(Window parent, std::map<Window, Cover>* kept) {
     Window rootReturn = 0, parentReturn = 0;
     Window* children = nullptr;
     unsigned int count = 0;
-    if (!XQueryTree(display_, saver_, &rootReturn, &parentReturn, &children, &count)) return;
+    if (!XQueryTree(display_, parent, &rootReturn, &parentReturn, &children, &count)) return;
     const std::vector<Window> stack(children, children + count);  // bottom to top
     if (children != nullptr) XFree(children);
-
+    auto inStack = [&stack](Window window) {
+        return std::find(stack.begin(), stack.end(), window) != stack.end();
+    };
     auto isCover = [this](Window window) {
         return std::any_of(covers_.begin(), covers_.end(),
                            [window](const auto& entry) { return entry.second.window == window; });
     };
-    auto inStack = [&stack](Window window) {
-        return std::find(stack.begin(), stack.end(), window) != stack.end();
-    };
 
-    XSync(display_, False);
-    XErrorHandler previous = XSetErrorHandler(IgnoreError);
-    std::map<Window, Cover> wanted;
+    std::vector<Window> covers;
     for (Window child : stack) {
         if (Find(child) != nullptr || isCover(child)) continue;
         XWindowAttributes attributes;
@@ -269,54 +292,47 @@ void X11Backend::CoverForeignChildren() {
         Cover cover;
         cover.x = attributes.x;
         cover.y = attributes.y;
-        cover.width = attributes.width + 2 * attributes.border_width;
-        cover.height = attributes.height + 2 * attributes.border_width;
+        cover.width = std::max(1, attributes.width + 2 * attributes.border_width);
+        cover.height = std::max(1, attributes.height + 2 * attributes.border_width);
         auto existing = covers_.find(child);
         if (existing != covers_.end() && inStack(existing->second.window)) {
             cover.window = existing->second.window;
             if (existing->second.x != cover.x || existing->second.y != cover.y ||
                 existing->second.width != cover.width || existing->second.height != cover.height) {
                 XMoveResizeWindow(display_, cover.window, cover.x, cover.y,
-                                  static_cast<unsigned>(std::max(1, cover.width)),
-                                  static_cast<unsigned>(std::max(1, cover.height)));
+                                  static_cast<unsigned>(cover.width), static_cast<unsigned>(cover.height));
             }
         } else {
             XSetWindowAttributes black{};
             black.background_pixel = PixelOf(0x000000);
-            black.cursor = BlankCursor();
-            cover.window = XCreateWindow(display_, saver_, cover.x, cover.y,
-                                         static_cast<unsigned>(std::max(1, cover.width)),
-                                         static_cast<unsigned>(std::max(1, cover.height)), 0,
-                                         CopyFromParent, InputOutput, CopyFromParent,
-                                         CWBackPixel | CWCursor, &black);
+            cover.window = XCreateWindow(display_, parent, cover.x, cover.y,
+                                         static_cast<unsigned>(cover.width),
+                                         static_cast<unsigned>(cover.height), 0, CopyFromParent,
+                                         InputOutput, CopyFromParent, CWBackPixel, &black);
             XMapWindow(display_, cover.window);
         }
-        wanted[child] = cover;
+        (*kept)[child] = cover;
+        covers.push_back(cover.window);
     }
-    for (const auto& [child, cover] : covers_) {
-        if (wanted.count(child) == 0 && inStack(cover.window)) XDestroyWindow(display_, cover.window);
-    }
-    covers_ = wanted;
-    XSync(display_, False);
-    XSetErrorHandler(previous);
-    if (!covers_.empty()) StackCoversBelowDialogs(stack);
+    if (!covers.empty()) StackCoversBelowDialogs(parent, stack, covers);
 }
 
-// Top down: our dialogs, the covers, then everything else inside the saver.
-// Restacked only when that order is broken.
-void X11Backend::StackCoversBelowDialogs(const std::vector<Window>& stack) {
-    std::vector<Window> dialogs;
+// Top down: our dialogs (the saver's children), the covers, then everything
+// else. Restacked only when that order is broken.
+void X11Backend::StackCoversBelowDialogs(Window parent, const std::vector<Window>& stack,
+                                         const std::vector<Window>& covers) {
+    std::vector<Window> order;
     for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
-        if (it->second.parent == saver_) dialogs.push_back(it->first);
+        if (it->second.parent == parent) order.push_back(it->first);
     }
-    std::vector<Window> order = dialogs;
-    for (const auto& [child, cover] : covers_) order.push_back(cover.window);
+    const std::size_t dialogs = order.size();
+    order.insert(order.end(), covers.begin(), covers.end());
     bool inOrder = stack.size() >= order.size();
     for (std::size_t i = 0; inOrder && i < order.size(); ++i) {
         const Window atPlace = stack[stack.size() - 1 - i];
         const bool isDialog = Find(atPlace) != nullptr;
-        const bool isCover = !isDialog && std::find(order.begin(), order.end(), atPlace) != order.end();
-        inOrder = i < dialogs.size() ? isDialog : isCover;
+        const bool isCover = std::find(covers.begin(), covers.end(), atPlace) != covers.end();
+        inOrder = i < dialogs ? isDialog : isCover;
     }
     if (inOrder) return;
     XRaiseWindow(display_, order.front());

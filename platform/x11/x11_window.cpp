@@ -69,10 +69,11 @@ platform::NativeWindow X11Backend::CreateWindow(const platform::WindowSpec& spec
     attributes.background_pixel =
         PixelOf(spec.role == platform::WindowRole::Saver ? kSaverBackground : kDialogBackground);
     attributes.event_mask = kWindowEvents;
-    // The saver hears of every change inside it, and no other client may
-    // map or move a window there.
-    if (spec.role == platform::WindowRole::Saver) {
-        attributes.event_mask |= VisibilityChangeMask | SubstructureNotifyMask | SubstructureRedirectMask;
+    // The saver and its dialogs hear of every change inside them, and no
+    // other client may map or move a window there.
+    if (spec.role == platform::WindowRole::Saver) attributes.event_mask |= VisibilityChangeMask;
+    if (spec.role == platform::WindowRole::Saver || overSaver) {
+        attributes.event_mask |= SubstructureNotifyMask | SubstructureRedirectMask;
     }
     if (spec.role != platform::WindowRole::Managed && parent == root_) {
         attributes.override_redirect = True;

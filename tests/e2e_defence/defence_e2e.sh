@@ -337,6 +337,34 @@ case_child() {
     expect_password_needed
 }
 
+# wait_red_gone WHAT: none of the attacker's red shows within 10 s.
+wait_red_gone() {
+    local i red
+    for ((i = 0; i < 100; i++)); do
+        red=$(probe colour FF0000) || fail "cannot read the screen"
+        [ "$red" = 0 ] && return 0
+        sleep 0.1
+    done
+    fail "$1: $red red pixels of the foreign window still show after 10s"
+}
+
+case_child_in_prompt() {
+    start_display
+    write_protected_config
+    start_saver
+    xdo key a
+    expect_prompt_for "a key"
+    start_attack child "$(windows_named "$DISPLAY_NAME")" 30
+    wait_attack done
+    wait_red_gone "with a foreign child window inside the prompt"
+    wait_attack raised
+    wait_red_gone "with the foreign child window raised"
+    xdo type "$PASSWORD"
+    xdo key Return
+    wait_exit "$saver" 10
+    expect_code 0 $? "saver after the right password"
+}
+
 case_synthetic_keys() {
     start_display
     write_protected_config
