@@ -142,6 +142,7 @@ private:
     bool IsRepeatedKey(const XKeyEvent& release);
 
     // x11_saver_guard.cpp
+    // A black window of ours over another client's window inside ours.
     struct Cover {
         Window window = 0;
         int x = 0, y = 0, width = 0, height = 0;
