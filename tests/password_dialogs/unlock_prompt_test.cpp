@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
 // must not go on taking the typing, not even the right password.
 TEST_F(UnlockPromptTest, ADestroyedPromptWindowCancelsThePrompt) {
     StorePassword("secret");
-    EXPECT_EQ(Prompt({[this] {
+    EXPECT_EQ(Prompt({[] {
                   Type("secret");
                   platform::CoreEventSink().OnWindowLost(platform::NativeOf(dialog));
               },
