@@ -158,6 +158,7 @@ private:
     void LoseInput();
     bool MayShow(const WindowState& state) const;
     void ShowDialogsOverSaver(bool shown);
+    platform::Rect SaverPlace() const;
     void RestoreSaverWindow();
     bool DestroyQueued(Window window);
     void TakeSaverBack();

@@ -128,6 +128,9 @@ void X11Backend::ShowDialogsOverSaver(bool shown) {
     if (shown) CoverForeignChildren();
 }
 
+// Where the saver belongs, in the root's pixels: all of the screen.
+platform::Rect X11Backend::SaverPlace() const { return {0, 0, screenSize_.width, screenSize_.height}; }
+
 // The saver as it was made: override-redirect, black, borderless, unshaped,
 // over the whole screen, mapped and on top.
 void X11Backend::RestoreSaverWindow() {
@@ -140,8 +143,9 @@ void X11Backend::RestoreSaverWindow() {
     XChangeWindowAttributes(display_, saver_, CWOverrideRedirect | CWBackPixel | CWBorderPixel,
                             &attributes);
     XSetWindowBorderWidth(display_, saver_, 0);
-    XMoveResizeWindow(display_, saver_, 0, 0, static_cast<unsigned>(screenSize_.width),
-                      static_cast<unsigned>(screenSize_.height));
+    const platform::Rect place = SaverPlace();
+    XMoveResizeWindow(display_, saver_, place.left, place.top, static_cast<unsigned>(place.Width()),
+                      static_cast<unsigned>(place.Height()));
     if (shapeEventBase_ >= 0) {
         for (int kind : {ShapeBounding, ShapeClip, ShapeInput}) {
             XShapeCombineMask(display_, saver_, kind, 0, 0, None, ShapeSet);
@@ -201,9 +205,10 @@ bool X11Backend::DefendAgainst(const XEvent& event) {
     switch (event.type) {
     case ConfigureNotify: {
         const XConfigureEvent& configure = event.xconfigure;
+        const platform::Rect place = SaverPlace();
         if (subject == saver_ &&
-            (configure.x != 0 || configure.y != 0 || configure.width != screenSize_.width ||
-             configure.height != screenSize_.height || configure.border_width != 0)) {
+            (configure.x != place.left || configure.y != place.top || configure.width != place.Width() ||
+             configure.height != place.Height() || configure.border_width != 0)) {
             RestoreSaverWindow();
         }
         return subject == saver_;
