@@ -7,7 +7,7 @@ packages=(
     build-essential cmake pkg-config
     libx11-dev libxext-dev libxft-dev libfontconfig-dev fonts-dejavu-core
     libgif-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev
     xvfb xdotool x11-utils x11-apps x11-xkb-utils openbox
 )
 

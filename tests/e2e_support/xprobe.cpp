@@ -8,10 +8,12 @@
 //   xprobe top                id of the topmost viewable child of the root
 //   xprobe screen             "width height" of the default screen
 //   xprobe pixels             "white black other" counts of the root's image
-//   xprobe colour RRGGBB      the count of the root's pixels of that colour
 //   xprobe region ID          the same counts inside the window's rectangle:
 //                             a dialog really on top shows its grey face there,
 //                             one hidden behind the saver only black and white
+//   xprobe colour RRGGBB      the count of the root's pixels of that colour
+//   xprobe image ID           the window's own image: "width height", then one
+//                             line a row, '#' white, '.' black, '?' any other
 //   xprobe grab               grab keyboard and pointer, print "grabbed", sleep
 //   xprobe grab-held          exit 0 when another client holds both grabs
 //
@@ -187,6 +189,26 @@ int WindowPixels(Display* display, Window window) {
     return CountPixels(display, left, top, right - left, bottom - top);
 }
 
+int PrintImage(Display* display, Window window) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) return 1;
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!image) return 1;
+    const unsigned long white = image->red_mask | image->green_mask | image->blue_mask;
+    std::printf("%d %d\n", attributes.width, attributes.height);
+    std::string row(static_cast<std::size_t>(attributes.width), '.');
+    for (int y = 0; y < attributes.height; ++y) {
+        for (int x = 0; x < attributes.width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y) & white;
+            row[static_cast<std::size_t>(x)] = pixel == white ? '#' : pixel == 0 ? '.' : '?';
+        }
+        std::printf("%s\n", row.c_str());
+    }
+    XDestroyImage(image);
+    return 0;
+}
+
 int Grab(Display* display) {
     Window root = DefaultRootWindow(display);
     if (XGrabKeyboard(display, root, True, GrabModeAsync, GrabModeAsync, CurrentTime) !=
@@ -224,7 +246,8 @@ Window WindowArgument(const char* text) { return static_cast<Window>(std::strtou
 
 int Usage() {
     std::fputs("usage: xprobe find-class CLASS | find-name NAME | geometry ID | top | screen | "
-               "pixels | colour RRGGBB | region ID | grab | grab-held\n",
+               "pixels | colour RRGGBB | region ID | image ID | grab | grab-held
+",
                stderr);
     return 2;
 }
@@ -259,6 +282,8 @@ int main(int argc, char** argv) {
         status = Pixels(display);
     } else if (command == "region" && argc == 3) {
         status = WindowPixels(display, WindowArgument(argv[2]));
+    } else if (command == "image" && argc == 3) {
+        status = PrintImage(display, WindowArgument(argv[2]));
     } else if (command == "grab" && argc == 2) {
         status = Grab(display);
     } else if (command == "grab-held" && argc == 2) {
