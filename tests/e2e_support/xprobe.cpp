@@ -246,8 +246,7 @@ Window WindowArgument(const char* text) { return static_cast<Window>(std::strtou
 
 int Usage() {
     std::fputs("usage: xprobe find-class CLASS | find-name NAME | geometry ID | top | screen | "
-               "pixels | colour RRGGBB | region ID | image ID | grab | grab-held
-",
+               "pixels | colour RRGGBB | region ID | image ID | grab | grab-held\n",
                stderr);
     return 2;
 }
