@@ -38,6 +38,21 @@ TEST_F(LostWindow, AKeptSaverWindowGetsANewNativeWindowAndLivesOn) {
     EXPECT_FALSE(Of(WM_PAINT).empty()) << "the new window is painted afresh";
 }
 
+TEST_F(LostWindow, AKeptSaverWindowAsksForANewNativeWindowUntilItHasOne) {
+    HostKeepSaverWindowWhen(Keep);
+    HWND saver = Saver();
+    Pump();
+    headless::FailOperation(headless::Operation::CreateNativeWindow, 1, true);
+    Lose(saver);
+    Pump();
+    ASSERT_TRUE(IsWindow(saver)) << "a lock without a window is still a lock";
+    EXPECT_EQ(platform::NativeOf(saver), 0u);
+    headless::ClearFailures();
+    Pump();
+    EXPECT_NE(platform::NativeOf(saver), 0u);
+    EXPECT_TRUE(IsWindowVisible(saver));
+}
+
 TEST_F(LostWindow, ASaverWindowNotKeptIsDestroyed) {
     for (SaverWindowKeeper keeper : {SaverWindowKeeper(nullptr), SaverWindowKeeper(DoNotKeep)}) {
         HostKeepSaverWindowWhen(keeper);

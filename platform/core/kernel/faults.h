@@ -19,7 +19,8 @@ enum class Fault {
     RegisterWindowMessage,
     MakeProcInstance,
     DialogBox,
-    ProfileWrite,      // WritePrivateProfileString
+    ProfileWrite,        // WritePrivateProfileString
+    CreateNativeWindow,  // the backend's window for a top-level window
     Count
 };
 

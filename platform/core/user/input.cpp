@@ -371,6 +371,7 @@ EventSink& CoreEventSink() {
 // the search, for input is taken in order. Events that become no message
 // leave the queue whether the loop peeks or takes.
 bool NextInputMessage(HWND filter, UINT first, UINT last, bool remove, MSG* msg) {
+    RenewLostNatives();
     while (!events.empty()) {
         const InputEvent e = events.front();
         if (e.kind == InputEvent::Focus) {

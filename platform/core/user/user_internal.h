@@ -53,6 +53,8 @@ void ResetFocusState();
 // Another program destroyed native: the saver window gets a new one when the
 // host keeps it, any other window is destroyed (window_lost).
 void HandleLostNative(NativeWindow native);
+// Asks again for the native windows that could not be made in place of lost ones.
+void RenewLostNatives();
 
 // Hit testing, in screen coordinates: the front-most shown top-level window
 // (hint first, the native window the backend saw the event on), and below it

@@ -52,6 +52,7 @@ struct Window {
     bool desktop = false;
     bool foreign = false;  // stands for another program's window: native is its window
     bool destroying = false;
+    bool nativeLost = false;  // another program destroyed native; a new one is due
     bool sizeSent = false;
     // Painting: the update area is a rectangle in client coordinates.
     bool needsPaint = false;
