@@ -19,8 +19,8 @@ enum class Fault {
     RegisterWindowMessage,
     MakeProcInstance,
     DialogBox,
-    ProfileWrite,        // WritePrivateProfileString
-    CreateNativeWindow,  // the backend's window for a top-level window
+    ProfileWrite,      // WritePrivateProfileString
+    CreateNativeWindow, // the backend's window for a top-level window
     Count
 };
 
