@@ -19,3 +19,9 @@ void HostGuardLock();
 BOOL HostReadWholeProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR file, UINT* value);
 BOOL HostReadWholeProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
                                 int capacity, LPCSTR file);
+
+// Asked when another program has destroyed the saver window's screen window:
+// true puts up a new one in its place, taking the input again; false, or no
+// keeper, destroys the saver window as if it were closed.
+using SaverWindowKeeper = BOOL (*)();
+void HostKeepSaverWindowWhen(SaverWindowKeeper keeper);

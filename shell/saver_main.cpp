@@ -13,6 +13,7 @@
 #include "resources/exports.h"
 #include "resources/resource_ids.h"
 #include "settings/settings_state.h"
+#include "shell/saver_guard.h"
 #include "shell/saver_state.h"
 
 namespace {
@@ -90,6 +91,7 @@ int SaverMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine,
             DestroyWindow(saverWindow);
             exitCode = EXIT_CANNOT_LOCK;
         } else {
+            GuardSaverWindow();
             exitCode = RunMessageLoop();
         }
         break;

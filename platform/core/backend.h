@@ -95,6 +95,8 @@ public:
     virtual void OnExpose(NativeWindow window, Rect area) = 0;
     virtual void OnFocus(NativeWindow window, bool gained) = 0;
     virtual void OnCloseRequest(NativeWindow window) = 0;
+    // Another program destroyed the window; the backend has forgotten it.
+    virtual void OnWindowLost(NativeWindow window) = 0;
     virtual void OnScreenSize(Size size) = 0;
 };
 

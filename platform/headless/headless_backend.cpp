@@ -74,6 +74,7 @@ const NativeRecord* HeadlessBackend::Find(platform::NativeWindow window) const {
 }
 
 platform::NativeWindow HeadlessBackend::CreateWindow(const platform::WindowSpec& spec) {
+    if (platform::ShouldFail(platform::Fault::CreateNativeWindow)) return 0;
     platform::NativeWindow id = nextNative_++;
     NativeRecord& record = windows_[id];
     record.spec = spec;

@@ -6,6 +6,7 @@
 #include "password/password_state.h"
 #include "password/retry_delay.h"
 #include "password_dialog_fixture.h"
+#include "platform/core/user/user_internal.h"
 #include "platform/user.h"
 #include "resources/exports.h"
 #include "resources/resource_ids.h"
@@ -260,3 +261,16 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"notice_hot_key", DLGINVALIDPASSWORD, WM_SYSCOMMAND, SC_HOTKEY, 1, 0, true},
         AnswerCase{"notice_close_left_to_default", DLGINVALIDPASSWORD, WM_SYSCOMMAND, SC_CLOSE, 1, 0, false}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// Another program destroyed the prompt's window: a prompt that no one sees
+// must not go on taking the typing, not even the right password.
+TEST_F(UnlockPromptTest, ADestroyedPromptWindowCancelsThePrompt) {
+    StorePassword("secret");
+    EXPECT_EQ(Prompt({[] {
+                  Type("secret");
+                  platform::CoreEventSink().OnWindowLost(platform::NativeOf(dialog));
+              },
+              [] { Press(VK_RETURN); }}),
+              0);
+    EXPECT_FALSE(IsWindow(dialog));
+}

@@ -9,3 +9,17 @@ BOOL HostInputLocked(HWND saver) {
 }
 
 void HostGuardLock() { platform::CurrentBackend().GuardLockedProcess(); }
+
+namespace {
+SaverWindowKeeper saverWindowKeeper = nullptr;
+}  // namespace
+
+void HostKeepSaverWindowWhen(SaverWindowKeeper keeper) { saverWindowKeeper = keeper; }
+
+namespace platform {
+
+bool HostKeepsSaverWindow() { return saverWindowKeeper != nullptr && saverWindowKeeper(); }
+
+void ResetHost() { saverWindowKeeper = nullptr; }
+
+}  // namespace platform

@@ -34,18 +34,23 @@ bool TakePosted(HWND filter, UINT first, UINT last, bool remove, MSG* msg) {
     return false;
 }
 
+bool TakeQuit(UINT first, UINT last, bool remove, MSG* msg) {
+    if (!quitPending || !InMessageRange(WM_QUIT, first, last)) return false;
+    *msg = MSG{};
+    msg->message = WM_QUIT;
+    msg->wParam = static_cast<WPARAM>(quitCode);
+    msg->time = CurrentBackend().Now();
+    msg->pt = CursorNow();
+    if (remove) quitPending = false;
+    return true;
+}
+
 bool NextMessage(HWND filter, UINT first, UINT last, bool remove, MSG* msg) {
-    if (TakePosted(filter, first, last, remove, msg)) return true;
-    if (quitPending && InMessageRange(WM_QUIT, first, last)) {
-        *msg = MSG{};
-        msg->message = WM_QUIT;
-        msg->wParam = static_cast<WPARAM>(quitCode);
-        msg->time = CurrentBackend().Now();
-        msg->pt = CursorNow();
-        if (remove) quitPending = false;
-        return true;
-    }
+    if (TakePosted(filter, first, last, remove, msg) || TakeQuit(first, last, remove, msg)) return true;
     if (NextInputMessage(filter, first, last, remove, msg)) return true;
+    // Input that became no message may have posted one on the way (a window
+    // that another program destroyed is destroyed here too).
+    if (TakePosted(filter, first, last, remove, msg) || TakeQuit(first, last, remove, msg)) return true;
     bool found = (InMessageRange(WM_PAINT, first, last) && NextPaintMessage(filter, msg)) ||
                  (InMessageRange(WM_TIMER, first, last) && NextTimerMessage(filter, remove, msg));
     if (found) {

@@ -34,20 +34,6 @@ bool DrawsOwnFrameAs(WindowRole role, DWORD style) {
            (role == WindowRole::Managed && !CurrentBackend().WindowManagerDecorates());
 }
 
-// The native window of a new top-level window; it starts hidden.
-bool CreateNative(Window& w, const char* title) {
-    WindowSpec spec;
-    spec.role = w.role;
-    spec.bounds = w.bounds;
-    spec.title = Windows1252ToUtf8(title != nullptr ? title : "");
-    spec.className = w.windowClass->name;
-    spec.hideCursor = w.role == WindowRole::Saver && !w.windowClass->cursor;
-    spec.ownFrame = w.frame.top > 0;
-    if (Window* owner = LookupWindow(w.owner)) spec.transientFor = owner->native;
-    w.native = CurrentBackend().CreateWindow(spec);
-    return w.native != 0;
-}
-
 // WM_DESTROY, the children, WM_NCDESTROY, then the window is gone.
 void DestroyTree(HWND handle) {
     if (Window* w = LookupWindow(handle)) w->destroying = true;
@@ -76,6 +62,20 @@ void Discard(HWND handle) {
 }
 
 }  // namespace
+
+bool CreateNative(Window& w, const char* title) {
+    WindowSpec spec;
+    spec.role = w.role;
+    spec.bounds = w.bounds;
+    spec.title = Windows1252ToUtf8(title != nullptr ? title : "");
+    spec.className = w.windowClass->name;
+    spec.hideCursor = w.role == WindowRole::Saver && !w.windowClass->cursor;
+    spec.ownFrame = w.frame.top > 0;
+    if (Window* owner = LookupWindow(w.owner)) spec.transientFor = owner->native;
+    w.native = CurrentBackend().CreateWindow(spec);
+    return w.native != 0;
+}
+
 }  // namespace platform
 
 using namespace platform;
