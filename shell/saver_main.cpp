@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "password/lock_settings.h"
 #include "platform/gdi.h"
 #include "platform/host.h"
 #include "platform/kernel.h"
@@ -12,6 +13,7 @@
 #include "resources/exports.h"
 #include "resources/resource_ids.h"
 #include "settings/settings_state.h"
+#include "shell/saver_guard.h"
 #include "shell/saver_state.h"
 
 namespace {
@@ -35,11 +37,17 @@ RunMode ModeFromCommandLine(LPCSTR commandLine) {
     return RunMode::ConfigureUnowned;
 }
 
+}  // namespace
+
+BOOL IsSaverCommandLine(LPCSTR commandLine) { return ModeFromCommandLine(commandLine) == RunMode::Saver; }
+
+namespace {
+
 // A protected saver that does not hold the grabs would only look like a lock:
 // input would still reach the programs behind it.
 bool ProtectedWithoutLock() {
     if (HostInputLocked(saverWindow)) return false;
-    return GetPrivateProfileInt(appSection, protectedKeyName, 0, iniFileName) != 0;
+    return ProtectionStillOn();
 }
 
 }  // namespace
@@ -74,6 +82,7 @@ int SaverMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine,
             DestroyWindow(saverWindow);
             exitCode = EXIT_CANNOT_LOCK;
         } else {
+            GuardSaverWindow();
             HostSaverShown(saverWindow);
             exitCode = RunMessageLoop();
         }

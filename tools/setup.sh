@@ -5,10 +5,11 @@ set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config
-    libx11-dev libxft-dev libfontconfig-dev fonts-dejavu-core
+    libx11-dev libxext-dev libxft-dev libfontconfig-dev fonts-dejavu-core
     libgif-dev
     libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev
-    xvfb xdotool x11-utils x11-apps openbox
+    xvfb xdotool x11-utils x11-apps x11-xkb-utils openbox
+    clang libclang-rt-dev
     libxss-dev x11-xserver-utils procps passwd xscreensaver xsecurelock
 )
 

@@ -95,6 +95,8 @@ public:
     virtual void OnExpose(NativeWindow window, Rect area) = 0;
     virtual void OnFocus(NativeWindow window, bool gained) = 0;
     virtual void OnCloseRequest(NativeWindow window) = 0;
+    // Another program destroyed the window; the backend has forgotten it.
+    virtual void OnWindowLost(NativeWindow window) = 0;
     virtual void OnScreenSize(Size size) = 0;
 };
 
@@ -125,6 +127,9 @@ public:
     // The saver window is on the screen and, when protected, holds the input:
     // the host's idle machinery may learn that the screen is covered.
     virtual void SaverShown(NativeWindow /*saver*/) {}
+    // The saver has become a lock: from now on the process is not to be
+    // ended from its terminal, nor read by a debugger or a core dump.
+    virtual void GuardLockedProcess() {}
 
     virtual Point CursorPos() = 0;
     virtual void SetCursorPos(Point screen) = 0;  // kept on the screen

@@ -322,19 +322,12 @@ case_hosted_refusals() {
 # Runs a command as the unprivileged test user when run as root, else as is.
 as_test_user() {
     if [ "$(id -u)" = 0 ]; then
-        setpriv --reuid="$TEST_USER" --regid="$TEST_USER" --clear-groups -- "$@"
+        setpriv --reuid="$TEST_USER" --regid="$(id -g "$TEST_USER")" --clear-groups -- "$@"
     else
         "$@"
     fi
 }
 
-ensure_test_user() {
-    [ "$(id -u)" = 0 ] || return 0
-    id "$TEST_USER" >/dev/null 2>&1 && return 0
-    PATH="$PATH:/usr/sbin:/sbin" useradd --system --user-group --no-create-home \
-        --home-dir /nonexistent --shell /usr/sbin/nologin "$TEST_USER" 2>"$work/useradd.err" ||
-        id "$TEST_USER" >/dev/null 2>&1 || fail "cannot create the test user $TEST_USER"
-}
 
 # A copy of the program that the test user can run, at a path of this run's
 # own, so that its processes are told apart from those of other runs.
@@ -383,7 +376,7 @@ xscreensaver_grab_failures() {
 case_xscreensaver() {
     command -v xscreensaver >/dev/null || fail "xscreensaver is missing: run tools/setup.sh --tests"
     start_display
-    ensure_test_user
+    test_user >/dev/null || exit 1
     private_copy
     xss_home=$work/home
     mkdir -p "$xss_home/config"
@@ -398,7 +391,7 @@ unfade: False
 splash: False
 programs: scurrimps --root \n
 EOF
-    [ "$(id -u)" = 0 ] && chown -R "$TEST_USER:" "$xss_home"
+    [ "$(id -u)" = 0 ] && chown -R "$TEST_USER:$(id -g "$TEST_USER")" "$xss_home"
     as_test_user test -x "$hosted" ||
         fail "$TEST_USER cannot run $hosted: let TMPDIR be a directory every user can enter"
     as_test_user env -i HOME="$xss_home" DISPLAY="$DISPLAY" PATH="$work/bin:/usr/bin:/bin" \

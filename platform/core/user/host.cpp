@@ -12,3 +12,18 @@ void HostSaverShown(HWND saver) {
     platform::NativeWindow native = platform::NativeOf(saver);
     if (native != 0) platform::CurrentBackend().SaverShown(native);
 }
+void HostGuardLock() { platform::CurrentBackend().GuardLockedProcess(); }
+
+namespace {
+SaverWindowKeeper saverWindowKeeper = nullptr;
+}  // namespace
+
+void HostKeepSaverWindowWhen(SaverWindowKeeper keeper) { saverWindowKeeper = keeper; }
+
+namespace platform {
+
+bool HostKeepsSaverWindow() { return saverWindowKeeper != nullptr && saverWindowKeeper(); }
+
+void ResetHost() { saverWindowKeeper = nullptr; }
+
+}  // namespace platform
