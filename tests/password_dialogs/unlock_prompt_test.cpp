@@ -6,6 +6,7 @@
 #include "password_dialog_fixture.h"
 #include "platform/user.h"
 #include "resources/resource_ids.h"
+#include "shell/saver_main.h"
 
 namespace {
 
@@ -62,6 +63,19 @@ TEST_F(UnlockPromptTest, OpensCentredTitledWithCloseGreyedAndFocusInTheField) {
         EXPECT_TRUE(HasFocus(kPasswordField));
         Press(VK_ESCAPE);
     }});
+}
+
+// The prompt over the running saver offers no help: the request that F1
+// sends there is ignored, and no help window opens over the lock.
+TEST_F(UnlockPromptTest, HelpRequestsAreIgnored) {
+    StorePassword("secret");
+    Prompt({[this] { PostMessage(dialog, helpMessage, 0, 0); },
+            [this] {
+                EXPECT_TRUE(headless::HelpRequests().empty());
+                EXPECT_TRUE(headless::MessageBoxes().empty());
+                EXPECT_EQ(GetActiveWindow(), dialog);
+                Press(VK_ESCAPE);
+            }});
 }
 
 TEST_F(UnlockPromptTest, RightPasswordInAnyLetterCaseUnlocks) {
