@@ -50,6 +50,7 @@ void HeadlessBackend::Reset(int screenWidth, int screenHeight) {
     copies_.clear();
     windowManager_ = false;
     foreignActive_ = 0;
+    inputHeld_ = true;
 }
 
 // Never one of the program's own windows, whatever a test named.
@@ -239,5 +240,7 @@ bool HeadlessBackend::Wait(platform::EventSink& sink, std::optional<std::uint32_
 void SetWindowManagerDecorates(bool decorates) { TheBackend().SetWindowManager(decorates); }
 
 void SetForeignActiveWindow(platform::NativeWindow native) { TheBackend().SetForeignActive(native); }
+
+void SetInputHeld(bool held) { TheBackend().SetInputHeld(held); }
 
 }  // namespace headless

@@ -3,24 +3,23 @@
 #include <cstring>
 #include <string>
 
-#include "password/change_password.h"
+#include "password/password_state.h"
 #include "password_dialog_fixture.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
+#include "resources/exports.h"
 #include "resources/resource_ids.h"
+#include "settings/settings_state.h"
 #include "settings/settings_store.h"
 #include "shell/saver_main.h"
+#include "shell/saver_state.h"
 
 namespace {
-
-constexpr int kOldLabel = 100, kNewLabel = 101, kRetypeLabel = 102;
-constexpr int kOldField = 104, kNewField = 105, kRetypeField = 106;
-constexpr int kHelpButton = 109;
 
 class ChangePasswordTest : public PasswordDialogTest {
 protected:
     int Change(std::vector<std::function<void()>> steps) {
-        return Run(DLG_CHANGE_PASSWORD, DLGCHANGEPASSWORD, std::move(steps));
+        return Run(IDD_CHANGE_PASSWORD, DLGCHANGEPASSWORD, std::move(steps));
     }
     std::string Stored() const {
         char buffer[64];
@@ -28,7 +27,7 @@ protected:
         return buffer;
     }
     void ExpectNewFieldsEnabled(bool enabled) const {
-        for (int id : {kNewField, kNewLabel, kRetypeField, kRetypeLabel})
+        for (int id : {IDC_NEW_FIELD, IDC_NEW_LABEL, IDC_RETYPE_FIELD, IDC_RETYPE_LABEL})
             EXPECT_EQ(Enabled(id), enabled) << "control " << id;
     }
     void ExpectStopBox(const char* text) const {
@@ -54,9 +53,9 @@ protected:
 
 TEST_F(ChangePasswordTest, SetModeEnablesOkOnlyWhileTheNewFieldHoldsText) {
     Change({[this] {
-                EXPECT_FALSE(Enabled(kOldField));
-                EXPECT_FALSE(Enabled(kOldLabel));
-                EXPECT_TRUE(HasFocus(kNewField));
+                EXPECT_FALSE(Enabled(IDC_OLD_FIELD));
+                EXPECT_FALSE(Enabled(IDC_OLD_LABEL));
+                EXPECT_TRUE(HasFocus(IDC_NEW_FIELD));
                 EXPECT_FALSE(Enabled(IDOK));
                 EXPECT_EQ(DefaultId(), IDCANCEL);
                 Type("a");
@@ -78,7 +77,7 @@ TEST_F(ChangePasswordTest, SetModeEnablesOkOnlyWhileTheNewFieldHoldsText) {
 TEST_F(ChangePasswordTest, ChangeModeEnablesTheNewFieldsWhileTheOldFieldHoldsText) {
     StorePassword("secret");
     Change({[this] {
-                EXPECT_TRUE(HasFocus(kOldField));
+                EXPECT_TRUE(HasFocus(IDC_OLD_FIELD));
                 ExpectNewFieldsEnabled(false);
                 EXPECT_TRUE(Enabled(IDOK));
                 EXPECT_EQ(DefaultId(), IDOK);
@@ -133,9 +132,9 @@ TEST_F(ChangePasswordTest, WrongOldPasswordClearsAllFields) {
                       },
                       [this] {
                           ExpectStopBox(wrongOldPasswordText);
-                          for (int id : {kOldField, kNewField, kRetypeField}) EXPECT_EQ(Text(id), "") << id;
+                          for (int id : {IDC_OLD_FIELD, IDC_NEW_FIELD, IDC_RETYPE_FIELD}) EXPECT_EQ(Text(id), "") << id;
                           ExpectNewFieldsEnabled(false);
-                          EXPECT_TRUE(HasFocus(kOldField));
+                          EXPECT_TRUE(HasFocus(IDC_OLD_FIELD));
                           EXPECT_TRUE(IsWindowVisible(dialog));
                           Press(VK_ESCAPE);
                       }}),
@@ -155,10 +154,10 @@ TEST_F(ChangePasswordTest, MismatchClearsTheNewFieldsAndKeepsTheOld) {
             },
             [this] {
                 ExpectStopBox(mismatchText);
-                EXPECT_EQ(Text(kOldField), "secret");
-                EXPECT_EQ(Text(kNewField), "");
-                EXPECT_EQ(Text(kRetypeField), "");
-                EXPECT_TRUE(HasFocus(kNewField));
+                EXPECT_EQ(Text(IDC_OLD_FIELD), "secret");
+                EXPECT_EQ(Text(IDC_NEW_FIELD), "");
+                EXPECT_EQ(Text(IDC_RETYPE_FIELD), "");
+                EXPECT_TRUE(HasFocus(IDC_NEW_FIELD));
                 Press(VK_ESCAPE);
             }});
     EXPECT_EQ(Stored(), Encoded("secret"));
@@ -175,7 +174,7 @@ TEST_F(ChangePasswordTest, MismatchInSetModeMakesCancelTheDefaultAgain) {
                 ExpectStopBox(mismatchText);
                 EXPECT_FALSE(Enabled(IDOK));
                 EXPECT_EQ(DefaultId(), IDCANCEL);
-                EXPECT_TRUE(HasFocus(kNewField));
+                EXPECT_TRUE(HasFocus(IDC_NEW_FIELD));
                 Press(VK_ESCAPE);
             }});
     EXPECT_EQ(Stored(), "<none>");
@@ -210,7 +209,7 @@ TEST_F(ChangePasswordTest, CancelWritesNothing) {
 TEST_F(ChangePasswordTest, FieldsAreLimitedToTwentyCharacters) {
     Change({[] { Press(VK_ESCAPE); }});
     ASSERT_EQ(Limits().size(), 3u);
-    const int fields[] = {kOldField, kNewField, kRetypeField};
+    const int fields[] = {IDC_OLD_FIELD, IDC_NEW_FIELD, IDC_RETYPE_FIELD};
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(Limits()[i].fieldId, fields[i]);
         EXPECT_EQ(Limits()[i].limit, 20u);
@@ -221,7 +220,7 @@ TEST_F(ChangePasswordTest, FieldsAreLimitedToTwentyCharacters) {
 // so the old password is put in by the program.
 TEST_F(ChangePasswordTest, StoredValueIsReadByItsFirstTwentyCharacters) {
     StoreRawPassword(Encoded("abcdefghijklmnopqrst") + "EXTRA");
-    EXPECT_EQ(Change({[this] { SetDlgItemText(dialog, kOldField, "abcdefghijklmnopqrst"); },
+    EXPECT_EQ(Change({[this] { SetDlgItemText(dialog, IDC_OLD_FIELD, "abcdefghijklmnopqrst"); },
                       [] {
                           Press(VK_TAB);
                           Type("x");
@@ -235,7 +234,7 @@ TEST_F(ChangePasswordTest, StoredValueIsReadByItsFirstTwentyCharacters) {
 
 TEST_F(ChangePasswordTest, HelpShowsTheTopicAndClosesWithTheDialog) {
     HWND help;
-    Change({[this] { Click(kHelpButton); },
+    Change({[this] { Click(IDC_PASSWORD_HELP); },
             [this, &help] {
                 help = GetActiveWindow();
                 EXPECT_NE(help, dialog);
@@ -276,7 +275,7 @@ TEST_F(ChangePasswordTest, HelpThatCannotStartShowsTheFailureMessage) {
         }
         Change({[&makeHelpFail, this] {
                     makeHelpFail();
-                    Click(kHelpButton);
+                    Click(IDC_PASSWORD_HELP);
                 },
                 [this] {
                     PostMessage(dialog, helpMessage, 0, 0);  // what F1 sends
@@ -311,7 +310,7 @@ TEST_F(ChangePasswordTest, NoHelpQuitWithoutAnyHelpRequest) {
 // Help started once in the run is asked to quit by every later close of the
 // dialog, by Cancel and by OK.
 TEST_F(ChangePasswordTest, HelpStartedEarlierIsAskedToQuitOnOkAndCancel) {
-    Change({[this] { Click(kHelpButton); }, [] { Press(VK_ESCAPE); /* closes the help window */ },
+    Change({[this] { Click(IDC_PASSWORD_HELP); }, [] { Press(VK_ESCAPE); /* closes the help window */ },
             [] { Press(VK_ESCAPE); }});
     EXPECT_EQ(HelpQuits(), 1);
     Change({[] { Press(VK_ESCAPE); }});
@@ -339,7 +338,7 @@ TEST_F(ChangePasswordTest, FailedWriteIsReportedAndTheDialogStaysOpen) {
                           Press(VK_RETURN);
                       },
                       [this, &before] {
-                          std::string text = "The password could not be saved to " + dir + "/control.ini.";
+                          std::string text = "The password could not be saved to " + configDir + "/control.ini.";
                           ExpectStopBox(text.c_str());
                           EXPECT_TRUE(IsWindowVisible(dialog));
                           EXPECT_EQ(FileText(), before);
@@ -351,7 +350,7 @@ TEST_F(ChangePasswordTest, FailedWriteIsReportedAndTheDialogStaysOpen) {
 
 // File names are UTF-8; the box shows them in the dialogs' Windows-1252.
 TEST_F(ChangePasswordTest, TheFailedFileIsNamedInTheDialogsCharacterSet) {
-    headless::SetConfigDir(dir + "/zo\xC3\xAB\xE2\x98\x83");  // zoë and a snowman
+    headless::SetConfigDir(configDir + "/zo\xC3\xAB\xE2\x98\x83");  // zoë and a snowman
     headless::FailOperation(headless::Operation::ProfileWrite);
     Change({[] {
                 Type("x");
@@ -360,7 +359,7 @@ TEST_F(ChangePasswordTest, TheFailedFileIsNamedInTheDialogsCharacterSet) {
                 Press(VK_RETURN);
             },
             [this] {
-                std::string text = "The password could not be saved to " + dir + "/zo\xEB?/control.ini.";
+                std::string text = "The password could not be saved to " + configDir + "/zo\xEB?/control.ini.";
                 ExpectStopBox(text.c_str());
                 Press(VK_ESCAPE);
             }});
