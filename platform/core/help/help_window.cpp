@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/constants.h"
+#include "platform/core/dialog/classic_look.h"
 #include "platform/core/dialog/dialog_frame.h"
 #include "platform/core/help/help_internal.h"
 #include "platform/core/user/user_internal.h"
@@ -27,11 +28,13 @@ constexpr int kScrollBarWidth = 16;
 constexpr WPARAM VK_PRIOR = 0x21;
 constexpr WPARAM VK_NEXT = 0x22;
 
-const COLORREF kPaper = RGB(255, 255, 255);
-const COLORREF kInk = RGB(0, 0, 0);
-const COLORREF kTrack = RGB(224, 224, 224);
-const COLORREF kFace = RGB(192, 192, 192);
-const COLORREF kShadow = RGB(128, 128, 128);
+using look::Fill;
+using look::MakeRect;
+
+// Black on white, as a page; the scroll bar in the dialogs' classic look.
+constexpr COLORREF kPaper = look::kFieldBackground;
+constexpr COLORREF kInk = look::kText;
+constexpr COLORREF kTrack = RGB(224, 224, 224);
 
 // A piece of the topic laid out at the window's width, in content
 // coordinates (0 at the top of the title).
@@ -119,15 +122,6 @@ struct ScrollBar {
     int trackTop = 0, trackLength = 0, thumbLength = 0;
 };
 
-RECT MakeRect(int left, int top, int right, int bottom) {
-    RECT r;
-    r.left = static_cast<std::int16_t>(left);
-    r.top = static_cast<std::int16_t>(top);
-    r.right = static_cast<std::int16_t>(right);
-    r.bottom = static_cast<std::int16_t>(bottom);
-    return r;
-}
-
 ScrollBar ScrollBarNow() {
     const RECT client = ClientRect();
     const int left = client.right - kScrollBarWidth, right = client.right, height = client.bottom;
@@ -157,12 +151,6 @@ void ScrollBy(int pixels) { ScrollTo(view.scroll + pixels); }
 
 bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
-void Fill(HDC dc, const RECT& r, COLORREF color) {
-    HBRUSH brush = CreateSolidBrush(color);
-    FillRect(dc, &r, brush);
-    DeleteObject(brush);
-}
-
 // A small solid triangle pointing up or down, centred in box.
 void PaintArrow(HDC dc, const RECT& box, bool up) {
     const int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
@@ -173,10 +161,8 @@ void PaintArrow(HDC dc, const RECT& box, bool up) {
 }
 
 void PaintButtonFace(HDC dc, const RECT& box) {
-    Fill(dc, box, kFace);
-    HBRUSH shadow = CreateSolidBrush(kShadow);
-    FrameRect(dc, &box, shadow);
-    DeleteObject(shadow);
+    Fill(dc, box, look::kFace);
+    look::RaisedBevel(dc, box);
 }
 
 void PaintScrollBar(HDC dc) {
