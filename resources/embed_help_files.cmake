@@ -4,6 +4,7 @@
 # embedded byte for byte.
 
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/write_module_part.cmake)
 
 set(arrays "")
 set(entries "")
@@ -29,19 +30,4 @@ foreach(pair IN LISTS HELP_FILES)
     math(EXPR index "${index} + 1")
 endforeach()
 
-file(WRITE "${OUTPUT}.tmp"
-"// Made at build time by resources/embed_help_files.cmake from the help
-// files; edit those, not this.
-#include \"resources/module_parts.h\"
-
-namespace {
-${arrays}
-}  // namespace
-
-const HelpFileResource moduleHelpFiles[] = {
-${entries}};
-const std::size_t moduleHelpFileCount = sizeof moduleHelpFiles / sizeof moduleHelpFiles[0];
-")
-# keep the old file, and its time stamp, when nothing changed
-file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
-file(REMOVE "${OUTPUT}.tmp")
+write_module_part("${OUTPUT}" "embed_help_files.cmake from the help files" HelpFileResource moduleHelpFiles moduleHelpFileCount "${arrays}" "${entries}")
