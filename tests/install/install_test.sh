@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
-# install_test.sh CASE BUILD_DIR
-#   tree: `cmake --install` into a temporary prefix puts every file in place,
-#         and each one is what its readers expect;
-#   deb:  `cpack -G DEB` makes a package of those files with its dependencies.
+# install_test.sh CASE BUILD_DIR XPROBE
+#   tree:    `cmake --install` into a temporary prefix puts every file in
+#            place, and each one is what its readers expect;
+#   deb:     `cpack -G DEB` makes a package of those files with its
+#            dependencies;
+#   desktop: the installed desktop entry's command opens the settings dialog
+#            (on an Xvfb display of its own).
 set -uo pipefail
-case_name=$1
-build=$2
+case_name=${1:?case}
+build=${2:?build directory}
+xprobe=${3:?path of xprobe}
+case_label=install.$case_name
+SCREEN_WIDTH=800
+SCREEN_HEIGHT=600
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/install-test.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+# shellcheck source-path=SCRIPTDIR source=../e2e_support/e2e_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e_support/e2e_lib.sh"
+begin_run install-test
 
-fail() {
-    echo "FAIL (install.$case_name): $*" >&2
-    exit 1
-}
 need() {
     command -v "$1" >/dev/null || fail "$1 is missing: run tools/setup.sh --tests"
 }
@@ -79,22 +83,30 @@ check_tree() {
     done
 
     grep -q '^MIT License' "$prefix/share/doc/scurrimps/LICENSE" || fail "LICENSE is not the MIT licence"
+
+    # The installed programs run from where they are.
+    "$prefix/bin/zikview" --seed 0 --width 64 --height 48 --ziks 1 --ticks 1 --trace >/dev/null ||
+        fail "the installed zikview does not run"
 }
 
-case $case_name in
-tree)
-    cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 ||
+install_into() {
+    cmake --install "$build" --prefix "$1" >"$work/install.log" 2>&1 ||
         { cat "$work/install.log" >&2; fail "cmake --install failed"; }
+}
+
+case_tree() {
+    install_into "$work/prefix"
     check_tree "$work/prefix"
-    ;;
-deb)
+}
+
+case_deb() {
     need dpkg-deb
     (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out") \
         >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log" >&2; fail "cpack -G DEB failed"; }
     shopt -s nullglob
-    debs=("$work"/out/scurrimps_*.deb)
+    local debs=("$work"/out/scurrimps_*.deb)
     [ ${#debs[@]} -eq 1 ] || fail "cpack made ${#debs[@]} packages, not one"
-    deb=${debs[0]}
+    local deb=${debs[0]} depends d
     [ "$(dpkg-deb -f "$deb" Package)" = scurrimps ] || fail "the package is not called scurrimps"
     depends=$(dpkg-deb -f "$deb" Depends)
     for d in libx11-6 libxft2 libc6 libstdc++6; do
@@ -102,9 +114,23 @@ deb)
     done
     dpkg-deb -x "$deb" "$work/root" || fail "the package does not unpack"
     check_tree "$work/root/usr"
-    ;;
-*)
-    fail "unknown case"
-    ;;
-esac
-echo "PASS (install.$case_name)"
+}
+
+# The command line of the entry's Exec key, run as a desktop would run it,
+# with the installed bin/ on the PATH.
+case_desktop() {
+    install_into "$work/prefix"
+    local exec
+    exec=$(sed -n 's/^Exec=//p' "$work/prefix/share/applications/scurrimps.desktop")
+    [ -n "$exec" ] || fail "the desktop entry has no Exec line"
+    start_display
+    read -r -a command <<<"$exec"
+    PATH="$work/prefix/bin:$PATH" "${command[@]}" >"$work/desktop.out" 2>"$work/desktop.err" &
+    started+=($!)
+    local pid=$!
+    local dialog
+    dialog=$(wait_window find-name Scurrimps "$pid") || exit 1
+    viewable "$dialog" || fail "the settings dialog is not shown"
+}
+
+run_case
