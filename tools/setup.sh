@@ -12,11 +12,12 @@ packages=(
     libx11-dev libxft-dev libfontconfig-dev fonts-dejavu-core
     libgif-dev
 )
-# The tests: GoogleTest and Google Benchmark; Xvfb, xdotool, the X utilities
-# and a window manager for the end-to-end tests; the checkers and packaging
-# tools of the install and package tests.
+# The tests: GoogleTest and Google Benchmark, and libXtst for the benchmarks'
+# start-up probe; Xvfb, xdotool, the X utilities and a window manager for the
+# end-to-end tests; the checkers and packaging tools of the install and
+# package tests.
 test_packages=(
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev
     xvfb xdotool x11-utils x11-apps openbox
     libxml2-utils desktop-file-utils groff-base file dpkg-dev
 )

@@ -11,6 +11,8 @@
 //   xprobe region ID          the same counts inside the window's rectangle:
 //                             a dialog really on top shows its grey face there,
 //                             one hidden behind the saver only black and white
+//   xprobe image ID           the window's own image: "width height", then one
+//                             line a row, '#' white, '.' black, '?' any other
 //   xprobe grab               grab keyboard and pointer, print "grabbed", sleep
 //   xprobe grab-held          exit 0 when another client holds both grabs
 //
@@ -160,6 +162,26 @@ int WindowPixels(Display* display, Window window) {
     return CountPixels(display, left, top, right - left, bottom - top);
 }
 
+int PrintImage(Display* display, Window window) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) return 1;
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!image) return 1;
+    const unsigned long white = image->red_mask | image->green_mask | image->blue_mask;
+    std::printf("%d %d\n", attributes.width, attributes.height);
+    std::string row(static_cast<std::size_t>(attributes.width), '.');
+    for (int y = 0; y < attributes.height; ++y) {
+        for (int x = 0; x < attributes.width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y) & white;
+            row[static_cast<std::size_t>(x)] = pixel == white ? '#' : pixel == 0 ? '.' : '?';
+        }
+        std::printf("%s\n", row.c_str());
+    }
+    XDestroyImage(image);
+    return 0;
+}
+
 int Grab(Display* display) {
     Window root = DefaultRootWindow(display);
     if (XGrabKeyboard(display, root, True, GrabModeAsync, GrabModeAsync, CurrentTime) !=
@@ -197,7 +219,7 @@ Window WindowArgument(const char* text) { return static_cast<Window>(std::strtou
 
 int Usage() {
     std::fputs("usage: xprobe find-class CLASS | find-name NAME | geometry ID | top | screen | "
-               "pixels | region ID | grab | grab-held\n",
+               "pixels | region ID | image ID | grab | grab-held\n",
                stderr);
     return 2;
 }
@@ -230,6 +252,8 @@ int main(int argc, char** argv) {
         status = Pixels(display);
     } else if (command == "region" && argc == 3) {
         status = WindowPixels(display, WindowArgument(argv[2]));
+    } else if (command == "image" && argc == 3) {
+        status = PrintImage(display, WindowArgument(argv[2]));
     } else if (command == "grab" && argc == 2) {
         status = Grab(display);
     } else if (command == "grab-held" && argc == 2) {

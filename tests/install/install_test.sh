@@ -109,7 +109,7 @@ case_deb() {
     local deb=${debs[0]} depends d
     [ "$(dpkg-deb -f "$deb" Package)" = scurrimps ] || fail "the package is not called scurrimps"
     depends=$(dpkg-deb -f "$deb" Depends)
-    for d in libx11-6 libxft2 libc6 libstdc++6; do
+    for d in libx11-6 libxft2 libc6 libgif7; do
         [[ ", $depends," == *", $d"[\ ,]* ]] || fail "the package does not depend on $d: $depends"
     done
     dpkg-deb -x "$deb" "$work/root" || fail "the package does not unpack"
