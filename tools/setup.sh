@@ -9,7 +9,7 @@ set -euo pipefail
 # a font for the dialogs, and giflib for zikview.
 packages=(
     build-essential cmake pkg-config
-    libx11-dev libxft-dev libfontconfig-dev fonts-dejavu-core
+    libx11-dev libxext-dev libxft-dev libfontconfig-dev fonts-dejavu-core
     libgif-dev
 )
 # The tests: GoogleTest and Google Benchmark, and libXtst for the benchmarks'
@@ -18,7 +18,8 @@ packages=(
 # package tests.
 test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev
-    xvfb xdotool x11-utils x11-apps openbox
+    xvfb xdotool x11-utils x11-apps x11-xkb-utils openbox
+    clang libclang-rt-dev
     libxml2-utils desktop-file-utils groff-base file dpkg-dev
 )
 

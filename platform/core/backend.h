@@ -98,6 +98,8 @@ public:
     virtual void OnCloseRequest(NativeWindow window) = 0;
     // A window manager gave a resizable window a new size.
     virtual void OnResize(NativeWindow window, Size size) = 0;
+    // Another program destroyed the window; the backend has forgotten it.
+    virtual void OnWindowLost(NativeWindow window) = 0;
     virtual void OnScreenSize(Size size) = 0;
 };
 
@@ -125,6 +127,9 @@ public:
     // True when a window manager frames the Managed windows; without one the
     // core draws their frame and caption bar itself.
     virtual bool WindowManagerDecorates() { return true; }
+    // The saver has become a lock: from now on the process is not to be
+    // ended from its terminal, nor read by a debugger or a core dump.
+    virtual void GuardLockedProcess() {}
 
     virtual Point CursorPos() = 0;
     virtual void SetCursorPos(Point screen) = 0;  // kept on the screen

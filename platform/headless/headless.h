@@ -114,6 +114,10 @@ void SetWindowManagerDecorates(bool decorates);
 void SetForeignActiveWindow(platform::NativeWindow native);
 void SetInputHeld(bool held);
 
+// Whether the saver asked, since Reset, for its process to be guarded as a
+// lock's (a real host then ignores the terminal's signals and forbids dumps).
+bool LockGuarded();
+
 // WinHelp requests, in order, with the help engine's answer. Reset empties
 // the record.
 struct HelpRequest {

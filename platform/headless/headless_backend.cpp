@@ -50,6 +50,7 @@ void HeadlessBackend::Reset(int screenWidth, int screenHeight) {
     copies_.clear();
     windowManager_ = false;
     foreignActive_ = 0;
+    lockGuarded_ = false;
     inputHeld_ = true;
 }
 
@@ -73,6 +74,7 @@ const NativeRecord* HeadlessBackend::Find(platform::NativeWindow window) const {
 }
 
 platform::NativeWindow HeadlessBackend::CreateWindow(const platform::WindowSpec& spec) {
+    if (platform::ShouldFail(platform::Fault::CreateNativeWindow)) return 0;
     platform::NativeWindow id = nextNative_++;
     NativeRecord& record = windows_[id];
     record.spec = spec;
@@ -241,6 +243,7 @@ void SetWindowManagerDecorates(bool decorates) { TheBackend().SetWindowManager(d
 
 void SetForeignActiveWindow(platform::NativeWindow native) { TheBackend().SetForeignActive(native); }
 
+bool LockGuarded() { return TheBackend().LockGuarded(); }
 void SetInputHeld(bool held) { TheBackend().SetInputHeld(held); }
 
 }  // namespace headless

@@ -81,6 +81,8 @@ bool X11Backend::Open(const char* displayName) {
     Bool detectable = False;
     XkbSetDetectableAutoRepeat(display_, True, &detectable);
 
+    OpenShapeExtension();
+
     // The root's own configure events tell of a new screen size.
     XSelectInput(display_, root_, StructureNotifyMask);
     return true;

@@ -220,7 +220,7 @@ TEST_F(ChangePasswordTest, FieldsAreLimitedToTwentyCharacters) {
 // so the old password is put in by the program.
 TEST_F(ChangePasswordTest, StoredValueIsReadByItsFirstTwentyCharacters) {
     StoreRawPassword(Encoded("abcdefghijklmnopqrst") + "EXTRA");
-    EXPECT_EQ(Change({[this] { SetDlgItemText(dialog, IDC_OLD_FIELD, "abcdefghijklmnopqrst"); },
+    EXPECT_EQ(Change({[] { SetDlgItemText(dialog, IDC_OLD_FIELD, "abcdefghijklmnopqrst"); },
                       [] {
                           Press(VK_TAB);
                           Type("x");
@@ -235,7 +235,7 @@ TEST_F(ChangePasswordTest, StoredValueIsReadByItsFirstTwentyCharacters) {
 TEST_F(ChangePasswordTest, HelpShowsTheTopicAndClosesWithTheDialog) {
     HWND help;
     Change({[this] { Click(IDC_PASSWORD_HELP); },
-            [this, &help] {
+            [&help] {
                 help = GetActiveWindow();
                 EXPECT_NE(help, dialog);
                 EXPECT_EQ(WindowTitle(help), "Scurrimps Help");
@@ -243,7 +243,7 @@ TEST_F(ChangePasswordTest, HelpShowsTheTopicAndClosesWithTheDialog) {
                 EXPECT_EQ(helpOpened, 1);
                 PostMessage(dialog, helpMessage, 0, 0);  // what F1 sends
             },
-            [this, &help] {
+            [&help] {
                 ASSERT_EQ(headless::HelpRequests().size(), 2u);
                 for (const headless::HelpRequest& request : headless::HelpRequests()) {
                     EXPECT_EQ(request.window, dialog);
@@ -277,10 +277,10 @@ TEST_F(ChangePasswordTest, HelpThatCannotStartShowsTheFailureMessage) {
                     makeHelpFail();
                     Click(IDC_PASSWORD_HELP);
                 },
-                [this] {
+                [] {
                     PostMessage(dialog, helpMessage, 0, 0);  // what F1 sends
                 },
-                [this] {
+                [] {
                     ASSERT_EQ(headless::HelpRequests().size(), 2u);
                     for (const headless::HelpRequest& request : headless::HelpRequests()) {
                         EXPECT_EQ(request.command, HELP_CONTEXT);

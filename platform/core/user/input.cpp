@@ -21,7 +21,7 @@ constexpr DWORD kDoubleClickMs = 500;
 constexpr int kDoubleClickDistance = 4;
 
 struct InputEvent {
-    enum Kind { Key, Button, Motion, Focus, Close } kind = Key;
+    enum Kind { Key, Button, Motion, Focus, Close, Lost } kind = Key;
     NativeWindow native = 0;
     KeyEvent key;
     int button = 0;
@@ -290,7 +290,8 @@ std::optional<MSG> CandidateOf(const InputEvent& e, const MouseHit& hit) {
         case InputEvent::Key: return KeyCandidate(e);
         case InputEvent::Button:
         case InputEvent::Motion: return MouseCandidate(e, hit);
-        case InputEvent::Focus: break;
+        case InputEvent::Focus:
+        case InputEvent::Lost: break;
     }
     return std::nullopt;
 }
@@ -391,6 +392,12 @@ public:
         e.native = window;
         Push(e);
     }
+    void OnWindowLost(NativeWindow window) override {
+        InputEvent e;
+        e.kind = InputEvent::Lost;
+        e.native = window;
+        Push(e);
+    }
     void OnResize(NativeWindow window, Size size) override { FollowNativeSize(WindowFromNative(window), size); }
     void OnScreenSize(Size size) override { NoteScreenSize(size); }
 
@@ -412,11 +419,17 @@ EventSink& CoreEventSink() {
 // the search, for input is taken in order. Events that become no message
 // leave the queue whether the loop peeks or takes.
 bool NextInputMessage(HWND filter, UINT first, UINT last, bool remove, MSG* msg) {
+    RenewLostNatives();
     while (!events.empty()) {
         const InputEvent e = events.front();
         if (e.kind == InputEvent::Focus) {
             events.pop_front();
             TakeFocusEvent(e);
+            continue;
+        }
+        if (e.kind == InputEvent::Lost) {
+            events.pop_front();
+            HandleLostNative(e.native);
             continue;
         }
         if (IsMouseEvent(e) && (drag || CaptionDragAt(e))) {
