@@ -71,6 +71,7 @@ void X11Backend::Dispatch(XEvent& event, platform::EventSink& sink) {
     case UnmapNotify: DispatchUnmap(event.xany.window, *state); break;
     case VisibilityNotify: DispatchVisibility(event.xvisibility); break;
     case DestroyNotify: DispatchDestroy(event.xany.window, sink); break;
+    case ConfigureNotify: DispatchConfigure(event.xconfigure, *state, sink); break;
     default: break;
     }
 }
@@ -144,6 +145,17 @@ void X11Backend::DispatchVisibility(const XVisibilityEvent& visibility) {
         !OwnDialogBesideSaver()) {
         KeepSaverOnTop();
     }
+}
+
+// Only the size of a resizable window is news: where a window manager put a
+// frame is its own business (see ScreenPointOf).
+void X11Backend::DispatchConfigure(const XConfigureEvent& configure, WindowState& state,
+                                   platform::EventSink& sink) {
+    if (!state.resizable) return;
+    if (configure.width == state.bounds.Width() && configure.height == state.bounds.Height()) return;
+    state.bounds.right = state.bounds.left + configure.width;
+    state.bounds.bottom = state.bounds.top + configure.height;
+    sink.OnResize(configure.window, {configure.width, configure.height});
 }
 
 void X11Backend::DispatchDestroy(Window window, platform::EventSink& sink) {

@@ -15,6 +15,9 @@ namespace {
 constexpr long kInputEvents = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                               PointerMotionMask;
 constexpr long kWindowEvents = kInputEvents | ExposureMask | FocusChangeMask | StructureNotifyMask;
+// The least a resizable window may shrink to: its frame and a line of text.
+constexpr int kMinResizableWidth = 160;
+constexpr int kMinResizableHeight = 100;
 
 // Grabs fail while another program holds them, or before the window is on
 // the screen; such moments pass quickly.
@@ -112,6 +115,7 @@ platform::NativeWindow X11Backend::CreateWindow(const platform::WindowSpec& spec
     state.bounds = spec.bounds;
     state.parent = parent;
     state.ownFrame = spec.ownFrame;
+    state.resizable = spec.resizable;
     windows_[window] = state;
     if (spec.role == platform::WindowRole::Saver) {
         saver_ = window;
@@ -137,7 +141,7 @@ void X11Backend::SetNames(Window window, const std::string& utf8) {
 }
 
 void X11Backend::SetManagedHints(Window window, const platform::WindowSpec& spec) {
-    SetFixedSize(window, spec.bounds);
+    SetSizeHints(window, spec.bounds, spec.resizable);
     XWMHints hints{};
     hints.flags = InputHint | StateHint;
     hints.input = True;
@@ -148,25 +152,31 @@ void X11Backend::SetManagedHints(Window window, const platform::WindowSpec& spec
     XChangeProperty(display_, window, atoms_.netWmWindowType, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&dialog), 1);
     // A dialog frame: title, border and window menu; it can be moved and
-    // closed, not resized, minimised or maximised. One that draws its own
-    // frame asks for no second one, should a window manager start later.
+    // closed, and resized only when it says so; never minimised or maximised.
+    // One that draws its own frame asks for no second one, should a window
+    // manager start later.
     enum : long { kFunctions = 1, kDecorations = 2 };
-    enum : long { kMove = 4, kClose = 32 };
-    enum : long { kBorder = 2, kTitle = 8, kMenu = 16 };
-    const long decorations = spec.ownFrame ? 0 : kBorder | kTitle | kMenu;
-    long motifHints[5] = {kFunctions | kDecorations, kMove | kClose, decorations, 0, 0};
+    enum : long { kResize = 2, kMove = 4, kClose = 32 };
+    enum : long { kBorder = 2, kResizeHandle = 4, kTitle = 8, kMenu = 16 };
+    const long decorations =
+        spec.ownFrame ? 0 : kBorder | kTitle | kMenu | (spec.resizable ? long{kResizeHandle} : 0L);
+    const long functions = kMove | kClose | (spec.resizable ? long{kResize} : 0L);
+    long motifHints[5] = {kFunctions | kDecorations, functions, decorations, 0, 0};
     XChangeProperty(display_, window, atoms_.motifWmHints, atoms_.motifWmHints, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(motifHints), 5);
 }
 
-// Dialogs keep the size their template gives them, where the program put them.
-void X11Backend::SetFixedSize(Window window, platform::Rect bounds) {
+// Dialogs keep the size their template gives them, where the program put
+// them; a resizable window only asks for room for its frame and a line.
+void X11Backend::SetSizeHints(Window window, platform::Rect bounds, bool resizable) {
     XSizeHints hints{};
-    hints.flags = USPosition | PPosition | USSize | PSize | PMinSize | PMaxSize;
+    hints.flags = USPosition | PPosition | USSize | PSize | PMinSize | (resizable ? 0 : PMaxSize);
     hints.x = bounds.left;
     hints.y = bounds.top;
-    hints.width = hints.min_width = hints.max_width = std::max(1, bounds.Width());
-    hints.height = hints.min_height = hints.max_height = std::max(1, bounds.Height());
+    hints.width = hints.max_width = std::max(1, bounds.Width());
+    hints.height = hints.max_height = std::max(1, bounds.Height());  // unused when resizable
+    hints.min_width = resizable ? std::min(hints.width, kMinResizableWidth) : hints.width;
+    hints.min_height = resizable ? std::min(hints.height, kMinResizableHeight) : hints.height;
     XSetWMNormalHints(display_, window, &hints);
 }
 
@@ -237,7 +247,7 @@ void X11Backend::MoveWindow(platform::NativeWindow native, platform::Rect bounds
         origin.x -= parent->bounds.left;
         origin.y -= parent->bounds.top;
     }
-    if (state->role == platform::WindowRole::Managed) SetFixedSize(window, bounds);
+    if (state->role == platform::WindowRole::Managed) SetSizeHints(window, bounds, state->resizable);
     XMoveResizeWindow(display_, window, origin.x, origin.y,
                       static_cast<unsigned>(std::max(1, bounds.Width())),
                       static_cast<unsigned>(std::max(1, bounds.Height())));
