@@ -4,7 +4,8 @@
 # screen's pixel counts. Sourced, not run.
 #
 # The script sets case_name, scurrimps (the program), xprobe, SCREEN_WIDTH
-# and SCREEN_HEIGHT, and may set case_label, which FAIL and PASS name (the
+# and SCREEN_HEIGHT, and may set XVFB_OPTIONS (an array of more options for
+# the server, such as -dpi 192) and case_label, which FAIL and PASS name (the
 # case name by default). It may define fail_details, which reports a failure
 # (the programs' logs by default), and display_ready, which runs once the
 # display is up. It calls begin_run PREFIX before anything else and run_case
@@ -68,7 +69,7 @@ start_display() {
     # which; -wr: a white root, so any part of the screen the saver fails to
     # cover shows up as white.
     Xvfb -displayfd 3 -screen 0 "${SCREEN_WIDTH}x${SCREEN_HEIGHT}x24" -nolisten tcp -wr \
-        3>"$work/display" 2>"$work/xvfb.log" &
+        ${XVFB_OPTIONS[@]+"${XVFB_OPTIONS[@]}"} 3>"$work/display" 2>"$work/xvfb.log" &
     started+=($!)
     local i
     for ((i = 0; i < 100; i++)); do

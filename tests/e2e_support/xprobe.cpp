@@ -11,6 +11,7 @@
 //   xprobe region ID          the same counts inside the window's rectangle:
 //                             a dialog really on top shows its grey face there,
 //                             one hidden behind the saver only black and white
+//   xprobe white-box          "left top right bottom" around the white pixels
 //   xprobe grab               grab keyboard and pointer, print "grabbed", sleep
 //   xprobe grab-held          exit 0 when another client holds both grabs
 //
@@ -134,6 +135,32 @@ int CountPixels(Display* display, int left, int top, int width, int height) {
     return 0;
 }
 
+// The smallest rectangle around the white pixels of the screen (right and
+// bottom exclusive); exit status 1 when there are none.
+int WhiteBox(Display* display) {
+    const int width = DisplayWidth(display, DefaultScreen(display));
+    const int height = DisplayHeight(display, DefaultScreen(display));
+    XImage* image = XGetImage(display, DefaultRootWindow(display), 0, 0,
+                              static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    if (!image) return 2;
+    const unsigned long white = image->red_mask | image->green_mask | image->blue_mask;
+    int left = width, top = height, right = 0, bottom = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if ((XGetPixel(image, x, y) & white) != white) continue;
+            left = std::min(left, x);
+            top = std::min(top, y);
+            right = std::max(right, x + 1);
+            bottom = std::max(bottom, y + 1);
+        }
+    }
+    XDestroyImage(image);
+    if (right == 0) return 1;
+    std::printf("%d %d %d %d\n", left, top, right, bottom);
+    return 0;
+}
+
 int Pixels(Display* display) {
     return CountPixels(display, 0, 0, DisplayWidth(display, DefaultScreen(display)),
                        DisplayHeight(display, DefaultScreen(display)));
@@ -197,7 +224,7 @@ Window WindowArgument(const char* text) { return static_cast<Window>(std::strtou
 
 int Usage() {
     std::fputs("usage: xprobe find-class CLASS | find-name NAME | geometry ID | top | screen | "
-               "pixels | region ID | grab | grab-held\n",
+               "pixels | region ID | white-box | grab | grab-held\n",
                stderr);
     return 2;
 }
@@ -230,6 +257,8 @@ int main(int argc, char** argv) {
         status = Pixels(display);
     } else if (command == "region" && argc == 3) {
         status = WindowPixels(display, WindowArgument(argv[2]));
+    } else if (command == "white-box" && argc == 2) {
+        status = WhiteBox(display);
     } else if (command == "grab" && argc == 2) {
         status = Grab(display);
     } else if (command == "grab-held" && argc == 2) {
