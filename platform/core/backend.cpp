@@ -1,5 +1,10 @@
 #include "platform/core/backend.h"
 
+#include "platform/core/dialog/dialog_internal.h"
+#include "platform/core/gdi/gdi_internal.h"
+#include "platform/core/kernel/kernel_internal.h"
+#include "platform/core/user/user_internal.h"
+
 namespace platform {
 namespace {
 
@@ -35,5 +40,12 @@ Backend* current = nullptr;
 void SetBackend(Backend* backend) { current = backend; }
 
 Backend& CurrentBackend() { return current != nullptr ? *current : noBackend; }
+
+void ResetCore() {
+    ResetDialogs();
+    ResetUser();
+    ResetGdi();
+    ResetKernel();
+}
 
 }  // namespace platform

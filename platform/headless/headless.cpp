@@ -1,13 +1,10 @@
 // The headless platform as tests and zikview see it.
 #include "platform/headless/headless.h"
 
-#include "platform/core/faults.h"
-#include "platform/core/gdi_internal.h"
-#include "platform/core/handle_table.h"
-#include "platform/core/profile.h"
-#include "platform/core/window_core.h"
-#include "platform/core/window_internal.h"
-#include "platform/core/window_store.h"
+#include "platform/core/gdi/gdi_internal.h"
+#include "platform/core/kernel/kernel_internal.h"
+#include "platform/core/user/user_internal.h"
+#include "platform/core/user/window_store.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/module.h"
 
@@ -44,10 +41,7 @@ WPARAM KeyOfCharacter(unsigned char c) {
 HINSTANCE Reset(int screenWidth, int screenHeight) {
     HeadlessBackend& backend = TheBackend();
     platform::SetBackend(&backend);
-    platform::ResetWindowCore();
-    platform::ResetGdiState();
-    platform::Handles().Clear();
-    platform::ClearFaults();
+    platform::ResetCore();
     backend.Reset(screenWidth, screenHeight);
     shownBoxes.clear();
     platform::SetMessageBoxObserver(RecordMessageBox);

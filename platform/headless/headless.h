@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/core/backend.h"
-#include "platform/core/faults.h"
+#include "platform/core/kernel/kernel_internal.h"
 #include "platform/types.h"
 
 namespace headless {

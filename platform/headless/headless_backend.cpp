@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "platform/core/window_internal.h"
+#include "platform/core/user/user_internal.h"
 #include "platform/user.h"
 
 namespace headless {

@@ -1,5 +1,5 @@
 // The headless hooks on the module's bitmap resources; the core keeps them.
-#include "platform/core/resources.h"
+#include "platform/core/kernel/kernel_internal.h"
 #include "platform/headless/headless.h"
 
 namespace headless {

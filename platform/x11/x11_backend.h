@@ -9,7 +9,8 @@
 //   x11_xft.cpp            libXft itself, opened with dlopen on first use
 //   x11_keys.cpp           keysyms to virtual keys and Windows-1252 characters
 //   x11_instance_lock.cpp  the per-user, per-display mark of a running copy
-//   x11_main.cpp           process start-up; start reading there
+//
+// The process start-up that opens it is the program's own: shell/main.cpp.
 //
 // Over the saver, the dialogs are child windows of the saver window: they stay
 // above it by construction, and input reaches them through the saver's grabs.
@@ -124,6 +125,15 @@ private:
     void Dispatch(XEvent& event, platform::EventSink& sink);
     void DispatchRootEvent(const XEvent& event, platform::EventSink& sink);
     void DispatchKey(XKeyEvent& key, platform::EventSink& sink);
+    void DispatchButton(const XButtonEvent& button, platform::EventSink& sink);
+    void DispatchMotion(const XMotionEvent& motion, platform::EventSink& sink);
+    void DispatchExpose(const XExposeEvent& expose, platform::EventSink& sink);
+    void DispatchFocus(const XFocusChangeEvent& focus, platform::EventSink& sink);
+    void DispatchClientMessage(const XClientMessageEvent& message, platform::EventSink& sink);
+    void DispatchMap(Window window, WindowState& state);
+    void DispatchUnmap(Window window, WindowState& state);
+    void DispatchVisibility(const XVisibilityEvent& visibility);
+    void DispatchDestroy(Window window);
     platform::Point ScreenPointOf(Window window, int x, int y, int rootX, int rootY);
     platform::Point QueryPointer();
     bool IsRepeatedKey(const XKeyEvent& release);

@@ -41,104 +41,106 @@ void X11Backend::Dispatch(XEvent& event, platform::EventSink& sink) {
         XRefreshKeyboardMapping(&event.xmapping);
         return;
     }
-    const Window window = event.xany.window;
-    if (window == root_) {
+    if (event.xany.window == root_) {
         DispatchRootEvent(event, sink);
         return;
     }
-    WindowState* state = Find(window);
+    WindowState* state = Find(event.xany.window);
     if (state == nullptr) return;
 
     switch (event.type) {
     case KeyPress:
-    case KeyRelease:
-        pointer_ = {event.xkey.x_root, event.xkey.y_root};
-        DispatchKey(event.xkey, sink);
-        break;
+    case KeyRelease: DispatchKey(event.xkey, sink); break;
     case ButtonPress:
-    case ButtonRelease:
-        pointer_ = {event.xbutton.x_root, event.xbutton.y_root};
-        // Buttons 4 and up are the wheel and extra buttons, which the platform lacks.
-        if (event.xbutton.button >= Button1 && event.xbutton.button <= Button3) {
-            sink.OnButton(window, static_cast<int>(event.xbutton.button), event.type == ButtonPress,
-                          ScreenPointOf(window, event.xbutton.x, event.xbutton.y,
-                                        event.xbutton.x_root, event.xbutton.y_root));
-        }
-        break;
-    case MotionNotify:
-        // Only the latest of a run of movements matters.
-        while (XEventsQueued(display_, QueuedAlready) > 0) {
-            XEvent next;
-            XPeekEvent(display_, &next);
-            if (next.type != MotionNotify || next.xmotion.window != window) break;
-            XNextEvent(display_, &event);
-        }
-        pointer_ = {event.xmotion.x_root, event.xmotion.y_root};
-        sink.OnMotion(window, ScreenPointOf(window, event.xmotion.x, event.xmotion.y,
-                                            event.xmotion.x_root, event.xmotion.y_root));
-        break;
-    case Expose:
-        sink.OnExpose(window, {event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
-                               event.xexpose.y + event.xexpose.height});
-        break;
+    case ButtonRelease: DispatchButton(event.xbutton, sink); break;
+    case MotionNotify: DispatchMotion(event.xmotion, sink); break;
+    case Expose: DispatchExpose(event.xexpose, sink); break;
     case FocusIn:
-    case FocusOut: {
-        // Grabs and the focus moving within one window tree are not a change
-        // of the active window.
-        const XFocusChangeEvent& focus = event.xfocus;
-        if (focus.mode == NotifyGrab || focus.mode == NotifyUngrab) break;
-        if (focus.detail == NotifyInferior || focus.detail == NotifyPointer ||
-            focus.detail == NotifyPointerRoot || focus.detail == NotifyDetailNone) {
-            break;
-        }
-        const bool gained = event.type == FocusIn;
-        if (gained) {
-            focused_ = window;
-        } else if (focused_ == window) {
-            focused_ = 0;
-        }
-        sink.OnFocus(window, gained);
-        break;
+    case FocusOut: DispatchFocus(event.xfocus, sink); break;
+    case ClientMessage: DispatchClientMessage(event.xclient, sink); break;
+    case MapNotify: DispatchMap(event.xany.window, *state); break;
+    case UnmapNotify: DispatchUnmap(event.xany.window, *state); break;
+    case VisibilityNotify: DispatchVisibility(event.xvisibility); break;
+    case DestroyNotify: DispatchDestroy(event.xany.window); break;
+    default: break;
     }
-    case ClientMessage:
-        if (event.xclient.message_type == atoms_.wmProtocols && event.xclient.format == 32 &&
-            static_cast<Atom>(event.xclient.data.l[0]) == atoms_.wmDeleteWindow) {
-            sink.OnCloseRequest(window);
-        }
-        break;
-    case MapNotify:
-        state->viewable = true;
-        if (state->focusPending) GiveFocus(window);
-        break;
-    case UnmapNotify:
-        state->viewable = false;
-        // Another program took the saver off the screen: put it back and take
-        // the input again, for the screen stays locked.
-        if (window == saver_ && state->wantShown) {
-            ReleaseInput();
-            XMapRaised(display_, window);
-            XSync(display_, False);
-            GrabInput(window);
-        }
-        break;
-    case VisibilityNotify:
-        // Our own dialogs beside the saver cover it on purpose.
-        if (window == saver_ && event.xvisibility.state != VisibilityUnobscured &&
-            !OwnDialogBesideSaver()) {
-            KeepSaverOnTop();
-        }
-        break;
-    case DestroyNotify:
-        // Destroyed by another program; nothing more may be asked of it.
-        if (window == saver_) {
-            keyboardGrabbed_ = pointerGrabbed_ = false;
-            WatchOtherWindows(false);
-        }
-        Forget(window);
-        break;
-    default:
-        break;
+}
+
+void X11Backend::DispatchButton(const XButtonEvent& button, platform::EventSink& sink) {
+    pointer_ = {button.x_root, button.y_root};
+    // Buttons 4 and up are the wheel and extra buttons, which the platform lacks.
+    if (button.button < Button1 || button.button > Button3) return;
+    sink.OnButton(button.window, static_cast<int>(button.button), button.type == ButtonPress,
+                  ScreenPointOf(button.window, button.x, button.y, button.x_root, button.y_root));
+}
+
+// The core keeps only the latest of a run of movements.
+void X11Backend::DispatchMotion(const XMotionEvent& motion, platform::EventSink& sink) {
+    pointer_ = {motion.x_root, motion.y_root};
+    sink.OnMotion(motion.window, ScreenPointOf(motion.window, motion.x, motion.y, motion.x_root, motion.y_root));
+}
+
+void X11Backend::DispatchExpose(const XExposeEvent& expose, platform::EventSink& sink) {
+    sink.OnExpose(expose.window,
+                  {expose.x, expose.y, expose.x + expose.width, expose.y + expose.height});
+}
+
+void X11Backend::DispatchFocus(const XFocusChangeEvent& focus, platform::EventSink& sink) {
+    // Grabs and the focus moving within one window tree are not a change of
+    // the active window.
+    if (focus.mode == NotifyGrab || focus.mode == NotifyUngrab) return;
+    if (focus.detail == NotifyInferior || focus.detail == NotifyPointer ||
+        focus.detail == NotifyPointerRoot || focus.detail == NotifyDetailNone) {
+        return;
     }
+    const bool gained = focus.type == FocusIn;
+    if (gained) {
+        focused_ = focus.window;
+    } else if (focused_ == focus.window) {
+        focused_ = 0;
+    }
+    sink.OnFocus(focus.window, gained);
+}
+
+void X11Backend::DispatchClientMessage(const XClientMessageEvent& message, platform::EventSink& sink) {
+    if (message.message_type == atoms_.wmProtocols && message.format == 32 &&
+        static_cast<Atom>(message.data.l[0]) == atoms_.wmDeleteWindow) {
+        sink.OnCloseRequest(message.window);
+    }
+}
+
+void X11Backend::DispatchMap(Window window, WindowState& state) {
+    state.viewable = true;
+    if (state.focusPending) GiveFocus(window);
+}
+
+void X11Backend::DispatchUnmap(Window window, WindowState& state) {
+    state.viewable = false;
+    // Another program took the saver off the screen: put it back and take
+    // the input again, for the screen stays locked.
+    if (window == saver_ && state.wantShown) {
+        ReleaseInput();
+        XMapRaised(display_, window);
+        XSync(display_, False);
+        GrabInput(window);
+    }
+}
+
+void X11Backend::DispatchVisibility(const XVisibilityEvent& visibility) {
+    // Our own dialogs beside the saver cover it on purpose.
+    if (visibility.window == saver_ && visibility.state != VisibilityUnobscured &&
+        !OwnDialogBesideSaver()) {
+        KeepSaverOnTop();
+    }
+}
+
+void X11Backend::DispatchDestroy(Window window) {
+    // Destroyed by another program; nothing more may be asked of it.
+    if (window == saver_) {
+        keyboardGrabbed_ = pointerGrabbed_ = false;
+        WatchOtherWindows(false);
+    }
+    Forget(window);
 }
 
 void X11Backend::DispatchRootEvent(const XEvent& event, platform::EventSink& sink) {
@@ -160,6 +162,7 @@ void X11Backend::DispatchRootEvent(const XEvent& event, platform::EventSink& sin
 }
 
 void X11Backend::DispatchKey(XKeyEvent& key, platform::EventSink& sink) {
+    pointer_ = {key.x_root, key.y_root};
     const bool down = key.type == KeyPress;
     if (!down && IsRepeatedKey(key)) return;
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "dialog_driver.h"
-#include "platform/core/profile.h"
+#include "platform/core/kernel/profile.h"
 #include "platform/kernel.h"
 #include "resources/resource_ids.h"
 #include "settings/config_dialog.h"

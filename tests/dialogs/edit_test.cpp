@@ -2,7 +2,7 @@
 // the visible-width limit without scrolling, password masking, and no trace of
 // deleted password characters.
 #include "dialog_fixture.h"
-#include "platform/core/window_store.h"
+#include "platform/core/user/window_store.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // the owner disabled while the dialog runs, WM_QUIT, failures, closing by the
 // system menu, and the frame drawn above the saver.
 #include "dialog_fixture.h"
-#include "platform/core/faults.h"
-#include "platform/core/gdi_internal.h"
+#include "platform/core/gdi/gdi_internal.h"
+#include "platform/core/kernel/faults.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Registered modules, their dialog templates, and the system icons.
 #include "gdi_fixture.h"
-#include "platform/core/icons.h"
-#include "platform/core/resources.h"
+#include "platform/core/gdi/gdi_internal.h"
+#include "platform/core/kernel/resources.h"
 #include "platform/module.h"
 #include "platform/user.h"
 

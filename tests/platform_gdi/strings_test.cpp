@@ -4,7 +4,7 @@
 #include <string>
 
 #include "gdi_fixture.h"
-#include "platform/core/charset.h"
+#include "platform/core/kernel/charset.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/constants.h"
-#include "platform/core/text_layout.h"
+#include "platform/core/gdi/text_layout.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 // Activation and focus: the messages that tell a window it gained or lost
 // them, from inside the program and from the host.
-#include "platform/core/window_core.h"
-#include "platform/core/window_internal.h"
+#include "platform/core/user/user_internal.h"
 #include "platform/headless/headless_backend.h"
 #include "user_fixture.h"
 

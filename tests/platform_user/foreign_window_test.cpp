@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/core/window_internal.h"
+#include "platform/core/user/user_internal.h"
 #include "platform/headless/headless_backend.h"
 #include "user_fixture.h"
 

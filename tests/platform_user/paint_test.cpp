@@ -1,8 +1,7 @@
 // WM_PAINT and erasing, and where windows land on the native windows.
 #include <algorithm>
 
-#include "platform/core/window_core.h"
-#include "platform/core/window_internal.h"
+#include "platform/core/user/user_internal.h"
 #include "platform/headless/headless_backend.h"
 #include "user_fixture.h"
 

@@ -1,5 +1,5 @@
 // Creation and destruction: the messages and their order, and what is left.
-#include "platform/core/window_internal.h"
+#include "platform/core/user/user_internal.h"
 #include "platform/headless/headless_backend.h"
 #include "user_fixture.h"
 

@@ -2,7 +2,7 @@
 // and no byte of an earlier text stays behind in the window's record.
 #include <string>
 
-#include "platform/core/window_store.h"
+#include "platform/core/user/window_store.h"
 #include "user_fixture.h"
 
 namespace {

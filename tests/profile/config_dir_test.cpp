@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/core/profile.h"
+#include "platform/core/kernel/profile.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "platform/core/profile.h"
+#include "platform/core/kernel/profile.h"
 #include "platform/headless/headless.h"
 
 class ProfileTest : public ::testing::Test {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/core/window_store.h"
+#include "platform/core/user/window_store.h"
 #include "platform/headless/headless.h"
 #include "platform/user.h"
 #include "resources/resource_ids.h"

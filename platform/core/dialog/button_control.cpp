@@ -275,4 +275,6 @@ LRESULT ButtonWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     return DefWindowProc(window, message, wParam, lParam);
 }
 
+void ResetButtonControls() { states.Clear(); }
+
 }  // namespace platform

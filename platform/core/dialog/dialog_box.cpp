@@ -13,10 +13,9 @@
 
 #include "platform/core/dialog/dialog_internal.h"
 #include "platform/core/dialog/system_menu.h"
-#include "platform/core/faults.h"
-#include "platform/core/gdi_internal.h"
-#include "platform/core/resources.h"
-#include "platform/core/window_internal.h"
+#include "platform/core/gdi/gdi_internal.h"
+#include "platform/core/kernel/kernel_internal.h"
+#include "platform/core/user/user_internal.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
@@ -26,7 +25,6 @@ namespace {
 
 std::map<WORD, std::unique_ptr<DialogRecord>> records;
 
-void ForgetRecords() { records.clear(); }
 
 // Dialog units to pixels, by the dialog font's average character size.
 struct DialogUnits {
@@ -107,11 +105,6 @@ bool CreateControls(DialogRecord& record, const DialogTemplate& t, HINSTANCE ins
 // failure.
 HWND CreateDialogFromTemplate(const DialogTemplate& t, HINSTANCE instance, HWND owner,
                               DLGPROC proc, LPARAM param) {
-    static bool hooked = false;
-    if (!hooked) {
-        AtCoreReset(ForgetRecords);
-        hooked = true;
-    }
     if (!proc || !EnsureDialogClasses()) return nullptr;
     HFONT font = CreateDialogFont(t);
     DialogUnits units = MeasureDialogFont(font ? font : HFONT(GetStockObject(ANSI_VAR_FONT)));
@@ -214,6 +207,8 @@ int RunDialogTemplate(const DialogTemplate& t, HINSTANCE instance, HWND owner, D
     }
     return result;
 }
+
+void ResetDialogRecords() { records.clear(); }
 
 }  // namespace platform
 

@@ -3,7 +3,7 @@
 #include "platform/core/dialog/controls.h"
 #include "platform/core/dialog/dialog_frame.h"
 #include "platform/core/dialog/dialog_internal.h"
-#include "platform/core/window_internal.h"
+#include "platform/core/user/user_internal.h"
 #include "platform/gdi.h"
 #include "platform/user.h"
 
@@ -23,18 +23,13 @@ ClassToRegister classes[] = {
     {kButtonClass, ButtonWindowProc, false},
 };
 
-void ForgetRegistration() {
+}  // namespace
+
+void ResetDialogClasses() {
     for (ClassToRegister& c : classes) c.registered = false;
 }
 
-}  // namespace
-
 bool EnsureDialogClasses() {
-    static bool hooked = false;
-    if (!hooked) {
-        AtCoreReset(ForgetRegistration);
-        hooked = true;
-    }
     bool all = true;
     for (ClassToRegister& c : classes) {
         if (c.registered) continue;

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "platform/core/charset.h"
 #include "platform/core/dialog/classic_look.h"
 #include "platform/core/dialog/system_menu.h"
-#include "platform/core/window_internal.h"
+#include "platform/core/kernel/kernel_internal.h"
+#include "platform/core/user/user_internal.h"
 #include "platform/user.h"
 
 namespace platform {

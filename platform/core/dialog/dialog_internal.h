@@ -10,6 +10,7 @@
 //   system_menu       GetSystemMenu, EnableMenuItem, GetMenuState
 //   message_box       MessageBox, a dialog built for its text
 //   win_help          WinHelp, with no help engine behind it
+//   dialog_reset      a fresh start for all of the above
 // Start reading at DialogBoxParam in dialog_box.cpp.
 //
 // This header is what those files share: the record of each open dialog,
@@ -74,5 +75,17 @@ void NoteControlFocus(HWND control);
 // The default push button, restyled after a change of the default id or of
 // the focus.
 void UpdateDefaultButton(DialogRecord& dialog);
+
+// Within the part: each file's own fresh start.
+void ResetDialogRecords();
+void ResetDialogClasses();
+void ResetSystemMenus();
+void ResetStaticControls();
+void ResetEditControls();
+void ResetButtonControls();
+
+// Forgets every dialog record, control state and system-menu copy, and the
+// classes' registration. Part of ResetCore, before the windows are forgotten.
+void ResetDialogs();
 
 }  // namespace platform

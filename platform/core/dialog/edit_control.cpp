@@ -381,4 +381,6 @@ LRESULT EditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     return DefWindowProc(window, message, wParam, lParam);
 }
 
+void ResetEditControls() { states.Clear(); }
+
 }  // namespace platform

@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "platform/core/dialog/dialog_internal.h"
-#include "platform/core/gdi_internal.h"
-#include "platform/core/icons.h"
-#include "platform/core/window_internal.h"
+#include "platform/core/gdi/gdi_internal.h"
+#include "platform/core/user/user_internal.h"
 #include "platform/gdi.h"
 #include "platform/user.h"
 

@@ -5,7 +5,7 @@
 #include "platform/core/dialog/controls.h"
 #include "platform/core/dialog/dialog_internal.h"
 #include "platform/core/dialog/window_states.h"
-#include "platform/core/icons.h"
+#include "platform/core/gdi/gdi_internal.h"
 #include "platform/gdi.h"
 #include "platform/user.h"
 
@@ -98,5 +98,7 @@ LRESULT StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     }
     return DefWindowProc(window, message, wParam, lParam);
 }
+
+void ResetStaticControls() { states.Clear(); }
 
 }  // namespace platform

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "platform/core/dialog/dialog_frame.h"
-#include "platform/core/handle_table.h"
-#include "platform/core/window_internal.h"
+#include "platform/core/dialog/dialog_internal.h"
+#include "platform/core/kernel/kernel_internal.h"
+#include "platform/core/user/user_internal.h"
 #include "platform/user.h"
 
 namespace platform {
@@ -62,9 +63,6 @@ void DropDeadCopies() {
     }
 }
 
-void ForgetAllCopies() {
-    while (!Copies().empty()) Drop(Copies().begin());
-}
 
 Menu* MenuOf(HMENU handle) {
     return static_cast<Menu*>(Handles().Find(handle.Word(), HandleKind::Menu));
@@ -95,16 +93,15 @@ void ForgetSystemMenu(HWND window) {
     if (it != Copies().end()) Drop(it);
 }
 
+void ResetSystemMenus() {
+    while (!Copies().empty()) Drop(Copies().begin());
+}
+
 }  // namespace platform
 
 using namespace platform;
 
 HMENU GetSystemMenu(HWND window, BOOL revert) {
-    static bool resetHooked = false;
-    if (!resetHooked) {
-        AtCoreReset(ForgetAllCopies);
-        resetHooked = true;
-    }
     DropDeadCopies();
     if (revert) {
         bool hadCopy = CopyOf(window) != nullptr;

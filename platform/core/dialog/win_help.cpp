@@ -1,6 +1,6 @@
 // WinHelp: this host has no help engine, so every request fails. An observer
 // (the headless backend's record) may watch what was asked for.
-#include "platform/core/window_core.h"
+#include "platform/core/user/user_internal.h"
 #include "platform/user.h"
 
 namespace {

@@ -1,0 +1,168 @@
+// Drawing contexts: memory contexts, which draw into a selected bitmap, and
+// window contexts, which draw on a window's client area through the backend.
+#include "platform/core/gdi/gdi_internal.h"
+
+#include "platform/core/gdi/gdi_objects.h"
+#include "platform/core/kernel/kernel_internal.h"
+#include "platform/gdi.h"
+#include "platform/user.h"
+
+namespace platform {
+namespace {
+
+Registry<DeviceContext>& MemoryContexts() {
+    static Registry<DeviceContext> registry(HandleKind::MemoryDC);
+    return registry;
+}
+Registry<DeviceContext>& WindowContexts() {
+    static Registry<DeviceContext> registry(HandleKind::WindowDC);
+    return registry;
+}
+
+std::unique_ptr<DeviceContext> NewContext(bool memory) {
+    auto context = std::make_unique<DeviceContext>();
+    context->memory = memory;
+    context->brush = StockBrush(WHITE_BRUSH);
+    context->font = DefaultFont();
+    if (Brush* b = FindBrush(context->brush)) ++b->selections;
+    if (Font* f = FindFont(context->font)) ++f->selections;
+    if (memory) context->bitmap = DefaultBitmap();
+    return context;
+}
+
+// Lets go of what a context holds, so that those objects can be deleted.
+void LetGo(DeviceContext& context) {
+    if (Bitmap* b = FindBitmap(context.bitmap); b != nullptr && !b->stock) b->selectedInto = nullptr;
+    if (Brush* b = FindBrush(context.brush); b != nullptr && b->selections > 0) --b->selections;
+    if (Font* f = FindFont(context.font); f != nullptr && f->selections > 0) --f->selections;
+}
+
+HGDIOBJ SelectBitmap(HDC dc, DeviceContext& context, HBITMAP handle, Bitmap& bitmap) {
+    if (!context.memory) return nullptr;
+    if (!bitmap.stock && bitmap.selectedInto != dc && FindDC(bitmap.selectedInto) != nullptr)
+        return nullptr;  // a bitmap is in one context at a time
+    HBITMAP previous = context.bitmap;
+    if (Bitmap* old = FindBitmap(previous); old != nullptr && !old->stock) old->selectedInto = nullptr;
+    if (!bitmap.stock) bitmap.selectedInto = dc;
+    context.bitmap = handle;
+    return previous;
+}
+
+}  // namespace
+
+DeviceContext* FindDC(HDC dc) {
+    if (DeviceContext* c = MemoryContexts().Find(dc.Word())) return c;
+    return WindowContexts().Find(dc.Word());
+}
+
+HDC AddDC(std::unique_ptr<DeviceContext> context, bool memory) {
+    auto& registry = memory ? MemoryContexts() : WindowContexts();
+    return HDC::FromWord(registry.Add(std::move(context)));
+}
+
+void RemoveDC(HDC dc) {
+    DeviceContext* context = FindDC(dc);
+    if (context == nullptr) return;
+    LetGo(*context);
+    (context->memory ? MemoryContexts() : WindowContexts()).Remove(dc.Word());
+}
+
+void ResetContexts() {
+    MemoryContexts().Clear();
+    WindowContexts().Clear();
+}
+
+HDC CreateWindowDC(HWND window) {
+    if (window && !IsWindow(window)) return nullptr;
+    auto context = NewContext(false);
+    context->window = window;
+    return AddDC(std::move(context), false);
+}
+
+bool ReleaseWindowDC(HDC dc) {
+    DeviceContext* context = FindDC(dc);
+    if (context == nullptr || context->memory) return false;
+    RemoveDC(dc);
+    return true;
+}
+
+FontSpec FontSpecOf(HDC dc) {
+    FontSpec spec = DefaultFontSpec();
+    if (const DeviceContext* context = FindDC(dc)) GetFontSpec(context->font, &spec);
+    return spec;
+}
+
+}  // namespace platform
+
+using namespace platform;
+
+HDC CreateCompatibleDC(HDC dc) {
+    if (ShouldFail(Fault::CreateCompatibleDC)) return nullptr;
+    if (dc && FindDC(dc) == nullptr) return nullptr;
+    return AddDC(NewContext(true), true);
+}
+
+BOOL DeleteDC(HDC dc) {
+    DeviceContext* context = FindDC(dc);
+    if (context == nullptr) {
+        NoteInvalidDelete();
+        return false;
+    }
+    if (!context->memory) return false;  // window contexts go back with ReleaseDC
+    RemoveDC(dc);
+    return true;
+}
+
+HDC GetDC(HWND window) { return CreateWindowDC(window); }
+
+int ReleaseDC(HWND window, HDC dc) {
+    const DeviceContext* context = FindDC(dc);
+    if (context == nullptr || context->memory || context->window != window) return 0;
+    return ReleaseWindowDC(dc) ? 1 : 0;
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+    DeviceContext* context = FindDC(dc);
+    if (context == nullptr) return nullptr;
+    if (Bitmap* bitmap = FindBitmap(object))
+        return SelectBitmap(dc, *context, HBITMAP(object), *bitmap);
+    if (Brush* brush = FindBrush(object)) {
+        HBRUSH previous = context->brush;
+        if (Brush* old = FindBrush(previous); old != nullptr && old->selections > 0) --old->selections;
+        ++brush->selections;
+        context->brush = HBRUSH(object);
+        return previous;
+    }
+    if (Font* font = FindFont(object)) {
+        HFONT previous = context->font;
+        if (Font* old = FindFont(previous); old != nullptr && old->selections > 0) --old->selections;
+        ++font->selections;
+        context->font = HFONT(object);
+        return previous;
+    }
+    return nullptr;
+}
+
+COLORREF SetTextColor(HDC dc, COLORREF color) {
+    DeviceContext* context = FindDC(dc);
+    if (context == nullptr) return 0;
+    COLORREF previous = context->textColor;
+    context->textColor = color & 0x00FFFFFF;
+    return previous;
+}
+
+COLORREF SetBkColor(HDC dc, COLORREF color) {
+    DeviceContext* context = FindDC(dc);
+    if (context == nullptr) return 0;
+    COLORREF previous = context->backgroundColor;
+    context->backgroundColor = color & 0x00FFFFFF;
+    return previous;
+}
+
+int SetBkMode(HDC dc, int mode) {
+    DeviceContext* context = FindDC(dc);
+    if (context == nullptr || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
+    int previous = context->backgroundMode;
+    context->backgroundMode = mode;
+    return previous;
+}

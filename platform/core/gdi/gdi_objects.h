@@ -1,0 +1,97 @@
+// The GDI objects behind the handles: bitmaps in the device form, brushes,
+// fonts and drawing contexts. Private to the GDI files of the core.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/constants.h"
+#include "platform/core/backend.h"
+#include "platform/core/kernel/kernel_internal.h"
+#include "platform/types.h"
+
+namespace platform {
+
+struct Bitmap {
+    int width = 0;
+    int height = 0;
+    int planes = 1;
+    int bitsPerPixel = 1;
+    int bytesPerRow = 0;                 // even
+    std::vector<std::uint8_t> bits;      // planes x height x bytesPerRow
+    std::uint32_t version = 0;           // changes whenever bits change
+    HDC selectedInto;                    // the context that holds it, if any
+    bool stock = false;
+    bool knownToBackend = false;         // the backend may keep a copy of it
+
+    bool IsMonochrome() const { return planes * bitsPerPixel == 1; }
+};
+
+struct Brush {
+    COLORREF color = 0;
+    bool hollow = false;  // the null brush paints nothing
+    bool stock = false;
+    int selections = 0;   // contexts that hold it
+};
+
+struct Font {
+    FontSpec spec;
+    bool stock = false;
+    int selections = 0;
+};
+
+struct DeviceContext {
+    bool memory = false;
+    HWND window;              // window contexts: the window drawn on
+    HBITMAP bitmap;           // memory contexts: the bitmap drawn into
+    HBRUSH brush;
+    HFONT font;
+    COLORREF textColor = RGB(0, 0, 0);
+    COLORREF backgroundColor = RGB(255, 255, 255);
+    int backgroundMode = OPAQUE;
+};
+
+// Bytes per row of the device form: rows padded to 16-bit words.
+int DeviceBytesPerRow(int width, int bitsPerPixel);
+// A new value for Bitmap::version; every bitmap's value differs.
+std::uint32_t NextBitmapVersion();
+// Largest pixel store a bitmap may have.
+constexpr std::size_t kMaxBitmapBytes = 16u << 20;
+constexpr int kMaxBitmapEdge = 32767;
+
+// A new bitmap object with zeroed bits, not yet in the handle table; nullptr
+// for a size or format that cannot be.
+std::unique_ptr<Bitmap> MakeBitmap(int width, int height, int planes, int bitsPerPixel);
+// Puts a new bitmap into the handle table and takes ownership.
+HBITMAP AddBitmap(std::unique_ptr<Bitmap> bitmap);
+
+Bitmap* FindBitmap(HGDIOBJ handle);
+Brush* FindBrush(HGDIOBJ handle);
+Font* FindFont(HGDIOBJ handle);
+DeviceContext* FindDC(HDC dc);
+
+// The stock objects: made on first use.
+HBITMAP DefaultBitmap();  // 1 x 1 monochrome, held by every new memory context
+HFONT DefaultFont();
+HBRUSH StockBrush(int index);
+
+// Contexts are kept by dc.cpp; these let the object code take part.
+HDC AddDC(std::unique_ptr<DeviceContext> context, bool memory);
+void RemoveDC(HDC dc);
+void ResetContexts();
+void ResetObjects();
+void ResetIcons();
+
+// Pixels of bitmaps with one plane, as palette indexes (monochrome: 0 or 1).
+bool HasPixelAccess(const Bitmap& bitmap);  // one plane of 1, 2, 4 or 8 bits
+int PixelIndex(const Bitmap& bitmap, int x, int y);
+void SetPixelIndex(Bitmap& bitmap, int x, int y, int index);
+// The index that a colour takes in a bitmap: monochrome by luminance, colour
+// bitmaps by the nearest entry of the standard 16-colour palette.
+int IndexOfColor(const Bitmap& bitmap, COLORREF color);
+COLORREF ColorOfIndex(const Bitmap& bitmap, int index);
+bool IsWhiteish(COLORREF color);
+
+}  // namespace platform

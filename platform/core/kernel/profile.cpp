@@ -1,0 +1,80 @@
+// GetPrivateProfileInt, GetPrivateProfileString and WritePrivateProfileString
+// over real files in the configuration directory.
+#include "platform/core/kernel/profile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/core/kernel/charset.h"
+#include "platform/core/kernel/faults.h"
+#include "platform/core/kernel/profile_file.h"
+#include "platform/core/kernel/profile_text.h"
+#include "platform/kernel.h"
+
+namespace {
+
+// The value of key in section of file; content keeps the file's text alive.
+std::optional<std::string_view> ReadValue(LPCSTR section, LPCSTR key, LPCSTR file,
+                                          std::string* content) {
+    if (!section || !key) return std::nullopt;
+    std::string path = platform::ProfileFilePath(file);
+    if (path.empty()) return std::nullopt;
+    platform::ReadProfileFile(path, content);
+    return platform::FindProfileValue(*content, section, key);
+}
+
+}  // namespace
+
+// Leading decimal digits, 16 bits wide like the result; a sign is not a digit,
+// so "-5" reads as 0, as does any value without leading digits.
+UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR file) {
+    std::string content;
+    std::optional<std::string_view> value = ReadValue(section, key, file, &content);
+    if (!value) return static_cast<UINT>(defaultValue);
+    UINT result = 0;
+    for (char c : *value) {
+        if (c < '0' || c > '9') break;
+        result = static_cast<UINT>(result * 10 + (c - '0'));
+    }
+    return result;
+}
+
+int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
+                            int capacity, LPCSTR file) {
+    if (!buffer || capacity <= 0) return 0;
+    std::string content;
+    std::optional<std::string_view> value = ReadValue(section, key, file, &content);
+    std::string_view text = value ? *value : std::string_view(defaultValue ? defaultValue : "");
+    std::size_t length = text.find('\0');
+    if (length == std::string_view::npos) length = text.size();
+    if (length > static_cast<std::size_t>(capacity - 1)) length = static_cast<std::size_t>(capacity - 1);
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+    return static_cast<int>(length);
+}
+
+BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
+    if (platform::ShouldFail(platform::Fault::ProfileWrite)) return false;
+    if (!platform::IsWritableSectionName(section)) return false;
+    if (key && !platform::IsWritableKey(key)) return false;
+    if (key && value && !platform::IsWritableValue(value)) return false;
+    if (platform::ProfileFilePath(file).empty()) return false;
+    return platform::ReplaceProfileFile(
+        platform::ConfigDir(), file,
+        [&](const std::string& old) { return platform::EditProfile(old, section, key, value); });
+}
+
+int GetProfileFileName(LPCSTR file, LPSTR buffer, int capacity) {
+    if (buffer == nullptr || capacity <= 0) return 0;
+    std::string path = file != nullptr ? platform::ProfileFilePath(file) : std::string();
+    std::string shown = path.empty() ? std::string(file != nullptr ? file : "")
+                                     : platform::Utf8ToWindows1252(path);
+    std::replace(shown.begin(), shown.end(), '\0', '?');
+    std::size_t length = std::min(shown.size(), static_cast<std::size_t>(capacity - 1));
+    std::memcpy(buffer, shown.data(), length);
+    buffer[length] = '\0';
+    return static_cast<int>(length);
+}

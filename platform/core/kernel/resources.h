@@ -1,0 +1,22 @@
+// The resources of registered modules, for the rest of the core.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/module.h"
+#include "platform/types.h"
+
+namespace platform {
+
+// The dialog template id of the module that instance names; nullptr when the
+// module is not registered or has no such template.
+const DialogTemplate* FindDialogTemplate(HINSTANCE instance, WORD id);
+
+// Test overrides of bitmap resources, by name without regard to case, for
+// every module: OverrideBitmap replaces or adds the image, HideBitmap makes
+// LoadBitmap find none. ResetCore forgets them.
+void OverrideBitmap(const char* name, std::vector<std::uint8_t> dib);
+void HideBitmap(const char* name);
+
+}  // namespace platform

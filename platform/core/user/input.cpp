@@ -1,0 +1,417 @@
+// Input from the backend. Events wait in arrival order and become messages
+// only when a message loop takes them, so each one goes to the window that
+// has the focus, the capture or the point at that moment, as on the platform.
+#include <array>
+#include <cstdlib>
+#include <deque>
+#include <optional>
+
+#include "platform/core/user/user_internal.h"
+#include "platform/core/user/window_store.h"
+
+namespace platform {
+namespace {
+
+constexpr WPARAM VK_LBUTTON = 0x01;
+constexpr WPARAM VK_RBUTTON = 0x02;
+constexpr WPARAM VK_MBUTTON = 0x04;
+constexpr WPARAM VK_F10 = 0x79;
+constexpr DWORD kDoubleClickMs = 500;
+constexpr int kDoubleClickDistance = 4;
+
+struct InputEvent {
+    enum Kind { Key, Button, Motion, Focus, Close } kind = Key;
+    NativeWindow native = 0;
+    KeyEvent key;
+    int button = 0;
+    bool down = false;
+    Point screen;
+    DWORD time = 0;
+};
+
+struct LastClick {
+    HWND window;
+    int button = 0;
+    DWORD time = 0;
+    Point screen;
+};
+
+// A window moved with the mouse by its self-drawn caption bar; offset is the
+// pointer's place on the window.
+struct CaptionDrag {
+    HWND window;
+    Point offset;
+};
+
+std::deque<InputEvent> events;
+std::array<BYTE, 256> keyState{};  // 0x80 down, 0x01 toggled
+LastClick lastClick;
+std::optional<CaptionDrag> drag;
+
+bool KeyDown(int vk) { return (keyState[static_cast<std::size_t>(vk & 0xFF)] & 0x80) != 0; }
+
+void SetKey(int vk, bool down) {
+    BYTE& state = keyState[static_cast<std::size_t>(vk & 0xFF)];
+    if (down && (state & 0x80) == 0) state ^= 0x01;
+    state = static_cast<BYTE>(down ? (state | 0x80) : (state & ~0x80));
+}
+
+int ButtonVirtualKey(int button) {
+    return button == 1 ? VK_LBUTTON : button == 2 ? VK_MBUTTON : VK_RBUTTON;
+}
+
+UINT ButtonMessage(int button, bool down, bool doubleClick) {
+    UINT base = button == 1 ? WM_LBUTTONDOWN : button == 2 ? WM_MBUTTONDOWN : WM_RBUTTONDOWN;
+    if (!down) return base + 1;
+    return doubleClick ? base + 2 : base;
+}
+
+WPARAM MouseKeys() {
+    WPARAM keys = 0;
+    if (KeyDown(VK_LBUTTON)) keys |= MK_LBUTTON;
+    if (KeyDown(VK_RBUTTON)) keys |= MK_RBUTTON;
+    if (KeyDown(VK_MBUTTON)) keys |= MK_MBUTTON;
+    if (KeyDown(VK_SHIFT)) keys |= MK_SHIFT;
+    if (KeyDown(VK_CONTROL)) keys |= MK_CONTROL;
+    return keys;
+}
+
+POINT ToPOINT(Point p) {
+    POINT out;
+    out.x = static_cast<std::int16_t>(p.x);
+    out.y = static_cast<std::int16_t>(p.y);
+    return out;
+}
+
+bool IsDoubleClick(HWND target, const InputEvent& e) {
+    Window* w = LookupWindow(target);
+    if (w == nullptr || !w->windowClass || (w->windowClass->style & CS_DBLCLKS) == 0) return false;
+    return lastClick.window == target && lastClick.button == e.button &&
+           e.time - lastClick.time <= kDoubleClickMs &&
+           std::abs(e.screen.x - lastClick.screen.x) <= kDoubleClickDistance &&
+           std::abs(e.screen.y - lastClick.screen.y) <= kDoubleClickDistance;
+}
+
+// A later event gives the keyboard to another of our windows: the loss is a
+// move inside the program, not the program losing the keyboard.
+bool FocusMovesOnWithinProgram() {
+    for (const InputEvent& later : events)
+        if (later.kind == InputEvent::Focus && later.down && WindowFromNative(later.native)) return true;
+    return false;
+}
+
+MSG KeyMessage(HWND target, const InputEvent& e) {
+    const KeyEvent& key = e.key;
+    bool system = key.alt || key.virtualKey == VK_MENU || key.virtualKey == VK_F10;
+    bool wasDown = key.down ? (key.autoRepeat || KeyDown(key.virtualKey)) : true;
+    DWORD data = 1;  // repeat count
+    if (key.alt) data |= 1u << 29;
+    if (wasDown) data |= 1u << 30;
+    if (!key.down) data |= 1u << 31;
+    MSG msg;
+    msg.hwnd = target;
+    msg.message = key.down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+    msg.wParam = static_cast<WPARAM>(key.virtualKey);
+    msg.lParam = static_cast<LPARAM>(data);
+    msg.time = e.time;
+    msg.pt = ToPOINT(CurrentBackend().CursorPos());
+    msg.hostChar = key.ansiChar;
+    return msg;
+}
+
+void TakeKey(const KeyEvent& key) {
+    SetKey(VK_SHIFT, key.shift);
+    SetKey(VK_CONTROL, key.control);
+    SetKey(VK_MENU, key.alt);
+    SetKey(key.virtualKey, key.down);
+}
+
+bool IsMouseEvent(const InputEvent& e) { return e.kind == InputEvent::Button || e.kind == InputEvent::Motion; }
+
+bool IsPress(const InputEvent& e) { return e.kind == InputEvent::Button && e.down; }
+
+// Where a mouse event lands, before any press has activated a window.
+struct MouseHit {
+    HWND top;     // the top-level window under the point; none while the mouse is captured
+    HWND target;  // the window the event goes to; none: the event is dropped
+};
+
+MouseHit MouseHitOf(const InputEvent& e) {
+    if (HWND captured = CaptureWindow()) return {HWND(), captured};
+    HWND top = TopLevelAt(e.screen, e.native);
+    if (!top) return {};
+    if (IsDisabled(*LookupWindow(top))) return {top, HWND()};
+    return {top, DeepestWindowAt(top, e.screen)};
+}
+
+// A press on a window that is not active activates it first; a press on a
+// window that waits for its modal popup brings that popup forward instead.
+// Returns where the event goes then.
+HWND ActivateOnPress(const InputEvent& e, const MouseHit& hit) {
+    if (!IsPress(e) || !hit.top) return hit.target;
+    if (IsDisabled(*LookupWindow(hit.top))) {
+        if (HWND popup = EnabledPopupOf(hit.top)) ActivateWindow(popup, WA_ACTIVE, nullptr);
+        return nullptr;
+    }
+    if (OwnActiveWindow() == hit.top) return hit.target;
+    ActivateWindow(hit.top, WA_CLICKACTIVE, nullptr);
+    // The activation may have changed which window is under the point.
+    return IsWindow(hit.top) ? DeepestWindowAt(hit.top, e.screen) : nullptr;
+}
+
+bool Contains(const Rect& r, Point p) {
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+// A left press on the caption bar of an enabled window that draws its own
+// frame, outside its close box, starts a drag of that window.
+std::optional<CaptionDrag> CaptionDragAt(const InputEvent& e) {
+    if (!IsPress(e) || e.button != 1 || CaptureWindow()) return std::nullopt;
+    HWND top = TopLevelAt(e.screen, e.native);
+    Window* w = LookupWindow(top);
+    if (w == nullptr || IsDisabled(*w)) return std::nullopt;
+    Point onWindow{e.screen.x - w->bounds.left, e.screen.y - w->bounds.top};
+    if (!Contains(CaptionBarOf(top), onWindow) || Contains(CaptionCloseBoxOf(top), onWindow))
+        return std::nullopt;
+    return CaptionDrag{top, onWindow};
+}
+
+// The press that starts a drag activates the window; while the drag lasts,
+// movements move the window and the next button event ends it. None of them
+// becomes a message.
+void FollowCaptionDrag(const InputEvent& e) {
+    if (e.kind == InputEvent::Button) SetKey(ButtonVirtualKey(e.button), e.down);
+    if (!drag) {
+        std::optional<CaptionDrag> start = CaptionDragAt(e);
+        if (!start) return;
+        if (OwnActiveWindow() != start->window) ActivateWindow(start->window, WA_CLICKACTIVE, nullptr);
+        if (IsWindow(start->window)) drag = start;
+        return;
+    }
+    Window* w = LookupWindow(drag->window);
+    if (e.kind == InputEvent::Button || w == nullptr || w->destroying) {
+        drag.reset();
+        return;
+    }
+    MoveWindow(drag->window, e.screen.x - drag->offset.x, e.screen.y - drag->offset.y, w->bounds.Width(),
+               w->bounds.Height(), false);
+}
+
+MSG MouseMessage(HWND target, const InputEvent& e, UINT message) {
+    MSG msg;
+    msg.hwnd = target;
+    msg.message = message;
+    msg.wParam = MouseKeys();
+    POINT client = ToPOINT(e.screen);
+    ScreenToClient(target, &client);
+    msg.lParam = MAKELPARAM(static_cast<WORD>(client.x), static_cast<WORD>(client.y));
+    msg.time = e.time;
+    msg.pt = ToPOINT(e.screen);
+    return msg;
+}
+
+// Each kind of event as the message it would be now, before it is taken;
+// none when it goes to no window and is dropped.
+
+std::optional<MSG> CloseCandidate(const InputEvent& e) {
+    HWND target = WindowFromNative(e.native);
+    if (!target || !AcceptsInput(target)) return std::nullopt;
+    MSG msg;
+    msg.hwnd = target;
+    msg.message = WM_SYSCOMMAND;
+    msg.wParam = SC_CLOSE;
+    msg.time = e.time;
+    msg.pt = ToPOINT(CurrentBackend().CursorPos());
+    return msg;
+}
+
+std::optional<MSG> KeyCandidate(const InputEvent& e) {
+    HWND target = GetFocus() ? GetFocus() : OwnActiveWindow();
+    if (!target || !AcceptsInput(target)) return std::nullopt;
+    return KeyMessage(target, e);
+}
+
+std::optional<MSG> MouseCandidate(const InputEvent& e, const MouseHit& hit) {
+    if (!hit.target) return std::nullopt;
+    UINT message = e.kind == InputEvent::Motion ? WM_MOUSEMOVE : ButtonMessage(e.button, e.down, false);
+    return MouseMessage(hit.target, e, message);
+}
+
+std::optional<MSG> CandidateOf(const InputEvent& e, const MouseHit& hit) {
+    switch (e.kind) {
+        case InputEvent::Close: return CloseCandidate(e);
+        case InputEvent::Key: return KeyCandidate(e);
+        case InputEvent::Button:
+        case InputEvent::Motion: return MouseCandidate(e, hit);
+        case InputEvent::Focus: break;
+    }
+    return std::nullopt;
+}
+
+// Taking an event, once it is off the queue.
+
+// A change of the keyboard focus is handled at once, whether the loop peeks
+// or takes.
+void TakeFocusEvent(const InputEvent& e) {
+    if (!e.down && FocusMovesOnWithinProgram()) return;
+    HandleNativeFocus(e.native, e.down);
+}
+
+// A dropped event still counts for the key state, and a press may still
+// bring a modal popup forward.
+void TakeDroppedEvent(const InputEvent& e, const MouseHit& hit) {
+    if (e.kind == InputEvent::Key) TakeKey(e.key);
+    if (!IsMouseEvent(e)) return;
+    ActivateOnPress(e, hit);
+    if (e.kind == InputEvent::Button) SetKey(ButtonVirtualKey(e.button), e.down);
+}
+
+// The message a taken mouse event becomes, after the activation by a press
+// and WM_SETCURSOR; false when its window is gone by then.
+bool TakeMouseEvent(const InputEvent& e, const MouseHit& hit, MSG* msg) {
+    HWND target = ActivateOnPress(e, hit);
+    if (!target) return false;
+    UINT message = WM_MOUSEMOVE;
+    if (e.kind == InputEvent::Button) {
+        bool doubleClick = e.down && IsDoubleClick(target, e);
+        if (e.down) lastClick = doubleClick ? LastClick{} : LastClick{target, e.button, e.time, e.screen};
+        SetKey(ButtonVirtualKey(e.button), e.down);
+        message = ButtonMessage(e.button, e.down, doubleClick);
+    }
+    constexpr WORD kHitClient = 1;
+    SendMessage(target, WM_SETCURSOR, target.Word(), MAKELPARAM(kHitClient, static_cast<WORD>(message)));
+    if (!IsWindow(target)) return false;
+    *msg = MouseMessage(target, e, message);
+    return true;
+}
+
+bool TakeEvent(const InputEvent& e, const MouseHit& hit, MSG* msg) {
+    if (IsMouseEvent(e)) return TakeMouseEvent(e, hit, msg);
+    if (e.kind == InputEvent::Key) TakeKey(e.key);
+    return true;
+}
+
+class CoreSink final : public EventSink {
+public:
+    void OnKey(NativeWindow window, const KeyEvent& key) override {
+        InputEvent e;
+        e.kind = InputEvent::Key;
+        e.native = window;
+        e.key = key;
+        Push(e);
+    }
+    void OnButton(NativeWindow window, int button, bool down, Point screen) override {
+        if (button < 1 || button > 3) return;
+        InputEvent e;
+        e.kind = InputEvent::Button;
+        e.native = window;
+        e.button = button;
+        e.down = down;
+        e.screen = screen;
+        Push(e);
+    }
+    void OnMotion(NativeWindow window, Point screen) override {
+        // Only the latest position of a run of movements matters.
+        if (!events.empty() && events.back().kind == InputEvent::Motion && events.back().native == window) {
+            events.back().screen = screen;
+            events.back().time = CurrentBackend().Now();
+            return;
+        }
+        InputEvent e;
+        e.kind = InputEvent::Motion;
+        e.native = window;
+        e.screen = screen;
+        Push(e);
+    }
+    void OnExpose(NativeWindow window, Rect area) override {
+        Window* w = LookupWindow(WindowFromNative(window));
+        if (w == nullptr) return;
+        Rect client{area.left - w->frame.left, area.top - w->frame.top, area.right - w->frame.left,
+                    area.bottom - w->frame.top};
+        InvalidateWindow(w->handle, &client, true);
+        if (w->frame.top > 0 && IsShown(*w)) w->needsFrame = true;
+    }
+    void OnFocus(NativeWindow window, bool gained) override {
+        InputEvent e;
+        e.kind = InputEvent::Focus;
+        e.native = window;
+        e.down = gained;
+        Push(e);
+    }
+    void OnCloseRequest(NativeWindow window) override {
+        InputEvent e;
+        e.kind = InputEvent::Close;
+        e.native = window;
+        Push(e);
+    }
+    void OnScreenSize(Size size) override { NoteScreenSize(size); }
+
+private:
+    static void Push(InputEvent& e) {
+        e.time = CurrentBackend().Now();
+        events.push_back(e);
+    }
+};
+
+}  // namespace
+
+EventSink& CoreEventSink() {
+    static CoreSink sink;
+    return sink;
+}
+
+// The first event in the queue decides: a message outside the filter stops
+// the search, for input is taken in order. Events that become no message
+// leave the queue whether the loop peeks or takes.
+bool NextInputMessage(HWND filter, UINT first, UINT last, bool remove, MSG* msg) {
+    while (!events.empty()) {
+        const InputEvent e = events.front();
+        if (e.kind == InputEvent::Focus) {
+            events.pop_front();
+            TakeFocusEvent(e);
+            continue;
+        }
+        if (IsMouseEvent(e) && (drag || CaptionDragAt(e))) {
+            // A drag moves on only in a loop that takes its events.
+            if (!remove) return false;
+            events.pop_front();
+            FollowCaptionDrag(e);
+            continue;
+        }
+        const MouseHit hit = IsMouseEvent(e) ? MouseHitOf(e) : MouseHit{};
+        const std::optional<MSG> candidate = CandidateOf(e, hit);
+        if (!candidate) {
+            events.pop_front();
+            if (remove) TakeDroppedEvent(e, hit);
+            continue;
+        }
+        if (!InMessageRange(candidate->message, first, last) || !MatchesWindowFilter(filter, candidate->hwnd))
+            return false;
+        if (!remove) {
+            *msg = *candidate;
+            return true;
+        }
+        events.pop_front();
+        MSG taken = *candidate;
+        if (TakeEvent(e, hit, &taken)) {
+            *msg = taken;
+            return true;
+        }
+    }
+    return false;
+}
+
+void ResetInput() {
+    events.clear();
+    keyState.fill(0);
+    lastClick = LastClick{};
+    drag.reset();
+}
+
+}  // namespace platform
+
+short GetKeyState(int virtualKey) {
+    if (virtualKey < 0 || virtualKey > 0xFF) return 0;
+    BYTE state = platform::keyState[static_cast<std::size_t>(virtualKey)];
+    return static_cast<short>(((state & 0x80) != 0 ? 0x8000 : 0) | (state & 0x01));
+}

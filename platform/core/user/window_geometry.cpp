@@ -1,0 +1,258 @@
+// Where windows are: showing and moving them, their rectangles, the point
+// under the mouse, and their place on the native windows of the backend.
+#include <algorithm>
+
+#include "platform/core/user/user_internal.h"
+#include "platform/core/user/window_store.h"
+
+namespace platform {
+namespace {
+
+bool Contains(const Rect& r, Point p) {
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+Rect Intersect(const Rect& a, const Rect& b) {
+    Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+           std::min(a.bottom, b.bottom)};
+    if (r.right < r.left) r.right = r.left;
+    if (r.bottom < r.top) r.bottom = r.top;
+    return r;
+}
+
+Rect ScreenBounds(const Window& w) {
+    if (!IsChildWindow(w)) return w.bounds;
+    Window* parent = LookupWindow(w.parent);
+    Point origin = parent != nullptr ? ClientOriginOnScreen(*parent) : Point{};
+    return Rect{w.bounds.left + origin.x, w.bounds.top + origin.y, w.bounds.right + origin.x,
+                w.bounds.bottom + origin.y};
+}
+
+Rect ClientOnScreen(const Window& w) {
+    Point origin = ClientOriginOnScreen(w);
+    Size size = ClientSize(w);
+    return Rect{origin.x, origin.y, origin.x + size.width, origin.y + size.height};
+}
+
+RECT ToRECT(const Rect& r) {
+    RECT out;
+    out.left = static_cast<std::int16_t>(r.left);
+    out.top = static_cast<std::int16_t>(r.top);
+    out.right = static_cast<std::int16_t>(r.right);
+    out.bottom = static_cast<std::int16_t>(r.bottom);
+    return out;
+}
+
+void Show(Window& w) {
+    w.style |= WS_VISIBLE;
+    if (w.native != 0) {
+        w.needsFrame = w.frame.top > 0;
+        CurrentBackend().ShowWindow(w.native, true);
+    }
+    InvalidateWindow(w.handle, nullptr, true);
+}
+
+void Hide(Window& w) {
+    w.style &= ~WS_VISIBLE;
+    w.needsPaint = w.needsErase = w.needsFrame = false;
+    if (w.native != 0) CurrentBackend().ShowWindow(w.native, false);
+    if (IsChildWindow(w)) {
+        Rect area = w.bounds;
+        InvalidateWindow(w.parent, &area, true);
+    }
+}
+
+}  // namespace
+
+HWND TopLevelOf(HWND window) {
+    Window* w = LookupWindow(window);
+    while (w != nullptr && IsChildWindow(*w)) w = LookupWindow(w->parent);
+    return w != nullptr && !w->desktop ? w->handle : nullptr;
+}
+
+NativeWindow NativeOf(HWND topLevel) {
+    Window* w = LookupWindow(topLevel);
+    return w != nullptr ? w->native : 0;
+}
+
+HWND WindowFromNative(NativeWindow native) {
+    if (native == 0) return nullptr;
+    for (HWND h : TopLevelWindows())
+        if (Window* w = LookupWindow(h); w != nullptr && w->native == native) return h;
+    return nullptr;
+}
+
+bool DrawsOwnFrame(HWND topLevel) {
+    Window* w = LookupWindow(topLevel);
+    return w != nullptr && !IsChildWindow(*w) && w->frame.top > 0;
+}
+
+Rect CaptionBarOf(HWND topLevel) {
+    if (!DrawsOwnFrame(topLevel)) return {};
+    int width = LookupWindow(topLevel)->bounds.Width();
+    return Rect{kFrameWidth, kFrameWidth, width - kFrameWidth, kFrameWidth + kCaptionHeight};
+}
+
+Rect CaptionCloseBoxOf(HWND topLevel) {
+    Rect bar = CaptionBarOf(topLevel);
+    if (bar.Width() <= 0) return {};
+    int right = bar.right - 2;
+    int top = bar.top + (kCaptionHeight - kCloseBoxHeight) / 2;
+    return Rect{right - kCloseBoxWidth, top, right, top + kCloseBoxHeight};
+}
+
+bool GetWindowSurface(HWND window, WindowSurface* surface) {
+    Window* w = LookupWindow(window);
+    if (w == nullptr || IsStandIn(*w) || surface == nullptr) return false;
+    Window* top = LookupWindow(TopLevelOf(window));
+    if (top == nullptr) return false;
+    surface->native = top->native;
+    surface->clientOrigin = ClientOriginInNative(*w);
+    Size size = ClientSize(*w);
+    Rect clip{surface->clientOrigin.x, surface->clientOrigin.y, surface->clientOrigin.x + size.width,
+              surface->clientOrigin.y + size.height};
+    bool visible = true;
+    for (Window* a = w; a != nullptr; a = IsChildWindow(*a) ? LookupWindow(a->parent) : nullptr) {
+        if (!IsShown(*a)) visible = false;
+        Point origin = ClientOriginInNative(*a);
+        Size s = ClientSize(*a);
+        clip = Intersect(clip, Rect{origin.x, origin.y, origin.x + s.width, origin.y + s.height});
+    }
+    if (w->paintArea) {
+        const Rect& a = *w->paintArea;
+        clip = Intersect(clip, Rect{surface->clientOrigin.x + a.left, surface->clientOrigin.y + a.top,
+                                    surface->clientOrigin.x + a.right, surface->clientOrigin.y + a.bottom});
+    }
+    if (!visible) clip = Rect{clip.left, clip.top, clip.left, clip.top};
+    surface->clip = clip;
+    return true;
+}
+
+// The front-most shown top-level window under a screen point.
+HWND TopLevelAt(Point screen, NativeWindow hint) {
+    if (Window* w = LookupWindow(WindowFromNative(hint));
+        w != nullptr && IsShown(*w) && Contains(w->bounds, screen))
+        return w->handle;
+    for (HWND h : TopLevelsFrontToBack())
+        if (Window* w = LookupWindow(h); w != nullptr && IsShown(*w) && Contains(w->bounds, screen))
+            return h;
+    return nullptr;
+}
+
+// The deepest shown, enabled window under a screen point, starting at top.
+HWND DeepestWindowAt(HWND top, Point screen) {
+    Window* w = LookupWindow(top);
+    while (w != nullptr) {
+        Window* hit = nullptr;
+        if (Contains(ClientOnScreen(*w), screen)) {
+            for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
+                Window* c = LookupWindow(*it);
+                if (c != nullptr && IsShown(*c) && !IsDisabled(*c) && Contains(ScreenBounds(*c), screen)) {
+                    hit = c;
+                    break;
+                }
+            }
+        }
+        if (hit == nullptr) return w->handle;
+        w = hit;
+    }
+    return nullptr;
+}
+
+}  // namespace platform
+
+using namespace platform;
+
+BOOL ShowWindow(HWND window, int command) {
+    Window* w = LookupWindow(window);
+    if (w == nullptr || IsStandIn(*w)) return false;
+    bool wasVisible = IsShown(*w);
+    if (command == SW_HIDE) {
+        if (!wasVisible) return false;
+        SendMessage(window, WM_SHOWWINDOW, 0, 0);
+        if ((w = LookupWindow(window)) == nullptr) return wasVisible;
+        Hide(*w);
+        MoveActivationOff(window);
+        return wasVisible;
+    }
+    if (!wasVisible) {
+        SendMessage(window, WM_SHOWWINDOW, 1, 0);
+        if ((w = LookupWindow(window)) == nullptr || w->destroying) return wasVisible;
+        Show(*w);
+        if (!w->sizeSent) {
+            w->sizeSent = true;
+            Size size = ClientSize(*w);
+            SendMessage(window, WM_SIZE, 0,
+                        MAKELPARAM(static_cast<WORD>(size.width), static_cast<WORD>(size.height)));
+        }
+        if ((w = LookupWindow(window)) == nullptr) return wasVisible;
+    }
+    if (!IsChildWindow(*w) && IsShown(*w)) {
+        if (OwnActiveWindow() == window)
+            CurrentBackend().Activate(w->native);  // it became active while hidden
+        else if (!IsDisabled(*w))
+            ActivateWindow(window, WA_ACTIVE, nullptr);
+    }
+    return wasVisible;
+}
+
+BOOL IsWindowVisible(HWND window) { return IsReallyVisible(window); }
+
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) {
+    Window* w = LookupWindow(window);
+    if (w == nullptr || IsStandIn(*w)) return false;
+    Rect old = w->bounds;
+    Size oldClient = ClientSize(*w);
+    w->bounds = Rect{x, y, x + std::max(0, width), y + std::max(0, height)};
+    if (w->native != 0) CurrentBackend().MoveWindow(w->native, w->bounds);
+    Size client = ClientSize(*w);
+    if (repaint) {
+        if (IsChildWindow(*w)) InvalidateWindow(w->parent, &old, true);
+        InvalidateWindow(window, nullptr, true);
+        w->needsFrame = w->frame.top > 0 && IsShown(*w);
+    }
+    if (client.width != oldClient.width || client.height != oldClient.height || !w->sizeSent) {
+        w->sizeSent = true;
+        SendMessage(window, WM_SIZE, 0,
+                    MAKELPARAM(static_cast<WORD>(client.width), static_cast<WORD>(client.height)));
+    }
+    return true;
+}
+
+void GetWindowRect(HWND window, RECT* rect) {
+    if (rect == nullptr) return;
+    Window* w = LookupWindow(window);
+    *rect = w != nullptr ? ToRECT(ScreenBounds(*w)) : RECT{};
+}
+
+void GetClientRect(HWND window, RECT* rect) {
+    if (rect == nullptr) return;
+    Window* w = LookupWindow(window);
+    Size size = w != nullptr ? ClientSize(*w) : Size{};
+    *rect = ToRECT(Rect{0, 0, size.width, size.height});
+}
+
+void ClientToScreen(HWND window, POINT* point) {
+    Window* w = LookupWindow(window);
+    if (w == nullptr || point == nullptr) return;
+    Point origin = ClientOriginOnScreen(*w);
+    point->x = static_cast<std::int16_t>(point->x + origin.x);
+    point->y = static_cast<std::int16_t>(point->y + origin.y);
+}
+
+void ScreenToClient(HWND window, POINT* point) {
+    Window* w = LookupWindow(window);
+    if (w == nullptr || point == nullptr) return;
+    Point origin = ClientOriginOnScreen(*w);
+    point->x = static_cast<std::int16_t>(point->x - origin.x);
+    point->y = static_cast<std::int16_t>(point->y - origin.y);
+}
+
+HWND WindowFromPoint(POINT screenPoint) {
+    Point p{screenPoint.x, screenPoint.y};
+    HWND top = TopLevelAt(p, 0);
+    if (!top) return GetDesktopWindow();
+    Window* w = LookupWindow(top);
+    if (IsDisabled(*w)) return top;
+    return DeepestWindowAt(top, p);
+}

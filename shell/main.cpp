@@ -1,0 +1,73 @@
+// Process start-up: the command line, the display, the mark of a running
+// copy, and then the program's own entry routine, whose result is the exit
+// code. Without a display the program ends at once with code 1; a connection
+// lost later ends it with code 3 (see platform/x11/x11_display.cpp).
+#include <signal.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/constants.h"
+#include "platform/core/backend.h"
+#include "platform/module.h"
+#include "platform/x11/x11_backend.h"
+#include "platform/x11/x11_instance_lock.h"
+
+namespace {
+
+std::string CommandLineOf(int argc, char** argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) line += ' ';
+        line += argv[i];
+    }
+    return line;
+}
+
+// Marks this copy as running and tells whether another one already was.
+bool AnotherCopyRuns(const std::string& displayName) {
+    std::string error;
+    const std::string directory = x11::InstanceLockDirectory(&error);
+    x11::InstanceMark mark;
+    if (directory.empty()) {
+        mark.error = error;
+    } else {
+        mark = x11::HoldInstanceMark(directory + "/scurrimps-" + x11::LockNameForDisplay(displayName) +
+                                     ".lock");
+    }
+    if (!mark.error.empty()) {
+        std::fprintf(stderr, "scurrimps: cannot mark this copy as running: %s\n", mark.error.c_str());
+    }
+    return mark.previousInstance;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string commandLine = CommandLineOf(argc, argv);
+    // A broken connection is to reach the I/O error handler, not end the
+    // process without a word.
+    signal(SIGPIPE, SIG_IGN);
+
+    auto opened = std::make_unique<x11::X11Backend>();
+    if (!opened->Open(nullptr)) {
+        const char* name = XDisplayName(nullptr);
+        if (name == nullptr || name[0] == '\0') {
+            std::fprintf(stderr, "scurrimps: cannot open display: DISPLAY is not set\n");
+        } else {
+            std::fprintf(stderr, "scurrimps: cannot open display \"%s\"\n", name);
+        }
+        return 1;
+    }
+    // Never deleted: the platform's own objects may still call on it while
+    // the process ends, and once closed it answers them harmlessly.
+    x11::X11Backend* backend = opened.release();
+    platform::SetBackend(backend);
+
+    HINSTANCE instance = RegisterModule(ProgramModule());
+    HINSTANCE previousInstance = AnotherCopyRuns(backend->DisplayName()) ? instance : HINSTANCE();
+    int exitCode = SaverMain(instance, previousInstance, commandLine.data(), SW_SHOWNORMAL);
+    backend->Close();
+    return exitCode;
+}
