@@ -99,6 +99,11 @@ platform::Point CursorPos();
 void SetWindowManagerDecorates(bool decorates);
 void SetForeignActiveWindow(platform::NativeWindow native);
 
+// The monitors, as a test wants them (Reset leaves one, the whole screen):
+// the platform's screen is layout.primary, the saver covers layout.desktop.
+// The core hears of the change as of one the server reports.
+void SetScreenLayout(const platform::ScreenLayout& layout);
+
 // WinHelp requests, in order. No help engine exists on this host, so each one
 // was answered 0. Reset empties the record.
 struct HelpRequest {

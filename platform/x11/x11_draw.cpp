@@ -16,15 +16,46 @@ platform::Rect Intersect(platform::Rect a, platform::Rect b) {
 
 bool IsEmpty(platform::Rect r) { return r.right <= r.left || r.bottom <= r.top; }
 
+// Each bit as scale x scale bits, rows padded to 16 bits.
+std::vector<std::uint8_t> MagnifyBits(const std::uint8_t* bits, int width, int height,
+                                      int bytesPerRow, int scale, int* magnifiedBytesPerRow) {
+    const int bigWidth = width * scale;
+    const int rowBytes = (bigWidth + 15) / 16 * 2;
+    *magnifiedBytesPerRow = rowBytes;
+    std::vector<std::uint8_t> big(static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(height * scale));
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = big.data() + static_cast<std::ptrdiff_t>(y * scale) * rowBytes;
+        for (int x = 0; x < bigWidth; ++x) {
+            const int source = x / scale;
+            if ((bits[y * bytesPerRow + source / 8] & (0x80 >> (source % 8))) != 0)
+                row[x / 8] = static_cast<std::uint8_t>(row[x / 8] | (0x80 >> (x % 8)));
+        }
+        for (int copy = 1; copy < scale; ++copy)
+            std::copy(row, row + rowBytes, row + static_cast<std::ptrdiff_t>(copy) * rowBytes);
+    }
+    return big;
+}
+
+// Each pixel as scale x scale pixels.
+std::vector<std::uint32_t> MagnifyPixels(const std::uint32_t* pixels, int width, int height, int scale) {
+    const int bigWidth = width * scale;
+    std::vector<std::uint32_t> big(static_cast<std::size_t>(bigWidth) * static_cast<std::size_t>(height * scale));
+    for (int y = 0; y < height * scale; ++y)
+        for (int x = 0; x < bigWidth; ++x)
+            big[static_cast<std::size_t>(y * bigWidth + x)] = pixels[(y / scale) * width + x / scale];
+    return big;
+}
+
 }  // namespace
 
 void X11Backend::FillRect(platform::NativeWindow window, platform::Rect area, platform::Color color,
                           platform::Rect clip) {
     const platform::Rect visible = Intersect(area, clip);
     if (display_ == nullptr || Find(window) == nullptr || IsEmpty(visible)) return;
+    const platform::Rect onScreen = logical_.map.ToScreen(visible);
     XSetForeground(display_, windowGc_, PixelOf(color));
-    XFillRectangle(display_, window, windowGc_, visible.left, visible.top,
-                   static_cast<unsigned>(visible.Width()), static_cast<unsigned>(visible.Height()));
+    XFillRectangle(display_, window, windowGc_, onScreen.left, onScreen.top,
+                   static_cast<unsigned>(onScreen.Width()), static_cast<unsigned>(onScreen.Height()));
 }
 
 void X11Backend::CopyMono(platform::NativeWindow window, const platform::MonoImage& image,
@@ -39,13 +70,15 @@ void X11Backend::CopyMono(platform::NativeWindow window, const platform::MonoIma
     if (bitmap == 0) return;
     XSetForeground(display_, windowGc_, PixelOf(one));
     XSetBackground(display_, windowGc_, PixelOf(zero));
-    XCopyPlane(display_, bitmap, window, windowGc_, sourceX + visible.left - dest.left,
-               sourceY + visible.top - dest.top, static_cast<unsigned>(visible.Width()),
-               static_cast<unsigned>(visible.Height()), visible.left, visible.top, 1);
+    const ScreenMap& map = logical_.map;
+    const platform::Rect onScreen = map.ToScreen(visible);
+    XCopyPlane(display_, bitmap, window, windowGc_, map.ToScreen(sourceX + visible.left - dest.left),
+               map.ToScreen(sourceY + visible.top - dest.top), static_cast<unsigned>(onScreen.Width()),
+               static_cast<unsigned>(onScreen.Height()), onScreen.left, onScreen.top, 1);
 }
 
-// Each version of an image goes to the server once; copies then come from
-// the server's own pixmap.
+// Each version of an image goes to the server once, magnified by the scale;
+// copies then come from the server's own pixmap.
 Pixmap X11Backend::PixmapOf(const platform::MonoImage& image) {
     auto found = images_.find(image.id);
     if (found != images_.end()) {
@@ -53,7 +86,17 @@ Pixmap X11Backend::PixmapOf(const platform::MonoImage& image) {
         XFreePixmap(display_, found->second.pixmap);
         images_.erase(found);
     }
-    const Pixmap bitmap = UploadBitmap(image.bits, image.width, image.height, image.bytesPerRow);
+    const int scale = logical_.map.Scale();
+    Pixmap bitmap = 0;
+    if (scale == 1) {
+        bitmap = UploadBitmap(image.bits, image.width, image.height, image.bytesPerRow);
+    } else if (image.bits != nullptr && image.width > 0 && image.height > 0 &&
+               image.bytesPerRow >= (image.width + 7) / 8) {
+        int rowBytes = 0;
+        const std::vector<std::uint8_t> big =
+            MagnifyBits(image.bits, image.width, image.height, image.bytesPerRow, scale, &rowBytes);
+        bitmap = UploadBitmap(big.data(), image.width * scale, image.height * scale, rowBytes);
+    }
     if (bitmap != 0) images_[image.id] = {image.version, bitmap};
     return bitmap;
 }
@@ -104,6 +147,20 @@ Pixmap X11Backend::UploadBitmap(const std::uint8_t* bits, int width, int height,
 
 void X11Backend::DrawPixels(platform::NativeWindow window, const std::uint32_t* pixels, int width,
                             int height, platform::Point dest, platform::Rect clip) {
+    if (display_ == nullptr || Find(window) == nullptr || pixels == nullptr || width <= 0 || height <= 0) return;
+    const ScreenMap& map = logical_.map;
+    const platform::Point onScreen{map.ToScreen(dest.x), map.ToScreen(dest.y)};
+    if (map.Scale() == 1) {
+        PutPixels(window, pixels, width, height, onScreen, clip);
+        return;
+    }
+    const std::vector<std::uint32_t> big = MagnifyPixels(pixels, width, height, map.Scale());
+    PutPixels(window, big.data(), map.ToScreen(width), map.ToScreen(height), onScreen, map.ToScreen(clip));
+}
+
+// Colour pixels at dest, in screen pixels.
+void X11Backend::PutPixels(Window window, const std::uint32_t* pixels, int width, int height,
+                           platform::Point dest, platform::Rect clip) {
     const platform::Rect visible =
         Intersect({dest.x, dest.y, dest.x + width, dest.y + height}, clip);
     if (display_ == nullptr || Find(window) == nullptr || pixels == nullptr || IsEmpty(visible)) {

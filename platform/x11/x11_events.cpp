@@ -1,4 +1,5 @@
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 #include <poll.h>
 
 #include "platform/constants.h"
@@ -41,6 +42,11 @@ void X11Backend::Dispatch(XEvent& event, platform::EventSink& sink) {
         XRefreshKeyboardMapping(&event.xmapping);
         return;
     }
+    if (IsScreenChange(event)) {
+        XRRUpdateConfiguration(&event);
+        FollowScreen(sink);
+        return;
+    }
     if (event.xany.window == root_) {
         DispatchRootEvent(event, sink);
         return;
@@ -81,8 +87,8 @@ void X11Backend::DispatchMotion(const XMotionEvent& motion, platform::EventSink&
 }
 
 void X11Backend::DispatchExpose(const XExposeEvent& expose, platform::EventSink& sink) {
-    sink.OnExpose(expose.window,
-                  {expose.x, expose.y, expose.x + expose.width, expose.y + expose.height});
+    sink.OnExpose(expose.window, logical_.map.Covering({expose.x, expose.y, expose.x + expose.width,
+                                                        expose.y + expose.height}));
 }
 
 void X11Backend::DispatchFocus(const XFocusChangeEvent& focus, platform::EventSink& sink) {
@@ -147,7 +153,7 @@ void X11Backend::DispatchRootEvent(const XEvent& event, platform::EventSink& sin
     switch (event.type) {
     case ConfigureNotify:
         if (event.xconfigure.window == root_) {
-            FollowScreenSize(sink, {event.xconfigure.width, event.xconfigure.height});
+            FollowScreen(sink);
         } else if (saver_ != 0 && event.xconfigure.above == saver_ &&
                    Find(event.xconfigure.window) == nullptr) {
             KeepSaverOnTop();  // another window went up over the saver
@@ -210,9 +216,8 @@ platform::Point X11Backend::ScreenPointOf(Window window, int x, int y, int rootX
     // frame is where the core put it, unless a move of it is still on its way
     // to the server: the root position is right even then.
     const WindowState* state = Find(window);
-    if (state == nullptr) return {x, y};
-    if (state->ownFrame) return {rootX, rootY};
-    return {state->bounds.left + x, state->bounds.top + y};
+    if (state == nullptr || state->ownFrame) return logical_.map.LogicalOfRoot({rootX, rootY});
+    return {state->bounds.left + logical_.map.ToLogical(x), state->bounds.top + logical_.map.ToLogical(y)};
 }
 
 }  // namespace x11

@@ -51,7 +51,15 @@ platform::Rect ScreenMap::CoveringRoot(platform::Rect root) const {
 LogicalScreen LogicalScreenOf(std::vector<platform::Rect> monitors, platform::Size screen,
                               int scale) {
     const platform::Rect whole{0, 0, screen.width, screen.height};
-    if (monitors.empty()) monitors.push_back(whole);
+    // Only the part of a monitor that the screen shows counts; a dialog
+    // centred on one off the screen would never be seen.
+    std::vector<platform::Rect> shown;
+    for (const platform::Rect& monitor : monitors) {
+        const platform::Rect part{std::max(monitor.left, 0), std::max(monitor.top, 0),
+                                  std::min(monitor.right, whole.right), std::min(monitor.bottom, whole.bottom)};
+        if (part.Width() > 0 && part.Height() > 0) shown.push_back(part);
+    }
+    monitors = shown.empty() ? std::vector<platform::Rect>{whole} : shown;
     const platform::Rect& primary = monitors.front();
     LogicalScreen result;
     result.map = ScreenMap(scale, {primary.left, primary.top});

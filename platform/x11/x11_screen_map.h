@@ -45,8 +45,8 @@ struct LogicalScreen {
     std::vector<platform::Rect> monitors;   // the primary first
 };
 
-// monitors in root coordinates, the primary first; none stands for one
-// monitor over the whole screen.
+// monitors in root coordinates, the primary first, cut to the screen; none
+// (or none on the screen) stands for one monitor over the whole screen.
 LogicalScreen LogicalScreenOf(std::vector<platform::Rect> monitors, platform::Size screen,
                               int scale);
 

@@ -93,8 +93,8 @@ split_screen() {
     done
 }
 
-# The screen as one monitor again: the splitter ends, and the server drops
-# its monitors.
+# The screen as one monitor again: the splitter deletes its monitors and
+# ends.
 join_screen() {
     kill "$splitter"
     wait "$splitter" 2>/dev/null
@@ -114,6 +114,20 @@ monitor_holding() {
         fi
     done
     fail "window $window at $x,$y size ${width}x$height lies on no one monitor of: ${monitors[*]}"
+}
+
+# expect_near_centre WINDOW WHAT: the window lies on the primary monitor, its
+# middle within a sixteenth of the monitor's width and height of the
+# monitor's (the notice sits at a fixed place on the centred prompt).
+expect_near_centre() {
+    local window=$1 what=$2 x y width height left top mwidth mheight
+    [ "$(monitor_holding "$window")" = 0 ] || fail "$what is not on the primary monitor ${monitors[0]}"
+    read -r x y width height _ < <(probe geometry "$window") || fail "$what is gone"
+    read -r left top mwidth mheight <<<"${monitors[0]}"
+    local dx=$((2 * x + width - 2 * left - mwidth)) dy=$((2 * y + height - 2 * top - mheight))
+    if ((dx * 8 < -mwidth || dx * 8 > mwidth || dy * 8 < -mheight || dy * 8 > mheight)); then
+        fail "$what at $x,$y size ${width}x$height is far from the middle of the primary monitor ${monitors[0]}"
+    fi
 }
 
 # expect_centred_on_primary WINDOW WHAT [SLACK]: the window's middle is the
@@ -220,7 +234,7 @@ prompt_case() {
     expect_centred_on_primary "$prompt" "the unlock prompt"
     wrong_password_notice
     shot notice
-    expect_centred_on_primary "$notice" "the wrong-password notice"
+    expect_near_centre "$notice" "the wrong-password notice"
     key_in "$saver" Return
     wait_windows "$DISPLAY_NAME" 0 "$saver" "prompt and notice gone after Enter"
     expect_covers_screen
@@ -235,22 +249,30 @@ case_mixed_prompt() {
     prompt_case 1280x1024+0+0\* 1920x1080+1280+0
 }
 
-# The monitors change while the saver runs: the prompt follows them.
+# The monitors change while the saver runs: the prompt follows them, and
+# the saver keeps covering the screen.
 case_follows_monitor_change() {
     start_display
     write_protected_config
     start_saver
-    split_screen 960x1080+0+0 960x1080+960+0\*
-    sleep 1
+    local layout
+    for layout in "960x1080+0+0 960x1080+960+0*" "1280x1080+0+0* 640x1080+1280+0"; do
+        # shellcheck disable=SC2086 # one word a monitor
+        split_screen $layout
+        sleep 1
+        open_prompt
+        expect_centred_on_primary "$prompt" "the unlock prompt on the monitors $layout"
+        expect_covers_screen
+        key_in "$saver" Escape
+        wait_windows "$DISPLAY_NAME" 0 "$saver" "prompt gone after Esc"
+        join_screen
+        sleep 1
+        open_prompt
+        expect_centred_on_primary "$prompt" "the unlock prompt on the whole screen again"
+        key_in "$saver" Escape
+        wait_windows "$DISPLAY_NAME" 0 "$saver" "prompt gone after Esc"
+    done
     open_prompt
-    expect_centred_on_primary "$prompt" "the unlock prompt on the new primary monitor"
-    key_in "$saver" Escape
-    wait_windows "$DISPLAY_NAME" 0 "$saver" "prompt gone after Esc"
-    join_screen
-    sleep 1
-    open_prompt
-    expect_centred_on_primary "$prompt" "the unlock prompt on the whole screen again"
-    expect_covers_screen
     unlock
 }
 
@@ -339,7 +361,10 @@ case_dense_dpi() {
     dense_case
 }
 
+# -noreset: the resource is a property of the root, which the server would
+# forget when xrdb, its only client, disconnects.
 case_dense_xft_dpi() {
+    XVFB_OPTIONS=(-noreset)
     start_display
     echo "Xft.dpi: 192" | timeout 10 xrdb -merge || fail "xrdb could not set Xft.dpi"
     dense_case

@@ -8,11 +8,14 @@
 // It prints "ready" once the server lists the monitors, then sleeps. The
 // first monitor takes the screen's outputs, so that the server's own
 // monitor for them goes away and only the ones given here are listed.
+// SIGTERM or SIGINT deletes them before it ends: the server tells its
+// clients of that, which it does not when it drops them on a disconnect.
 //
 // Exit status 2 on a usage or connection error, 1 when the server has no
 // RandR 1.5 or refuses the monitors.
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,6 +23,10 @@
 #include <vector>
 
 namespace {
+
+volatile sig_atomic_t stopRequested = 0;
+
+void RequestStop(int) { stopRequested = 1; }
 
 struct Monitor {
     int x = 0, y = 0, width = 0, height = 0;
@@ -52,6 +59,17 @@ int Millimetres(int pixels, int screenPixels, int screenMillimetres) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Blocked until the wait below, so that no request can come too early.
+    sigset_t stopSignals, previous;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    sigprocmask(SIG_BLOCK, &stopSignals, &previous);
+    struct sigaction stop {};
+    stop.sa_handler = RequestStop;
+    sigaction(SIGTERM, &stop, nullptr);
+    sigaction(SIGINT, &stop, nullptr);
+
     std::vector<Monitor> monitors;
     for (int i = 1; i < argc; ++i) {
         Monitor monitor;
@@ -79,12 +97,14 @@ int main(int argc, char** argv) {
     XRRScreenResources* resources = XRRGetScreenResources(display, root);
     const int outputs = resources != nullptr ? resources->noutput : 0;
 
+    std::vector<Atom> names;
     for (std::size_t i = 0; i < monitors.size(); ++i) {
         const Monitor& wanted = monitors[i];
         const int outputCount = i == 0 ? outputs : 0;
         XRRMonitorInfo* info = XRRAllocateMonitor(display, outputCount);
         const std::string name = "TEST-" + std::to_string(i);
-        info->name = XInternAtom(display, name.c_str(), False);
+        names.push_back(XInternAtom(display, name.c_str(), False));
+        info->name = names.back();
         info->primary = wanted.primary ? True : False;
         info->automatic = False;
         info->x = wanted.x;
@@ -111,5 +131,8 @@ int main(int argc, char** argv) {
     }
     std::printf("ready\n");
     std::fflush(stdout);
-    for (;;) pause();
+    while (!stopRequested) sigsuspend(&previous);
+    for (Atom name : names) XRRDeleteMonitor(display, root, name);
+    XCloseDisplay(display);
+    return 0;
 }

@@ -20,7 +20,7 @@ constexpr DWORD kDoubleClickMs = 500;
 constexpr int kDoubleClickDistance = 4;
 
 struct InputEvent {
-    enum Kind { Key, Button, Motion, Focus, Close } kind = Key;
+    enum Kind { Key, Button, Motion, Focus, Close, ScreenChange } kind = Key;
     NativeWindow native = 0;
     KeyEvent key;
     int button = 0;
@@ -243,7 +243,8 @@ std::optional<MSG> CandidateOf(const InputEvent& e, const MouseHit& hit) {
         case InputEvent::Key: return KeyCandidate(e);
         case InputEvent::Button:
         case InputEvent::Motion: return MouseCandidate(e, hit);
-        case InputEvent::Focus: break;
+        case InputEvent::Focus:
+        case InputEvent::ScreenChange: break;
     }
     return std::nullopt;
 }
@@ -344,7 +345,12 @@ public:
         e.native = window;
         Push(e);
     }
-    void OnScreenSize(Size size) override { NoteScreenSize(size); }
+    void OnScreenChange() override {
+        ForgetScreen();
+        InputEvent e;
+        e.kind = InputEvent::ScreenChange;
+        Push(e);
+    }
 
 private:
     static void Push(InputEvent& e) {
@@ -369,6 +375,11 @@ bool NextInputMessage(HWND filter, UINT first, UINT last, bool remove, MSG* msg)
         if (e.kind == InputEvent::Focus) {
             events.pop_front();
             TakeFocusEvent(e);
+            continue;
+        }
+        if (e.kind == InputEvent::ScreenChange) {
+            events.pop_front();
+            CoverDesktopWithSaver();
             continue;
         }
         if (IsMouseEvent(e) && (drag || CaptionDragAt(e))) {

@@ -118,6 +118,14 @@ HWND WindowFromNative(NativeWindow native);  // the top-level window shown by na
 NativeWindow NativeOf(HWND topLevel);        // 0 when it has none
 HWND TopLevelOf(HWND window);
 
+// Centres a top-level window on its owner, on the monitor that shows the
+// owner; without an owner of its own program (or owned by the saver
+// window), on the primary monitor.
+void CentreOnOwner(HWND window);
+// The screen changed: the saver window covers the new desktop, its size
+// told with WM_SIZE.
+void CoverDesktopWithSaver();
+
 // Captioned top-level windows that no window manager decorates (those above
 // the saver, and all of them where no window manager runs) draw their own
 // frame and caption bar; the window core lays them out with these metrics and
