@@ -5,10 +5,10 @@ set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config
-    libx11-dev libxft-dev libfontconfig-dev fonts-dejavu-core
+    libx11-dev libxft-dev libfontconfig-dev fonts-dejavu-core libxrandr-dev libxinerama-dev
     libgif-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xdotool x11-utils x11-apps openbox
+    xvfb xdotool x11-utils x11-apps x11-xserver-utils openbox
 )
 
 missing=()

@@ -51,8 +51,12 @@ shot() {
     local dir=${SCURRIMPS_E2E_SHOTS:-}
     [ -n "$dir" ] && [ -n "${DISPLAY:-}" ] || return 0
     mkdir -p "$dir"
-    timeout 10 xwd -root -silent |
-        timeout 10 convert xwd:- "$dir/$case_name${window_manager:+-$window_manager}-$1.png"
+    local base="$dir/$case_name${window_manager:+-$window_manager}-$1"
+    if command -v convert >/dev/null; then
+        timeout 10 xwd -root -silent | timeout 10 convert xwd:- "$base.png"
+    else
+        timeout 10 xwd -root -silent -out "$base.xwd"
+    fi
 }
 
 display_ready() {
