@@ -21,7 +21,6 @@ wm_ready=${5:-}
 window_manager=${wm_ready:+wm}
 case_label="$case_name${window_manager:+ under $window_manager}"
 
-SKIP=77
 SCREEN_WIDTH=1920
 SCREEN_HEIGHT=1080
 XVFB_OPTIONS=()
@@ -46,31 +45,7 @@ fail_details() {
     [ -n "${DISPLAY:-}" ] && { echo "--- windows" >&2; timeout 5 xwininfo -root -tree >&2; }
 }
 
-# shot NAME: keeps a screenshot when SCURRIMPS_E2E_SHOTS names a directory.
-shot() {
-    local dir=${SCURRIMPS_E2E_SHOTS:-}
-    [ -n "$dir" ] && [ -n "${DISPLAY:-}" ] || return 0
-    mkdir -p "$dir"
-    local base="$dir/$case_name${window_manager:+-$window_manager}-$1"
-    if command -v convert >/dev/null; then
-        timeout 10 xwd -root -silent | timeout 10 convert xwd:- "$base.png"
-    else
-        timeout 10 xwd -root -silent -out "$base.xwd"
-    fi
-}
-
-display_ready() {
-    [ "$window_manager" = wm ] || return 0
-    command -v openbox >/dev/null || { echo "SKIP: no window manager (openbox) installed"; exit $SKIP; }
-    openbox --sm-disable >"$work/wm.out" 2>"$work/wm.err" &
-    started+=($!)
-    local i
-    for ((i = 0; i < 20; i++)); do
-        timeout 10 "$wm_ready" 1 && return 0
-        alive "${started[-1]}" || fail "openbox ended before it managed a window"
-    done
-    fail "openbox manages no window after 20s"
-}
+display_ready() { start_window_manager; }
 
 # split_screen WxH+X+Y[*]...: the screen split into these monitors, "*"
 # marking the primary, for as long as the run lasts.
@@ -161,18 +136,6 @@ type_in() {
 write_protected_config() {
     printf '[ScreenSaver]\r\nPassword=%s\r\n\r\n[ScreenSaver.Ziks]\r\nPWProtected=1\r\nNumber of ziks=%s\r\n' \
         "$ABC_ENCODED" "${1:-8}" >"$ini"
-}
-
-# The saver running, shown and holding the input.
-start_saver() {
-    start_program saver /s
-    saver_window=$(wait_window find-class "$SAVER_CLASS" "$saver") || exit 1
-    local i
-    for ((i = 0; i < 50; i++)); do
-        probe grab-held && return 0
-        sleep 0.1
-    done
-    fail "the saver does not hold the keyboard and pointer"
 }
 
 expect_covers_screen() {
