@@ -191,7 +191,8 @@ private:
     bool pointerGrabbed_ = false;
     bool watchingOthers_ = false;
     // While the pointer is grabbed every movement comes to us as an event, so
-    // the last one tells where it is, without asking the server each time.
+    // the last one tells where it is (root coordinates), without asking the
+    // server each time.
     platform::Point pointer_;
     std::array<bool, 256> keyDown_{};
 
