@@ -309,6 +309,10 @@ dense_case() {
     span2=$(zik_span) || exit 1
     ((span2 > SPRITE_SIZE && span2 <= 2 * SPRITE_SIZE)) ||
         fail "at 192 dpi the zik spans $span2 pixels, expected up to $((2 * SPRITE_SIZE)) and more than $SPRITE_SIZE"
+    # the zik magnified pixel for pixel: every 2 x 2 square of one colour
+    local mixed
+    mixed=$(probe blocks 2) || fail "cannot read the screen"
+    [ "$mixed" = 0 ] || fail "$mixed squares of 2 x 2 pixels hold two colours: the zik is not magnified pixel for pixel"
     shot ziks
     open_prompt
     shot prompt

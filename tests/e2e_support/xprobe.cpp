@@ -12,6 +12,9 @@
 //                             a dialog really on top shows its grey face there,
 //                             one hidden behind the saver only black and white
 //   xprobe white-box          "left top right bottom" around the white pixels
+//   xprobe blocks N           how many N x N squares of the screen's grid (from
+//                             its top left) hold more than one colour: 0 on a
+//                             screen drawn N times as large, pixel for pixel
 //   xprobe grab               grab keyboard and pointer, print "grabbed", sleep
 //   xprobe grab-held          exit 0 when another client holds both grabs
 //
@@ -161,6 +164,30 @@ int WhiteBox(Display* display) {
     return 0;
 }
 
+int MixedBlocks(Display* display, int size) {
+    if (size < 1) return 2;
+    const int width = DisplayWidth(display, DefaultScreen(display)) / size * size;
+    const int height = DisplayHeight(display, DefaultScreen(display)) / size * size;
+    XImage* image = XGetImage(display, DefaultRootWindow(display), 0, 0,
+                              static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    if (!image) return 2;
+    long mixed = 0;
+    for (int top = 0; top < height; top += size) {
+        for (int left = 0; left < width; left += size) {
+            const unsigned long first = XGetPixel(image, left, top);
+            bool same = true;
+            for (int y = top; y < top + size && same; ++y) {
+                for (int x = left; x < left + size && same; ++x) same = XGetPixel(image, x, y) == first;
+            }
+            if (!same) ++mixed;
+        }
+    }
+    XDestroyImage(image);
+    std::printf("%ld\n", mixed);
+    return 0;
+}
+
 int Pixels(Display* display) {
     return CountPixels(display, 0, 0, DisplayWidth(display, DefaultScreen(display)),
                        DisplayHeight(display, DefaultScreen(display)));
@@ -224,7 +251,7 @@ Window WindowArgument(const char* text) { return static_cast<Window>(std::strtou
 
 int Usage() {
     std::fputs("usage: xprobe find-class CLASS | find-name NAME | geometry ID | top | screen | "
-               "pixels | region ID | white-box | grab | grab-held\n",
+               "pixels | region ID | white-box | blocks N | grab | grab-held\n",
                stderr);
     return 2;
 }
@@ -257,6 +284,8 @@ int main(int argc, char** argv) {
         status = Pixels(display);
     } else if (command == "region" && argc == 3) {
         status = WindowPixels(display, WindowArgument(argv[2]));
+    } else if (command == "blocks" && argc == 3) {
+        status = MixedBlocks(display, std::atoi(argv[2]));
     } else if (command == "white-box" && argc == 2) {
         status = WhiteBox(display);
     } else if (command == "grab" && argc == 2) {
