@@ -1,9 +1,7 @@
 // How long the colony's work takes on the headless backend: one tick of a
 // full colony, the sprite bank's construction, and each bitmap transform.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 
 #include "colony/bitmap_transforms.h"
@@ -14,45 +12,34 @@
 #include "platform/kernel.h"
 #include "platform/user.h"
 #include "resources/resource_ids.h"
+#include "settings/settings_state.h"
 #include "shell/saver_main.h"
+#include "shell/saver_state.h"
+#include "tests/support/saver_session.h"
 
 namespace {
 
-// A fresh platform whose control.ini asks for `ziks` ziks.
+// A fresh run of the module whose control.ini asks for `ziks` ziks.
 class Platform {
 public:
-    Platform(int width, int height, int ziks) {
-        hInstance = headless::Reset(width, height);
-        LoadString(hInstance, IDS_APP_SECTION, appSection, sizeof appSection);
-        std::string pattern = (std::filesystem::temp_directory_path() / "colony_bench.XXXXXX").string();
-        if (mkdtemp(pattern.data())) dir_ = pattern;
-        headless::SetConfigDir(dir_);
-        WritePrivateProfileString(appSection, "Number of ziks", std::to_string(ziks).c_str(),
+    Platform(int width, int height, int ziks) : session_(width, height) {
+        WritePrivateProfileString(appSection, ZIK_COUNT_KEY, std::to_string(ziks).c_str(),
                                   "control.ini");
     }
-    ~Platform() {
-        std::error_code ignored;
-        if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
-    }
 
-    HWND SaverWindow(int width, int height) {
-        WNDCLASS saverClass;
-        saverClass.lpfnWndProc = SCREENSAVERPROC;
-        saverClass.hInstance = hInstance;
-        saverClass.hbrBackground = HBRUSH(GetStockObject(BLACK_BRUSH));
-        saverClass.lpszClassName = "WindowsScreenSaverClass";
-        RegisterClass(&saverClass);
-        return CreateWindowEx(WS_EX_TOPMOST, "WindowsScreenSaverClass", "", WS_POPUP | WS_VISIBLE,
-                              0, 0, width, height, HWND(), HMENU(), hInstance, 0);
+    // The saver window as the entry routine makes it, as large as the screen.
+    static HWND SaverWindow() {
+        CreateSaverWindow(hInstance, HINSTANCE());
+        return saverWindow;
     }
 
 private:
-    std::string dir_;
+    SaverSession session_;
 };
 
 void BM_ColonyTick(benchmark::State& state) {
     Platform platform(1920, 1080, 30);
-    HWND window = platform.SaverWindow(1920, 1080);
+    HWND window = Platform::SaverWindow();
     if (!IsWindow(window)) {
         state.SkipWithError("the saver window did not start");
         return;
@@ -86,7 +73,7 @@ BENCHMARK(BM_BuildAndReleaseSpriteBank);
 template <class Transform>
 void RunTransform(benchmark::State& state, Transform transform) {
     Platform platform(640, 480, 8);
-    HBITMAP source = LoadBitmap(hInstance, "ziks");
+    HBITMAP source = LoadBitmap(hInstance, IDB_ZIKS);
     for (auto _ : state) {
         HBITMAP result;
         if (transform(source, &result) != XFORM_OK) state.SkipWithError("the transform failed");

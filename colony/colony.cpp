@@ -6,14 +6,10 @@
 #include "colony/sprite_bank.h"
 #include "platform/gdi.h"
 #include "platform/user.h"
+#include "resources/exports.h"
+#include "settings/settings_state.h"
 #include "settings/settings_store.h"
 #include "shell/default_saver_proc.h"
-
-ZikSlot zikSlots[MAX_ZIKS];
-std::int16_t clientWidth;
-std::int16_t clientHeight;
-UINT tickTimer;
-std::uint32_t randomState = 1;
 
 namespace {
 

@@ -7,12 +7,8 @@
 #include "colony/bitmap_transforms.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
-#include "shell/saver_main.h"
-
-SpriteBank spriteBank;
-
-std::int16_t HeadingSin[HEADING_COUNT] = {0, 178, 350, 512, 658};
-std::int16_t HeadingCos[HEADING_COUNT] = {1024, 1008, 962, 887, 784};
+#include "resources/resource_ids.h"
+#include "shell/saver_state.h"
 
 namespace {
 
@@ -100,8 +96,8 @@ void DeleteContext(HDC& dc) {
 
 BOOL BuildSpriteBank(HWND window) {
     // both loads come before either is checked
-    HBITMAP sourceA = LoadBitmap(hInstance, "ziks");
-    HBITMAP sourceB = LoadBitmap(hInstance, "ziks2");
+    HBITMAP sourceA = LoadBitmap(hInstance, IDB_ZIKS);
+    HBITMAP sourceB = LoadBitmap(hInstance, IDB_ZIKS2);
     const bool firstQuarterMade = sourceA && sourceB && MakeFirstQuarter(sourceA, sourceB);
     if (sourceA) DeleteObject(sourceA);
     if (sourceB) DeleteObject(sourceB);

@@ -1,32 +1,20 @@
 // The change-password dialog: sets, changes or clears the shared screen-saver
 // password, and offers context help.
-#include "password/change_password.h"
-
 #include <string.h>
 
 #include <string>
 
 #include "password/password_encoding.h"
+#include "password/password_state.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
+#include "resources/exports.h"
+#include "resources/resource_ids.h"
+#include "settings/settings_state.h"
 #include "settings/settings_store.h"
-#include "shell/saver_main.h"
-
-HWND oldField, newField, retypeField;
-HWND oldLabel, newLabel, retypeLabel;
-HWND changeOkButton;
-char storedPassword[21];
-BOOL helpOpened;
+#include "shell/saver_state.h"
 
 namespace {
-
-constexpr int OLD_LABEL = 100;
-constexpr int NEW_LABEL = 101;
-constexpr int RETYPE_LABEL = 102;
-constexpr int OLD_FIELD = 104;
-constexpr int NEW_FIELD = 105;
-constexpr int RETYPE_FIELD = 106;
-constexpr int HELP_BUTTON = 109;
 
 // A password buffer that is wiped however its scope is left.
 struct PasswordText {
@@ -67,13 +55,13 @@ void EndChangePassword(HWND dialog, int result) {
 }
 
 BOOL OpenChangePassword(HWND dialog) {
-    oldField = GetDlgItem(dialog, OLD_FIELD);
-    newField = GetDlgItem(dialog, NEW_FIELD);
-    retypeField = GetDlgItem(dialog, RETYPE_FIELD);
+    oldField = GetDlgItem(dialog, IDC_OLD_FIELD);
+    newField = GetDlgItem(dialog, IDC_NEW_FIELD);
+    retypeField = GetDlgItem(dialog, IDC_RETYPE_FIELD);
     changeOkButton = GetDlgItem(dialog, IDOK);
-    oldLabel = GetDlgItem(dialog, OLD_LABEL);
-    newLabel = GetDlgItem(dialog, NEW_LABEL);
-    retypeLabel = GetDlgItem(dialog, RETYPE_LABEL);
+    oldLabel = GetDlgItem(dialog, IDC_OLD_LABEL);
+    newLabel = GetDlgItem(dialog, IDC_NEW_LABEL);
+    retypeLabel = GetDlgItem(dialog, IDC_RETYPE_LABEL);
     for (HWND field : {oldField, newField, retypeField})
         PostMessage(field, EM_LIMITTEXT, MAX_PASSWORD_LEN, 0);
     GetPrivateProfileString(passwordSection, passwordKeyName, "", storedPassword, sizeof storedPassword,
@@ -92,7 +80,7 @@ BOOL OpenChangePassword(HWND dialog) {
 }
 
 void NewFieldChanged(HWND dialog) {
-    bool filled = FieldHasText(dialog, NEW_FIELD);
+    bool filled = FieldHasText(dialog, IDC_NEW_FIELD);
     if (storedPassword[0] != '\0') {
         EnableWindow(changeOkButton, true);
     } else if (filled) {
@@ -113,23 +101,23 @@ void RequestHelp(HWND dialog) {
 // while the user still has the dialog to try again or cancel.
 BOOL CheckAndWrite(HWND dialog) {
     PasswordText oldText, newText, retypeText;
-    ReadField(dialog, OLD_FIELD, &oldText);
+    ReadField(dialog, IDC_OLD_FIELD, &oldText);
     EncodePassword(oldText.text);
-    ReadField(dialog, NEW_FIELD, &newText);
-    ReadField(dialog, RETYPE_FIELD, &retypeText);
+    ReadField(dialog, IDC_NEW_FIELD, &newText);
+    ReadField(dialog, IDC_RETYPE_FIELD, &retypeText);
 
     if (storedPassword[0] != '\0' && lstrcmpi(oldText.text, storedPassword) != 0) {
         MessageBox(dialog, wrongOldPasswordText, changePasswordTitle, MB_OK | MB_ICONHAND);
-        SetDlgItemText(dialog, NEW_FIELD, "");
-        SetDlgItemText(dialog, RETYPE_FIELD, "");
-        SetDlgItemText(dialog, OLD_FIELD, "");
+        SetDlgItemText(dialog, IDC_NEW_FIELD, "");
+        SetDlgItemText(dialog, IDC_RETYPE_FIELD, "");
+        SetDlgItemText(dialog, IDC_OLD_FIELD, "");
         SetFocus(oldField);
         return false;
     }
     if (lstrcmpi(newText.text, retypeText.text) != 0) {
         MessageBox(dialog, mismatchText, changePasswordTitle, MB_OK | MB_ICONHAND);
-        SetDlgItemText(dialog, NEW_FIELD, "");
-        SetDlgItemText(dialog, RETYPE_FIELD, "");
+        SetDlgItemText(dialog, IDC_NEW_FIELD, "");
+        SetDlgItemText(dialog, IDC_RETYPE_FIELD, "");
         SetFocus(newField);
         return false;
     }
@@ -146,10 +134,10 @@ BOOL CheckAndWrite(HWND dialog) {
 
 BOOL ChangePasswordCommand(HWND dialog, WPARAM id) {
     switch (id) {
-    case OLD_FIELD:
-        EnableNewFields(FieldHasText(dialog, OLD_FIELD));
+    case IDC_OLD_FIELD:
+        EnableNewFields(FieldHasText(dialog, IDC_OLD_FIELD));
         return false;
-    case NEW_FIELD:
+    case IDC_NEW_FIELD:
         NewFieldChanged(dialog);
         return false;
     case IDOK:
@@ -157,7 +145,7 @@ BOOL ChangePasswordCommand(HWND dialog, WPARAM id) {
     case IDCANCEL:
         EndChangePassword(dialog, 0);
         return false;
-    case HELP_BUTTON:
+    case IDC_PASSWORD_HELP:
         RequestHelp(dialog);
         return false;
     default:

@@ -4,7 +4,5 @@
 
 #include <cstdint>
 
-constexpr int MAX_PASSWORD_LEN = 20;
-
 std::uint8_t MixByte(std::uint8_t ch, unsigned k);
 void EncodePassword(char* text);

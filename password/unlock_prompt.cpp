@@ -1,29 +1,22 @@
 // The unlock prompt and the wrong-password notice. Both keep the activation
 // while they are open, so the user leaves them only through their buttons.
-#include "password/unlock_prompt.h"
-
 #include <string.h>
 
 #include <cstdint>
 
 #include "password/password_encoding.h"
+#include "password/password_state.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
+#include "resources/exports.h"
 #include "resources/resource_ids.h"
-#include "settings/settings_store.h"
-
-WORD noticeOpen;
-WORD noticeClosing;
-DLGPROC noticeProc;
+#include "settings/settings_state.h"
 
 namespace {
 
-constexpr int ICON_CONTROL = 108;
-constexpr int PASSWORD_FIELD = 107;
-
 void SetIcon(HWND dialog, WORD systemIcon) {
     HICON icon = LoadIcon(nullptr, systemIcon);
-    SendDlgItemMessage(dialog, ICON_CONTROL, STM_SETICON, icon.Word(), 0);
+    SendDlgItemMessage(dialog, IDC_PASSWORD_ICON, STM_SETICON, icon.Word(), 0);
 }
 
 // Keeps the size; every halving is on signed 16-bit values.
@@ -40,7 +33,7 @@ BOOL OpenPrompt(HWND dialog) {
     SetIcon(dialog, IDI_EXCLAMATION);
     SetWindowText(dialog, DISPLAY_NAME);
     CentreOnScreen(dialog);
-    PostMessage(GetDlgItem(dialog, PASSWORD_FIELD), EM_LIMITTEXT, MAX_PASSWORD_LEN, 0);
+    PostMessage(GetDlgItem(dialog, IDC_PASSWORD_FIELD), EM_LIMITTEXT, MAX_PASSWORD_LEN, 0);
     ShowWindow(dialog, SW_SHOWNORMAL);
     EnableMenuItem(GetSystemMenu(dialog, false), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED | MF_DISABLED);
     return 1;
@@ -49,7 +42,7 @@ BOOL OpenPrompt(HWND dialog) {
 bool TypedPasswordIsRight(HWND dialog) {
     char typed[MAX_PASSWORD_LEN + 1];
     char stored[MAX_PASSWORD_LEN + 1];
-    GetDlgItemText(dialog, PASSWORD_FIELD, typed, sizeof typed);
+    GetDlgItemText(dialog, IDC_PASSWORD_FIELD, typed, sizeof typed);
     GetPrivateProfileString(passwordSection, passwordKeyName, "", stored, sizeof stored, iniFileName);
     EncodePassword(typed);
     bool right = lstrcmpi(stored, typed) == 0;
@@ -63,7 +56,7 @@ void ShowNotice(HWND prompt) {
     HINSTANCE instance = HINSTANCE::FromWord(GetWindowWord(prompt, GWW_HINSTANCE));
     noticeProc = MakeProcInstance(DLGINVALIDPASSWORD, instance);
     if (noticeProc) {
-        DialogBox(instance, DLG_INVALID_PASSWORD, prompt, noticeProc);
+        DialogBox(instance, IDD_INVALID_PASSWORD, prompt, noticeProc);
         FreeProcInstance(noticeProc);
         noticeProc = nullptr;
     }

@@ -97,7 +97,6 @@ LRESULT DispatchMessage(const MSG* msg);
 LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CallWindowProc(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 UINT RegisterWindowMessage(LPCSTR name);  // 0xC000 to 0xFFFF, 0 on failure
-DWORD GetMessageTime();
 short GetKeyState(int virtualKey);        // high bit set while the key is down
 
 // Timers.

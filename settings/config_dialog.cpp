@@ -1,32 +1,23 @@
 // The configuration dialog: the zik count, the protection flag, and the way
 // to the change-password dialog.
-#include "settings/config_dialog.h"
-
 #include <string>
 
-#include "colony/colony.h"
-#include "password/change_password.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
+#include "resources/exports.h"
 #include "resources/resource_ids.h"
+#include "settings/settings_state.h"
 #include "settings/settings_store.h"
-#include "shell/saver_main.h"
-
-HWND setPasswordButton;
-HWND configOkButton;
+#include "shell/saver_state.h"
 
 namespace {
-
-constexpr int ID_ZIK_COUNT = 102;
-constexpr int ID_PROTECTED = 108;
-constexpr int ID_SET_PASSWORD = 109;
 
 void InitConfigureDialog(HWND dialog) {
     LoadSharedStrings();
     LoadSettings();
-    SetDlgItemInt(dialog, ID_ZIK_COUNT, static_cast<UINT>(zikCount), false);
-    SendDlgItemMessage(dialog, ID_PROTECTED, BM_SETCHECK, passwordProtected, 0);
-    setPasswordButton = GetDlgItem(dialog, ID_SET_PASSWORD);
+    SetDlgItemInt(dialog, IDC_ZIK_COUNT, static_cast<UINT>(zikCount), false);
+    SendDlgItemMessage(dialog, IDC_PROTECTED, BM_SETCHECK, passwordProtected, 0);
+    setPasswordButton = GetDlgItem(dialog, IDC_SET_PASSWORD);
     EnableWindow(setPasswordButton, passwordProtected != 0);
     configOkButton = GetDlgItem(dialog, IDOK);
 }
@@ -41,13 +32,13 @@ void ReportSaveFailure(HWND dialog) {
 BOOL ValidateAndSave(HWND dialog) {
     BOOL translated = false;
     std::int16_t number =
-        static_cast<std::int16_t>(GetDlgItemInt(dialog, ID_ZIK_COUNT, &translated, true));
+        static_cast<std::int16_t>(GetDlgItemInt(dialog, IDC_ZIK_COUNT, &translated, true));
     if (number >= 1 && number <= MAX_ZIKS) {
         zikCount = number;
-        passwordProtected = static_cast<WORD>(IsDlgButtonChecked(dialog, ID_PROTECTED));
+        passwordProtected = static_cast<WORD>(IsDlgButtonChecked(dialog, IDC_PROTECTED));
         bool saved =
-            SaveSettingNumberChecked(appSection, ZIK_COUNT_KEY, static_cast<WORD>(zikCount)) &&
-            SaveSettingNumberChecked(appSection, protectedKeyName, passwordProtected);
+            SaveSettingNumber(appSection, ZIK_COUNT_KEY, static_cast<WORD>(zikCount)) &&
+            SaveSettingNumber(appSection, protectedKeyName, passwordProtected);
         if (!saved) {
             ReportSaveFailure(dialog);
             return false;
@@ -58,20 +49,20 @@ BOOL ValidateAndSave(HWND dialog) {
     char text[80];
     wsprintf(text, "Number of ziks must be between 1 and %d.", MAX_ZIKS);
     MessageBox(dialog, text, "Number of Ziks", MB_OK | MB_ICONINFORMATION);
-    SetDlgItemInt(dialog, ID_ZIK_COUNT, number > MAX_ZIKS ? MAX_ZIKS : 1, false);
+    SetDlgItemInt(dialog, IDC_ZIK_COUNT, number > MAX_ZIKS ? MAX_ZIKS : 1, false);
     return false;
 }
 
 void ToggleProtection(HWND dialog) {
     passwordProtected ^= 1;
-    SendDlgItemMessage(dialog, ID_PROTECTED, BM_SETCHECK, passwordProtected, 0);
+    SendDlgItemMessage(dialog, IDC_PROTECTED, BM_SETCHECK, passwordProtected, 0);
     EnableWindow(setPasswordButton, passwordProtected != 0);
 }
 
 void ChangePassword(HWND dialog) {
     DLGPROC proc = MakeProcInstance(DLGCHANGEPASSWORD, hInstance);
     if (!proc) return;
-    DialogBox(hInstance, DLG_CHANGE_PASSWORD, dialog, proc);
+    DialogBox(hInstance, IDD_CHANGE_PASSWORD, dialog, proc);
     FreeProcInstance(proc);
     SendMessage(dialog, WM_NEXTDLGCTL, configOkButton.Word(), 1);
 }
@@ -90,10 +81,10 @@ BOOL SCREENSAVERCONFIGUREDIALOG(HWND dialog, UINT message, WPARAM wParam, LPARAM
         case IDCANCEL:
             EndDialog(dialog, 0);
             return true;
-        case ID_PROTECTED:
+        case IDC_PROTECTED:
             ToggleProtection(dialog);
             return false;
-        case ID_SET_PASSWORD:
+        case IDC_SET_PASSWORD:
             ChangePassword(dialog);
             return false;
         }

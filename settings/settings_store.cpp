@@ -3,20 +3,8 @@
 
 #include "platform/kernel.h"
 #include "resources/resource_ids.h"
-#include "shell/saver_main.h"
-
-char protectedKeyName[22];
-char iniFileName[13];
-char passwordSection[22];
-char passwordKeyName[16];
-char mismatchText[255];
-char changePasswordTitle[30];
-char wrongOldPasswordText[255];
-char helpFailedText[255];
-char helpFileName[13];
-
-std::int16_t zikCount;
-WORD passwordProtected;
+#include "settings/settings_state.h"
+#include "shell/saver_state.h"
 
 void LoadSharedStrings() {
     LoadString(hInstance, IDS_PROTECTED_KEY, protectedKeyName, sizeof protectedKeyName);
@@ -35,14 +23,10 @@ void LoadSettings() {
     passwordProtected = GetPrivateProfileInt(appSection, protectedKeyName, 0, iniFileName);
 }
 
-BOOL SaveSettingNumberChecked(LPCSTR section, LPCSTR key, WORD value) {
+BOOL SaveSettingNumber(LPCSTR section, LPCSTR key, WORD value) {
     char text[40];
     wsprintf(text, "%u", value);
     return WritePrivateProfileString(section, key, text, iniFileName);
-}
-
-void SaveSettingNumber(LPCSTR section, LPCSTR key, WORD value) {
-    SaveSettingNumberChecked(section, key, value);
 }
 
 std::string ShownFileName(LPCSTR file) {

@@ -5,16 +5,12 @@
 
 #include <cstdint>
 
-#include "password/unlock_prompt.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
+#include "resources/exports.h"
 #include "resources/resource_ids.h"
-#include "settings/settings_store.h"
-#include "shell/saver_main.h"
-
-WORD cursorBaselineSet;
-POINT cursorBaseline;
-WORD unlockInProgress;
+#include "settings/settings_state.h"
+#include "shell/saver_state.h"
 
 namespace {
 
@@ -122,7 +118,7 @@ BOOL AskUnlock(HWND owner) {
 
     DLGPROC passwordProc = MakeProcInstance(DLGGETPASSWORD, ownerInstance);
     if (!passwordProc) return false;
-    int result = DialogBox(ownerInstance, DLG_GET_PASSWORD, owner, passwordProc);
+    int result = DialogBox(ownerInstance, IDD_GET_PASSWORD, owner, passwordProc);
     FreeProcInstance(passwordProc);
     return result == 1;
 }

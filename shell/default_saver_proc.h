@@ -4,9 +4,5 @@
 
 #include "platform/types.h"
 
-extern WORD cursorBaselineSet;
-extern POINT cursorBaseline;
-extern WORD unlockInProgress;
-
 LRESULT DefaultSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL AskUnlock(HWND owner);

@@ -5,14 +5,14 @@
 
 #include <cstdio>
 
-#include "colony/colony.h"
 #include "platform/gdi.h"
 #include "platform/host.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
+#include "resources/exports.h"
 #include "resources/resource_ids.h"
-#include "settings/config_dialog.h"
-#include "settings/settings_store.h"
+#include "settings/settings_state.h"
+#include "shell/saver_state.h"
 
 namespace {
 
@@ -111,7 +111,7 @@ BOOL CreateSaverWindow(HINSTANCE /*instance*/, HINSTANCE previousInstance) {
     saverClass.cbClsExtra = 0;
     saverClass.cbWndExtra = 0;
     saverClass.hInstance = hInstance;
-    saverClass.hIcon = LoadIcon(hInstance, ID_APP_ICON);
+    saverClass.hIcon = LoadIcon(hInstance, IDI_APP);
     saverClass.hCursor = HCURSOR();
     saverClass.hbrBackground = HBRUSH(GetStockObject(BLACK_BRUSH));
     saverClass.lpszMenuName = nullptr;
@@ -131,7 +131,7 @@ WORD RunConfigureDialog(HINSTANCE instance, BOOL ownedByActiveWindow) {
     HWND owner = ownedByActiveWindow ? GetActiveWindow() : HWND();
     if (RegisterDialogExtras(instance)) {
         saverWindow = HWND();
-        DialogBox(instance, DLG_CONFIGURE, owner, configureProc);
+        DialogBox(instance, IDD_CONFIGURE, owner, configureProc);
     }
     FreeProcInstance(configureProc);
     return 1;

@@ -1,5 +1,7 @@
-// The module-wide values of the entry routine, declared in saver_main.h.
-#include "shell/saver_main.h"
+// The shell's module-wide state, declared in saver_state.h.
+#include "shell/saver_state.h"
+
+#include <cstring>
 
 HINSTANCE hInstance;
 char appSection[40];
@@ -7,3 +9,19 @@ UINT helpMessage;
 HOOKPROC filterHookProc;
 HHOOK previousFilterHook;
 HWND saverWindow;
+
+WORD cursorBaselineSet;
+POINT cursorBaseline;
+WORD unlockInProgress;
+
+void ResetShellState() {
+    hInstance = HINSTANCE();
+    std::memset(appSection, 0, sizeof appSection);
+    helpMessage = 0;
+    filterHookProc = nullptr;
+    previousFilterHook = nullptr;
+    saverWindow = HWND();
+    cursorBaselineSet = 0;
+    cursorBaseline = POINT{};
+    unlockInProgress = 0;
+}

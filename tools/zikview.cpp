@@ -4,13 +4,11 @@
 // a run can be repeated exactly.
 #include <fcntl.h>
 #include <gif_lib.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,9 +18,10 @@
 #include "platform/headless/headless.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
-#include "resources/resource_ids.h"
-#include "settings/settings_store.h"
+#include "settings/settings_state.h"
 #include "shell/saver_main.h"
+#include "shell/saver_state.h"
+#include "tests/support/saver_session.h"
 
 namespace {
 
@@ -130,27 +129,6 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* problem)
     return true;
 }
 
-// A private configuration directory for the run, removed at exit.
-class TemporaryConfigDir {
-public:
-    TemporaryConfigDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "zikview.XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~TemporaryConfigDir() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    TemporaryConfigDir(const TemporaryConfigDir&) = delete;
-    TemporaryConfigDir& operator=(const TemporaryConfigDir&) = delete;
-
-    const std::string& Path() const { return path_; }  // empty when it could not be made
-
-private:
-    std::string path_;
-};
-
 // White ziks on black, 80 ms a frame, looping; each pixel of a frame as
 // scale x scale pixels of the picture.
 class GifWriter {
@@ -256,18 +234,14 @@ int Run(const Options& options) {
     // The platform's own screen: the logical pixels that a dense one shows.
     const int width = static_cast<int>(options.width / options.scale);
     const int height = static_cast<int>(options.height / options.scale);
-    hInstance = headless::Reset(width, height);
-    LoadString(hInstance, IDS_APP_SECTION, appSection, sizeof appSection);
-
-    TemporaryConfigDir configDir;
-    if (configDir.Path().empty()) {
+    SaverSession session(width, height);
+    if (!session.Ready()) {
         std::fprintf(stderr, "zikview: cannot make a temporary configuration directory\n");
         return 1;
     }
-    headless::SetConfigDir(configDir.Path());
     const std::string count = std::to_string(options.ziks);
     if (!WritePrivateProfileString(appSection, ZIK_COUNT_KEY, count.c_str(), "control.ini")) {
-        std::fprintf(stderr, "zikview: cannot write control.ini in %s\n", configDir.Path().c_str());
+        std::fprintf(stderr, "zikview: cannot write control.ini in %s\n", session.ConfigDir().c_str());
         return 1;
     }
 

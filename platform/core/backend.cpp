@@ -20,6 +20,7 @@ public:
     void MoveWindow(NativeWindow, Rect) override {}
     void SetTitle(NativeWindow, const std::string&) override {}
     void Activate(NativeWindow) override {}
+    bool InputGrabbed(NativeWindow) override { return false; }
     Point CursorPos() override { return Point{}; }
     void SetCursorPos(Point) override {}
     void FillRect(NativeWindow, Rect, Color, Rect) override {}

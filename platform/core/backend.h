@@ -126,8 +126,9 @@ public:
     virtual void SetTitle(NativeWindow window, const std::string& title) = 0;
     virtual void Activate(NativeWindow window) = 0;  // raise and give it the keyboard
     // True while the keyboard and pointer are held for the saver window, so
-    // that no input reaches other programs.
-    virtual bool InputGrabbed(NativeWindow /*saver*/) { return true; }
+    // that no input reaches other programs. Every backend must answer: a lock
+    // must never believe it holds input that it does not.
+    virtual bool InputGrabbed(NativeWindow saver) = 0;
     // The window of another program that is active, where the host tells; 0
     // when it does not.
     virtual NativeWindow ForeignActiveWindow() { return 0; }

@@ -1,6 +1,8 @@
 // The headless platform as tests and zikview see it.
 #include "platform/headless/headless.h"
 
+#include <span>
+
 #include "platform/core/gdi/gdi_internal.h"
 #include "platform/core/kernel/kernel_internal.h"
 #include "platform/core/user/user_internal.h"
@@ -142,6 +144,7 @@ ObjectCounts Counts() {
     ObjectCounts counts;
     counts.bitmaps = gdi.bitmaps;
     counts.brushes = gdi.brushes;
+    counts.fonts = gdi.fonts;
     counts.memoryDCs = gdi.memoryDCs;
     counts.windowDCs = gdi.windowDCs;
     counts.globalBlocks = gdi.globalBlocks;
@@ -154,5 +157,16 @@ ObjectCounts Counts() {
 }
 
 platform::Point CursorPos() { return TheBackend().CursorPos(); }
+
+std::string WindowTextStorage(HWND window) {
+    const platform::Window* record = platform::LookupWindow(window);
+    if (record == nullptr) return {};
+    std::span<const char> buffer = record->text.Buffer();
+    return std::string(buffer.begin(), buffer.end());
+}
+
+void SetParentRecord(HWND child, HWND parent) {
+    if (platform::Window* record = platform::LookupWindow(child)) record->parent = parent;
+}
 
 }  // namespace headless

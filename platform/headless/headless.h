@@ -80,6 +80,7 @@ void SetMessageBoxesInteractive(bool interactive);
 struct ObjectCounts {
     int bitmaps = 0;
     int brushes = 0;
+    int fonts = 0;
     int memoryDCs = 0;
     int windowDCs = 0;
     int globalBlocks = 0;
@@ -93,11 +94,23 @@ ObjectCounts Counts();
 
 platform::Point CursorPos();
 
+// Every byte that a window's record keeps of its text, the unused room after
+// it too: what a wiped text must leave nothing of.
+std::string WindowTextStorage(HWND window);
+
+// Changes the parent in a window's record and nothing else, for the states
+// the platform itself never makes (a child without its parent). The caller
+// puts the old parent back before the windows go.
+void SetParentRecord(HWND child, HWND parent);
+
 // The host around the program, as Reset leaves it: no window manager (the
-// core frames captioned windows itself) and no active window of another
-// program. SetForeignActiveWindow names one by its native id (0: none).
+// core frames captioned windows itself), no active window of another program,
+// and the keyboard and pointer held for the saver window.
+// SetForeignActiveWindow names one by its native id (0: none); SetInputHeld
+// (false) plays a host where another program holds the input.
 void SetWindowManagerDecorates(bool decorates);
 void SetForeignActiveWindow(platform::NativeWindow native);
+void SetInputHeld(bool held);
 
 // The monitors, as a test wants them (Reset leaves one, the whole screen):
 // the platform's screen is layout.primary, the saver covers layout.desktop.

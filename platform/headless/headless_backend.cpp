@@ -52,6 +52,7 @@ void HeadlessBackend::Reset(int screenWidth, int screenHeight) {
     copies_.clear();
     windowManager_ = false;
     foreignActive_ = 0;
+    inputHeld_ = true;
 }
 
 // Never one of the program's own windows, whatever a test named.
@@ -249,5 +250,7 @@ void SetScreenLayout(const platform::ScreenLayout& layout) {
     TheBackend().SetScreen(layout);
     platform::ForgetScreen();
 }
+
+void SetInputHeld(bool held) { TheBackend().SetInputHeld(held); }
 
 }  // namespace headless

@@ -42,6 +42,7 @@ public:
     void MoveWindow(platform::NativeWindow window, platform::Rect bounds) override;
     void SetTitle(platform::NativeWindow window, const std::string& title) override;
     void Activate(platform::NativeWindow window) override { activated_ = window; }
+    bool InputGrabbed(platform::NativeWindow) override { return inputHeld_; }
     platform::NativeWindow ForeignActiveWindow() override;
     bool WindowManagerDecorates() override { return windowManager_; }
 
@@ -74,6 +75,7 @@ public:
     void SetWindowManager(bool decorates) { windowManager_ = decorates; }
     void SetForeignActive(platform::NativeWindow native) { foreignActive_ = native; }
     void SetScreen(const platform::ScreenLayout& layout);
+    void SetInputHeld(bool held) { inputHeld_ = held; }
 
 private:
     NativeRecord* FindRecord(platform::NativeWindow window);
@@ -90,6 +92,7 @@ private:
     std::vector<Copy> copies_;
     bool windowManager_ = false;
     platform::NativeWindow foreignActive_ = 0;
+    bool inputHeld_ = true;
 };
 
 HeadlessBackend& TheBackend();

@@ -1,13 +1,10 @@
-// A fresh headless platform and a fresh colony for every test, and small
-// helpers to make and read monochrome bitmaps.
+// The saver fixture for the colony's tests, and small helpers to make and
+// read monochrome bitmaps.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <string>
 #include <vector>
 
 #include "colony/colony.h"
@@ -16,10 +13,14 @@
 #include "platform/headless/headless.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
+#include "resources/exports.h"
 #include "resources/resource_ids.h"
+#include "saver_fixture.h"
+#include "settings/settings_state.h"
 #include "settings/settings_store.h"
 #include "shell/default_saver_proc.h"
 #include "shell/saver_main.h"
+#include "shell/saver_state.h"
 
 // Rows from the top, one value per pixel (0 or 1).
 using Pixels = std::vector<std::vector<int>>;
@@ -77,71 +78,17 @@ inline int CountOnes(const Pixels& pixels) {
     return count;
 }
 
-// Puts the colony, the bank and the heading tables back to their state at
-// program start; the handles of an earlier test belong to a platform that
-// Reset has thrown away, so they are forgotten, not deleted.
-inline void ResetColonyModule() {
-    for (ZikSlot& slot : zikSlots) slot = ZikSlot{};
-    clientWidth = 0;
-    clientHeight = 0;
-    tickTimer = 0;
-    randomState = 1;
-    zikCount = 0;
-    spriteBank = SpriteBank{};
-    const std::int16_t storedSin[] = {0, 178, 350, 512, 658};
-    const std::int16_t storedCos[] = {1024, 1008, 962, 887, 784};
-    for (int k = 0; k < HEADING_COUNT; ++k) {
-        HeadingSin[k] = k < 5 ? storedSin[k] : 0;
-        HeadingCos[k] = k < 5 ? storedCos[k] : 0;
-    }
-    cursorBaselineSet = 0;
-    cursorBaseline = POINT{};
-    unlockInProgress = 0;
-    saverWindow = HWND();
-}
-
-class ColonyFixture : public ::testing::Test {
+class ColonyFixture : public SaverTest {
 protected:
-    void SetUp() override { StartPlatform(640, 480); }
-
-    void TearDown() override {
-        headless::ClearFailures();
-        std::error_code ignored;
-        if (!configDir_.empty()) std::filesystem::remove_all(configDir_, ignored);
-    }
-
-    void StartPlatform(int width, int height) {
-        hInstance = headless::Reset(width, height);
-        ResetColonyModule();
-        LoadString(hInstance, IDS_APP_SECTION, appSection, sizeof appSection);
-        if (configDir_.empty()) {
-            std::string pattern =
-                (std::filesystem::temp_directory_path() / "colony_tests.XXXXXX").string();
-            ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-            configDir_ = pattern;
-        }
-        headless::SetConfigDir(configDir_);
-    }
-
     void ConfigureZikCount(const char* count) {
         ASSERT_TRUE(WritePrivateProfileString("ScreenSaver.Ziks", "Number of ziks", count,
                                               "control.ini"));
     }
 
-    // The saver window with the colony's window procedure, as the shell makes it.
-    HWND CreateColonyWindow(int width = 640, int height = 480) {
-        WNDCLASS saverClass;
-        saverClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_SAVEBITS;
-        saverClass.lpfnWndProc = SCREENSAVERPROC;
-        saverClass.hInstance = hInstance;
-        saverClass.hbrBackground = HBRUSH(GetStockObject(BLACK_BRUSH));
-        saverClass.lpszClassName = "WindowsScreenSaverClass";
-        RegisterClass(&saverClass);
-        HWND window = CreateWindowEx(WS_EX_TOPMOST, "WindowsScreenSaverClass", "",
-                                     WS_POPUP | WS_VISIBLE, 0, 0, width, height, HWND(), HMENU(),
-                                     hInstance, 0);
-        saverWindow = window;
-        return window;
+    // The saver window, as the entry routine makes it: as large as the screen.
+    static HWND CreateColonyWindow() {
+        CreateSaverWindow(hInstance, HINSTANCE());
+        return saverWindow;
     }
 
     // Dispatches whatever is queued (the window's first paint and the like).
@@ -152,6 +99,4 @@ protected:
             DispatchMessage(&msg);
         }
     }
-
-    std::string configDir_;
 };

@@ -1,5 +1,7 @@
 #include "colony/colony.h"
 
+#include <filesystem>
+
 #include "colony_fixture.h"
 
 // Found by argument lookup, for EXPECT_EQ on slots.
@@ -28,7 +30,7 @@ protected:
     HWND StartColony(const char* count, int width = 640, int height = 480) {
         if (width != 640 || height != 480) StartPlatform(width, height);
         if (count) ConfigureZikCount(count);
-        HWND window = CreateColonyWindow(width, height);
+        HWND window = CreateColonyWindow();
         DispatchPending();
         headless::ClearCopies();
         return window;
@@ -251,7 +253,7 @@ TEST_F(ColonyTest, ZikCountComesFromTheSettingsLimitedToThirty) {
     for (const Case c : {Case{"31", 30}, Case{"12", 12}, Case{"0", 0}, Case{nullptr, 8}}) {
         SCOPED_TRACE(c.configured ? c.configured : "none");
         StartPlatform(640, 480);
-        if (!c.configured) std::filesystem::remove(std::filesystem::path(configDir_) / "control.ini");
+        if (!c.configured) std::filesystem::remove(std::filesystem::path(configDir) / "control.ini");
         zikSlots[0] = Slot(3, 9, 77, 88, 5, 2, 1);
         const ZikSlot untouched = Slot(4, 10, 11, 22, 33, 4, -1);
         zikSlots[29] = untouched;

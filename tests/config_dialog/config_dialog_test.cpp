@@ -1,88 +1,53 @@
 // The configuration dialog, run from its real template on the headless
 // platform and driven through the keyboard and the mouse.
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "dialog_driver.h"
-#include "platform/core/kernel/profile.h"
 #include "platform/kernel.h"
+#include "resources/exports.h"
 #include "resources/resource_ids.h"
-#include "settings/config_dialog.h"
+#include "settings/settings_state.h"
 #include "settings/settings_store.h"
 #include "shell/saver_main.h"
+#include "saver_fixture.h"
+#include "shell/saver_state.h"
 
 namespace {
 
-constexpr int kZikField = 102;
-constexpr int kProtected = 108;
-constexpr int kSetPassword = 109;
-
-class ConfigDialogTest : public DialogDriver {
+class ConfigDialogTest : public SaverTest {
 protected:
-    void SetUp() override {
-        hInstance = headless::Reset();
-        char pattern[] = "/tmp/config_dialog_tests.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        configDir = pattern;
-        headless::SetConfigDir(configDir);
-        std::strcpy(appSection, "ScreenSaver.Ziks");
-        helpMessage = 0;
-        saverWindow = HWND();
-    }
-    void TearDown() override {
-        headless::SetIdleHandler(nullptr);
-        headless::ClearFailures();
-        std::filesystem::remove_all(configDir);
-    }
 
     // Runs the dialog; each step runs when its loop has nothing left to do.
     int Run(std::vector<std::function<void()>> steps) {
-        return RunScripted(hInstance, DLG_CONFIGURE, nullptr, SCREENSAVERCONFIGUREDIALOG, std::move(steps));
+        return RunScripted(hInstance, IDD_CONFIGURE, nullptr, SCREENSAVERCONFIGUREDIALOG, std::move(steps));
     }
 
     static HWND Dialog() { return GetParent(configOkButton); }
-    static std::string Field() { return ItemText(Dialog(), kZikField); }
+    static std::string Field() { return ItemText(Dialog(), IDC_ZIK_COUNT); }
     // The field's text is selected when the dialog opens: typing replaces it.
     static void Type(const std::string& text) {
         if (text.empty()) headless::QueueKeyPress(VK_DELETE);
         else headless::QueueText(text);
     }
-
-    void WriteIni(const std::string& text) {
-        std::ofstream(configDir + "/control.ini", std::ios::binary) << text;
-    }
-    std::string ReadIni() const {
-        std::ifstream in(configDir + "/control.ini", std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    bool IniExists() const { return std::filesystem::exists(configDir + "/control.ini"); }
-
-    std::string configDir;
 };
 
 TEST_F(ConfigDialogTest, OpensWithTheDefaults) {
     int result = Run({[] {
         EXPECT_EQ(Field(), "8");
-        EXPECT_EQ(IsDlgButtonChecked(Dialog(), kProtected), 0u);
-        EXPECT_EQ(setPasswordButton, GetDlgItem(Dialog(), kSetPassword));
+        EXPECT_EQ(IsDlgButtonChecked(Dialog(), IDC_PROTECTED), 0u);
+        EXPECT_EQ(setPasswordButton, GetDlgItem(Dialog(), IDC_SET_PASSWORD));
         EXPECT_FALSE(IsWindowEnabled(setPasswordButton));
-        EXPECT_EQ(GetFocus(), GetDlgItem(Dialog(), kZikField));
+        EXPECT_EQ(GetFocus(), GetDlgItem(Dialog(), IDC_ZIK_COUNT));
         char caption[32];
         GetWindowText(Dialog(), caption, sizeof caption);
         EXPECT_STREQ(caption, "Scurrimps");
         Press(VK_ESCAPE);
     }});
     EXPECT_EQ(result, 0);
-    EXPECT_FALSE(IniExists()) << "Cancel writes nothing";
+    EXPECT_FALSE(ControlIniExists()) << "Cancel writes nothing";
 }
 
 TEST_F(ConfigDialogTest, CountsInRangeAreWrittenCountFirstThenTheFlag) {
@@ -93,7 +58,7 @@ TEST_F(ConfigDialogTest, CountsInRangeAreWrittenCountFirstThenTheFlag) {
             Press(VK_RETURN);
         }});
         EXPECT_EQ(result, 1) << count;
-        std::string ini = ReadIni();
+        std::string ini = ReadControlIni();
         std::size_t countAt = ini.find(std::string("Number of ziks=") + count);
         std::size_t flagAt = ini.find("PWProtected=0");
         ASSERT_NE(countAt, std::string::npos) << ini;
@@ -127,12 +92,12 @@ TEST_F(ConfigDialogTest, CountsOutOfRangeAreRefusedAndTheFieldReset) {
                               Press(VK_ESCAPE);
                           }});
         EXPECT_EQ(result, 0);
-        EXPECT_FALSE(IniExists()) << "nothing is written for \"" << c.typed << '"';
+        EXPECT_FALSE(ControlIniExists()) << "nothing is written for \"" << c.typed << '"';
     }
 }
 
 TEST_F(ConfigDialogTest, AStoredCountAboveTheRangeIsShownThenRefused) {
-    WriteIni("[ScreenSaver.Ziks]\r\nNumber of ziks=45\r\n");
+    WriteControlIni("[ScreenSaver.Ziks]\r\nNumber of ziks=45\r\n");
     Run({[] {
              EXPECT_EQ(Field(), "45");
              Press(VK_RETURN);
@@ -142,45 +107,45 @@ TEST_F(ConfigDialogTest, AStoredCountAboveTheRangeIsShownThenRefused) {
              EXPECT_EQ(Field(), "30");
              Press(VK_ESCAPE);
          }});
-    EXPECT_EQ(ReadIni(), "[ScreenSaver.Ziks]\r\nNumber of ziks=45\r\n");
+    EXPECT_EQ(ReadControlIni(), "[ScreenSaver.Ziks]\r\nNumber of ziks=45\r\n");
 }
 
 TEST_F(ConfigDialogTest, TheCheckBoxEnablesSetPasswordAndCancelKeepsTheOldFlag) {
     const std::string before = "[ScreenSaver.Ziks]\r\nNumber of ziks=12\r\nPWProtected=0\r\n";
-    WriteIni(before);
+    WriteControlIni(before);
     int result = Run({[] { Alt('p'); },
                       [] {
-                          EXPECT_EQ(IsDlgButtonChecked(Dialog(), kProtected), 1u);
+                          EXPECT_EQ(IsDlgButtonChecked(Dialog(), IDC_PROTECTED), 1u);
                           EXPECT_EQ(passwordProtected, 1);
                           EXPECT_TRUE(IsWindowEnabled(setPasswordButton));
                           Press(VK_SPACE, ' ');  // the focus is on the check box now
                       },
                       [] {
-                          EXPECT_EQ(IsDlgButtonChecked(Dialog(), kProtected), 0u);
+                          EXPECT_EQ(IsDlgButtonChecked(Dialog(), IDC_PROTECTED), 0u);
                           EXPECT_EQ(passwordProtected, 0);
                           EXPECT_FALSE(IsWindowEnabled(setPasswordButton));
                           RECT r;
-                          GetWindowRect(GetDlgItem(Dialog(), kProtected), &r);
+                          GetWindowRect(GetDlgItem(Dialog(), IDC_PROTECTED), &r);
                           headless::QueueClick(r.left + 5, (r.top + r.bottom) / 2);
                       },
                       [] {
-                          EXPECT_EQ(IsDlgButtonChecked(Dialog(), kProtected), 1u);
+                          EXPECT_EQ(IsDlgButtonChecked(Dialog(), IDC_PROTECTED), 1u);
                           EXPECT_TRUE(IsWindowEnabled(setPasswordButton));
                           Press(VK_ESCAPE);
                       }});
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(ReadIni(), before);
+    EXPECT_EQ(ReadControlIni(), before);
 }
 
 TEST_F(ConfigDialogTest, TheFlagIsSavedWithTheCount) {
     int result = Run({[] { Alt('p'); },
                       [] {
-                          SendMessage(Dialog(), WM_NEXTDLGCTL, GetDlgItem(Dialog(), kZikField).Word(), 1);
+                          SendMessage(Dialog(), WM_NEXTDLGCTL, GetDlgItem(Dialog(), IDC_ZIK_COUNT).Word(), 1);
                           Type("12");
                           Press(VK_RETURN);
                       }});
     EXPECT_EQ(result, 1);
-    std::string ini = ReadIni();
+    std::string ini = ReadControlIni();
     EXPECT_NE(ini.find("Number of ziks=12"), std::string::npos) << ini;
     EXPECT_NE(ini.find("PWProtected=1"), std::string::npos) << ini;
 }
@@ -192,7 +157,7 @@ TEST_F(ConfigDialogTest, F1DoesNothing) {
     int result = Run({[] { Press(VK_F1); },
                       [] {
                           EXPECT_EQ(Field(), "8");
-                          EXPECT_EQ(GetFocus(), GetDlgItem(Dialog(), kZikField));
+                          EXPECT_EQ(GetFocus(), GetDlgItem(Dialog(), IDC_ZIK_COUNT));
                           EXPECT_TRUE(headless::MessageBoxes().empty());
                           EXPECT_TRUE(headless::HelpRequests().empty());
                           Press(VK_ESCAPE);
@@ -203,7 +168,7 @@ TEST_F(ConfigDialogTest, F1DoesNothing) {
 }
 
 TEST_F(ConfigDialogTest, TheFocusIsOnOkAfterTheChangePasswordDialog) {
-    WriteIni("[ScreenSaver.Ziks]\r\nPWProtected=1\r\n");
+    WriteControlIni("[ScreenSaver.Ziks]\r\nPWProtected=1\r\n");
     HWND config;
     int result = Run({[&] {
                           config = Dialog();
@@ -237,27 +202,28 @@ TEST_F(ConfigDialogTest, TheFocusIsOnOkAfterTheChangePasswordDialog) {
                           Press(VK_ESCAPE);
                       }});
     EXPECT_EQ(result, 0);
-    std::string ini = ReadIni();
+    std::string ini = ReadControlIni();
     EXPECT_NE(ini.find("Password="), std::string::npos) << "the new password is kept after Cancel";
     EXPECT_EQ(ini.find("Number of ziks"), std::string::npos) << ini;
 }
 
 TEST_F(ConfigDialogTest, NoProcedureInstanceMeansNoChangePasswordDialog) {
-    WriteIni("[ScreenSaver.Ziks]\r\nPWProtected=1\r\n");
+    WriteControlIni("[ScreenSaver.Ziks]\r\nPWProtected=1\r\n");
     Run({[] {
              headless::FailOperation(headless::Operation::MakeProcInstance);
              Alt('s');
          },
          [] {
              EXPECT_EQ(GetActiveWindow(), Dialog());
-             EXPECT_EQ(GetFocus(), GetDlgItem(Dialog(), kZikField)) << "the focus is not moved";
+             EXPECT_EQ(GetFocus(), GetDlgItem(Dialog(), IDC_ZIK_COUNT)) << "the focus is not moved";
              Press(VK_ESCAPE);
          }});
 }
 
 TEST_F(ConfigDialogTest, AFailedWriteIsReportedAndTheDialogStaysOpen) {
-    const std::string path = platform::ProfileFilePath("control.ini");
-    const std::string expected = "The settings could not be saved to " + path + ".";
+    char path[512];
+    GetProfileFileName("control.ini", path, sizeof path);
+    const std::string expected = std::string("The settings could not be saved to ") + path + ".";
     struct Case {
         int failingWrite;
         bool countWritten;
@@ -278,13 +244,13 @@ TEST_F(ConfigDialogTest, AFailedWriteIsReportedAndTheDialogStaysOpen) {
                               EXPECT_EQ(box.type, MB_OK | MB_ICONHAND);
                               EXPECT_EQ(box.owner, Dialog());
                               EXPECT_TRUE(IsWindow(Dialog())) << "the dialog stays open";
-                              std::string ini = IniExists() ? ReadIni() : "";
+                              std::string ini = ControlIniExists() ? ReadControlIni() : "";
                               EXPECT_EQ(ini.find("Number of ziks=12") != std::string::npos, c.countWritten);
                               EXPECT_EQ(ini.find("PWProtected"), std::string::npos) << "the flag after the count";
                               Press(VK_RETURN);  // once the file can be written, OK saves
                           }});
         EXPECT_EQ(result, 1);
-        EXPECT_NE(ReadIni().find("PWProtected=0"), std::string::npos);
+        EXPECT_NE(ReadControlIni().find("PWProtected=0"), std::string::npos);
         EXPECT_EQ(headless::MessageBoxes().size(), 1u);
     }
 }

@@ -38,6 +38,3 @@ private:
     static BOOL RecorderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 };
 
-// Template ids of the module.
-constexpr WORD kChangePassword = 2000;
-constexpr WORD kConfigure = 2003;

@@ -1,10 +1,8 @@
 // Controls by id: numbers read and written, check marks, ids.
 #include "dialog_fixture.h"
+#include "resources/resource_ids.h"
 
 namespace {
-
-constexpr int kField = 105;  // template 2000's wide "New Password" field
-constexpr int kOldLabel = 100;
 
 struct IntCase {
     const char* text;
@@ -39,11 +37,11 @@ const IntCase intCases[] = {
 using DialogItemsTest = DialogTest;
 
 TEST_F(DialogItemsTest, GetDlgItemIntReadsAsThePlatformDoes) {
-    Run(kChangePassword, {[&] {
+    Run(IDD_CHANGE_PASSWORD, {[&] {
         for (const IntCase& c : intCases) {
-            SetDlgItemText(dialog, kField, c.text);
+            SetDlgItemText(dialog, IDC_NEW_FIELD, c.text);
             BOOL translated = !c.translated;
-            EXPECT_EQ(GetDlgItemInt(dialog, kField, &translated, c.isSigned), c.value)
+            EXPECT_EQ(GetDlgItemInt(dialog, IDC_NEW_FIELD, &translated, c.isSigned), c.value)
                 << '"' << c.text << "\" signed " << c.isSigned;
             EXPECT_EQ(translated, c.translated) << '"' << c.text << "\" signed " << c.isSigned;
         }
@@ -55,35 +53,35 @@ TEST_F(DialogItemsTest, GetDlgItemIntReadsAsThePlatformDoes) {
 }
 
 TEST_F(DialogItemsTest, SetDlgItemIntWritesSignedOrUnsigned) {
-    Run(kChangePassword, {[&] {
-        SetDlgItemInt(dialog, kField, static_cast<UINT>(-5), true);
-        EXPECT_EQ(Text(kField), "-5");
-        SetDlgItemInt(dialog, kField, static_cast<UINT>(-5), false);
-        EXPECT_EQ(Text(kField), "65531");
-        SetDlgItemInt(dialog, kField, 0, false);
-        EXPECT_EQ(Text(kField), "0");
+    Run(IDD_CHANGE_PASSWORD, {[&] {
+        SetDlgItemInt(dialog, IDC_NEW_FIELD, static_cast<UINT>(-5), true);
+        EXPECT_EQ(Text(IDC_NEW_FIELD), "-5");
+        SetDlgItemInt(dialog, IDC_NEW_FIELD, static_cast<UINT>(-5), false);
+        EXPECT_EQ(Text(IDC_NEW_FIELD), "65531");
+        SetDlgItemInt(dialog, IDC_NEW_FIELD, 0, false);
+        EXPECT_EQ(Text(IDC_NEW_FIELD), "0");
         EndDialog(dialog, 0);
     }});
 }
 
 TEST_F(DialogItemsTest, ButtonsAndIds) {
-    Run(kConfigure, {[&] {
-        EXPECT_TRUE(CheckDlgButton(dialog, 108, 1));
-        EXPECT_EQ(IsDlgButtonChecked(dialog, 108), 1u);
-        SendDlgItemMessage(dialog, 108, BM_SETCHECK, 0, 0);
-        EXPECT_EQ(IsDlgButtonChecked(dialog, 108), 0u);
+    Run(IDD_CONFIGURE, {[&] {
+        EXPECT_TRUE(CheckDlgButton(dialog, IDC_PROTECTED, 1));
+        EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_PROTECTED), 1u);
+        SendDlgItemMessage(dialog, IDC_PROTECTED, BM_SETCHECK, 0, 0);
+        EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_PROTECTED), 0u);
         EXPECT_FALSE(CheckDlgButton(dialog, 4321, 1));
         EXPECT_EQ(SendDlgItemMessage(dialog, 4321, BM_GETCHECK, 0, 0), 0);
-        EXPECT_EQ(GetDlgCtrlID(Item(108)), 108);
+        EXPECT_EQ(GetDlgCtrlID(Item(IDC_PROTECTED)), IDC_PROTECTED);
         EXPECT_EQ(GetDlgCtrlID(GetWindow(dialog, GW_CHILD)), -1) << "the credit line has id -1";
         EXPECT_FALSE(Item(4321));
         EndDialog(dialog, 0);
     }});
-    Run(kChangePassword, {[&] {
+    Run(IDD_CHANGE_PASSWORD, {[&] {
         char label[32];
-        EXPECT_EQ(GetDlgItemText(dialog, kOldLabel, label, sizeof label), 14);
+        EXPECT_EQ(GetDlgItemText(dialog, IDC_OLD_LABEL, label, sizeof label), 14);
         EXPECT_STREQ(label, "&Old Password:");
-        EXPECT_EQ(GetDlgItemText(dialog, kOldLabel, label, 5), 4) << "cut to the buffer";
+        EXPECT_EQ(GetDlgItemText(dialog, IDC_OLD_LABEL, label, 5), 4) << "cut to the buffer";
         EXPECT_STREQ(label, "&Old");
         EndDialog(dialog, 0);
     }});

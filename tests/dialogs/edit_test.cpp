@@ -2,19 +2,12 @@
 // the visible-width limit without scrolling, password masking, and no trace of
 // deleted password characters.
 #include "dialog_fixture.h"
-#include "platform/core/user/window_store.h"
+#include "resources/resource_ids.h"
 
 namespace {
 
-constexpr int kZikField = 102;  // template 2003: 17 dialog units wide
-constexpr int kOldField = 104;  // template 2000: password fields, 80 units wide
-constexpr int kNewField = 105;
-
 // Everything the field's window record holds of its text, unused room too.
-std::string Kept(HWND field) {
-    std::span<const char> buffer = platform::LookupWindow(field)->text.Buffer();
-    return std::string(buffer.begin(), buffer.end());
-}
+std::string Kept(HWND field) { return headless::WindowTextStorage(field); }
 
 // True when kept is text followed by nothing but zero bytes.
 bool HoldsOnly(const std::string& kept, const std::string& text) {
@@ -27,110 +20,110 @@ bool HoldsOnly(const std::string& kept, const std::string& text) {
 using EditTest = DialogTest;
 
 TEST_F(EditTest, EveryChangeOfTextIsReported) {
-    Run(kConfigure, {[&] {
+    Run(IDD_CONFIGURE, {[&] {
                          commands.clear();
-                         SetDlgItemText(dialog, kZikField, "");
-                         EXPECT_EQ(CountOf(kZikField, EN_CHANGE), 1) << "the program's own change";
+                         SetDlgItemText(dialog, IDC_ZIK_COUNT, "");
+                         EXPECT_EQ(CountOf(IDC_ZIK_COUNT, EN_CHANGE), 1) << "the program's own change";
                          headless::QueueText("12");
                      },
                      [&] {
-                         EXPECT_EQ(Text(kZikField), "12");
-                         EXPECT_EQ(CountOf(kZikField, EN_CHANGE), 3) << "one per typed character";
+                         EXPECT_EQ(Text(IDC_ZIK_COUNT), "12");
+                         EXPECT_EQ(CountOf(IDC_ZIK_COUNT, EN_CHANGE), 3) << "one per typed character";
                          Press(VK_BACK);
                      },
                      [&] {
-                         EXPECT_EQ(Text(kZikField), "1");
-                         EXPECT_EQ(CountOf(kZikField, EN_CHANGE), 4);
+                         EXPECT_EQ(Text(IDC_ZIK_COUNT), "1");
+                         EXPECT_EQ(CountOf(IDC_ZIK_COUNT, EN_CHANGE), 4);
                          Press(VK_HOME);
                          Press(VK_BACK);  // nothing before the caret
                          Press(VK_DELETE);
                      },
                      [&] {
-                         EXPECT_EQ(Text(kZikField), "");
-                         EXPECT_EQ(CountOf(kZikField, EN_CHANGE), 5);
+                         EXPECT_EQ(Text(IDC_ZIK_COUNT), "");
+                         EXPECT_EQ(CountOf(IDC_ZIK_COUNT, EN_CHANGE), 5);
                          EndDialog(dialog, 0);
                      }});
 }
 
 TEST_F(EditTest, ControlCharactersAreRefused) {
-    Run(kChangePassword, {[] { headless::QueueText("a\x01" "b\x7f" "c\b"); },
+    Run(IDD_CHANGE_PASSWORD, {[] { headless::QueueText("a\x01" "b\x7f" "c\b"); },
                           [&] {
-                              EXPECT_EQ(Text(kOldField), "ab") << "Backspace deletes once";
+                              EXPECT_EQ(Text(IDC_OLD_FIELD), "ab") << "Backspace deletes once";
                               EndDialog(dialog, 0);
                           }});
 }
 
 TEST_F(EditTest, FocusByTabSelectsTheWholeText) {
-    onInit = [](HWND d) { SetDlgItemText(d, kZikField, "8"); };
-    Run(kConfigure, {[] { headless::QueueText("5"); },
+    onInit = [](HWND d) { SetDlgItemText(d, IDC_ZIK_COUNT, "8"); };
+    Run(IDD_CONFIGURE, {[] { headless::QueueText("5"); },
                      [&] {
-                         EXPECT_EQ(Text(kZikField), "5") << "the first tab stop's text was selected";
+                         EXPECT_EQ(Text(IDC_ZIK_COUNT), "5") << "the first tab stop's text was selected";
                          Press(VK_TAB);
                          ShiftTab();
                          headless::QueueText("6");
                      },
                      [&] {
-                         EXPECT_EQ(Text(kZikField), "6");
+                         EXPECT_EQ(Text(IDC_ZIK_COUNT), "6");
                          EndDialog(dialog, 0);
                      }});
 }
 
 TEST_F(EditTest, CaretMovesAndShiftSelects) {
-    Run(kChangePassword, {[] { headless::QueueText("abcd"); },
+    Run(IDD_CHANGE_PASSWORD, {[] { headless::QueueText("abcd"); },
                           [&] {
                               Press(VK_LEFT);
                               Press(VK_LEFT);
                               headless::QueueText("X");  // ab|cd
                           },
                           [&] {
-                              EXPECT_EQ(Text(kOldField), "abXcd");
+                              EXPECT_EQ(Text(IDC_OLD_FIELD), "abXcd");
                               headless::QueueKey(VK_END, true, 0, false, true);
                               headless::QueueKey(VK_END, false, 0, false, true);
                               Press(VK_DELETE);
                           },
                           [&] {
-                              EXPECT_EQ(Text(kOldField), "abX");
-                              SendDlgItemMessage(dialog, kOldField, EM_SETSEL, 0, MAKELPARAM(1, 2));
+                              EXPECT_EQ(Text(IDC_OLD_FIELD), "abX");
+                              SendDlgItemMessage(dialog, IDC_OLD_FIELD, EM_SETSEL, 0, MAKELPARAM(1, 2));
                               headless::QueueText("-");
                           },
                           [&] {
-                              EXPECT_EQ(Text(kOldField), "a-X");
+                              EXPECT_EQ(Text(IDC_OLD_FIELD), "a-X");
                               EndDialog(dialog, 0);
                           }});
 }
 
 TEST_F(EditTest, LimitTextStopsTypingAndZeroRestoresTheDefault) {
-    Run(kChangePassword, {[&] {
-                              SendDlgItemMessage(dialog, kOldField, EM_LIMITTEXT, 3, 0);
+    Run(IDD_CHANGE_PASSWORD, {[&] {
+                              SendDlgItemMessage(dialog, IDC_OLD_FIELD, EM_LIMITTEXT, 3, 0);
                               headless::QueueText("abcde");
                           },
                           [&] {
-                              EXPECT_EQ(Text(kOldField), "abc");
-                              SendDlgItemMessage(dialog, kOldField, EM_LIMITTEXT, 0, 0);
+                              EXPECT_EQ(Text(IDC_OLD_FIELD), "abc");
+                              SendDlgItemMessage(dialog, IDC_OLD_FIELD, EM_LIMITTEXT, 0, 0);
                               headless::QueueText("de");
                           },
                           [&] {
-                              EXPECT_EQ(Text(kOldField), "abcde");
+                              EXPECT_EQ(Text(IDC_OLD_FIELD), "abcde");
                               EndDialog(dialog, 0);
                           }});
 }
 
 TEST_F(EditTest, WithoutAutoScrollTypingStopsAtTheVisibleWidth) {
-    Run(kConfigure, {[] { headless::QueueText("123456"); },
+    Run(IDD_CONFIGURE, {[] { headless::QueueText("123456"); },
                      [&] {
-                         std::string shown = Text(kZikField);
+                         std::string shown = Text(IDC_ZIK_COUNT);
                          EXPECT_FALSE(shown.empty());
                          EXPECT_LT(shown.size(), 6u) << "a 17-unit field holds only a few digits";
                          EXPECT_EQ(std::string("123456").substr(0, shown.size()), shown);
-                         SetDlgItemText(dialog, kZikField, "123456");
-                         EXPECT_EQ(Text(kZikField), "123456") << "the program may set any text";
-                         HWND field = Item(kZikField);
+                         SetDlgItemText(dialog, IDC_ZIK_COUNT, "123456");
+                         EXPECT_EQ(Text(IDC_ZIK_COUNT), "123456") << "the program may set any text";
+                         HWND field = Item(IDC_ZIK_COUNT);
                          SetWindowLong(field, GWL_STYLE, GetWindowLong(field, GWL_STYLE) | static_cast<LONG>(ES_AUTOHSCROLL));
-                         SetDlgItemText(dialog, kZikField, "");
+                         SetDlgItemText(dialog, IDC_ZIK_COUNT, "");
                          headless::QueueText("123456");
                      },
                      [&] {
-                         EXPECT_EQ(Text(kZikField), "123456") << "a scrolling field takes it all";
+                         EXPECT_EQ(Text(IDC_ZIK_COUNT), "123456") << "a scrolling field takes it all";
                          EndDialog(dialog, 0);
                      }});
 }
@@ -156,22 +149,22 @@ TEST_F(EditTest, PasswordFieldPaintsOneStarPerCharacter) {
         int y = field.top - outer.top + (client.bottom - metrics.tmHeight) / 2 + metrics.tmHeight / 2;
         return pixels[static_cast<std::size_t>(y * width + x)];
     };
-    Run(kChangePassword, {[] { headless::QueueText("a b"); },
+    Run(IDD_CHANGE_PASSWORD, {[] { headless::QueueText("a b"); },
                           [&] {
-                              EXPECT_EQ(Text(kOldField), "a b") << "the field keeps the real text";
-                              EXPECT_EQ(middleCell(kOldField), 0x000000u) << "the blank shows as '*'";
-                              HWND field = Item(kOldField);
+                              EXPECT_EQ(Text(IDC_OLD_FIELD), "a b") << "the field keeps the real text";
+                              EXPECT_EQ(middleCell(IDC_OLD_FIELD), 0x000000u) << "the blank shows as '*'";
+                              HWND field = Item(IDC_OLD_FIELD);
                               SetWindowLong(field, GWL_STYLE, GetWindowLong(field, GWL_STYLE) & ~static_cast<LONG>(ES_PASSWORD));
                               InvalidateRect(field, nullptr, true);
                           },
                           [&] {
-                              EXPECT_EQ(middleCell(kOldField), 0xFFFFFFu) << "unmasked, the blank stays blank";
+                              EXPECT_EQ(middleCell(IDC_OLD_FIELD), 0xFFFFFFu) << "unmasked, the blank stays blank";
                               EndDialog(dialog, 0);
                           }});
 }
 
 TEST_F(EditTest, DeletedPasswordCharactersDoNotStayInTheField) {
-    Run(kChangePassword, {[] { headless::QueueText("Zq7#kPw9"); },
+    Run(IDD_CHANGE_PASSWORD, {[] { headless::QueueText("Zq7#kPw9"); },
                           [&] {
                               Press(VK_BACK);
                               Press(VK_BACK);
@@ -179,34 +172,34 @@ TEST_F(EditTest, DeletedPasswordCharactersDoNotStayInTheField) {
                               Press(VK_DELETE);
                           },
                           [&] {
-                              EXPECT_EQ(Text(kOldField), "q7#kP");
-                              EXPECT_TRUE(HoldsOnly(Kept(Item(kOldField)), "q7#kP"))
-                                  << ::testing::PrintToString(Kept(Item(kOldField)));
-                              SendDlgItemMessage(dialog, kOldField, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFE));
+                              EXPECT_EQ(Text(IDC_OLD_FIELD), "q7#kP");
+                              EXPECT_TRUE(HoldsOnly(Kept(Item(IDC_OLD_FIELD)), "q7#kP"))
+                                  << ::testing::PrintToString(Kept(Item(IDC_OLD_FIELD)));
+                              SendDlgItemMessage(dialog, IDC_OLD_FIELD, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFE));
                               Press(VK_DELETE);
                           },
                           [&] {
-                              EXPECT_EQ(Text(kOldField), "");
-                              EXPECT_TRUE(HoldsOnly(Kept(Item(kOldField)), ""))
-                                  << ::testing::PrintToString(Kept(Item(kOldField)));
+                              EXPECT_EQ(Text(IDC_OLD_FIELD), "");
+                              EXPECT_TRUE(HoldsOnly(Kept(Item(IDC_OLD_FIELD)), ""))
+                                  << ::testing::PrintToString(Kept(Item(IDC_OLD_FIELD)));
                               EndDialog(dialog, 0);
                           }});
 }
 
 TEST_F(EditTest, ClickPlacesTheCaretAndTakesTheFocus) {
-    onInit = [](HWND d) { SetDlgItemText(d, kNewField, "abcd"); };
-    Run(kChangePassword, {[&] {
-                              EXPECT_TRUE(HasFocus(kOldField));
+    onInit = [](HWND d) { SetDlgItemText(d, IDC_NEW_FIELD, "abcd"); };
+    Run(IDD_CHANGE_PASSWORD, {[&] {
+                              EXPECT_TRUE(HasFocus(IDC_OLD_FIELD));
                               RECT r;
-                              GetWindowRect(Item(kNewField), &r);
+                              GetWindowRect(Item(IDC_NEW_FIELD), &r);
                               headless::QueueClick(r.left + 1, (r.top + r.bottom) / 2);  // before 'a'
                           },
                           [&] {
-                              EXPECT_TRUE(HasFocus(kNewField));
+                              EXPECT_TRUE(HasFocus(IDC_NEW_FIELD));
                               headless::QueueText("X");
                           },
                           [&] {
-                              EXPECT_EQ(Text(kNewField), "Xabcd");
+                              EXPECT_EQ(Text(IDC_NEW_FIELD), "Xabcd");
                               EndDialog(dialog, 0);
                           }});
 }

@@ -2,8 +2,7 @@
 // the owner disabled while the dialog runs, WM_QUIT, failures, closing by the
 // system menu, and the frame drawn above the saver.
 #include "dialog_fixture.h"
-#include "platform/core/gdi/gdi_internal.h"
-#include "platform/core/kernel/faults.h"
+#include "resources/resource_ids.h"
 
 namespace {
 
@@ -36,7 +35,7 @@ using ModalLoopTest = DialogTest;
 TEST_F(ModalLoopTest, TheFilterHookSeesMessagesFirst) {
     hookCodes.clear();
     SetWindowsHook(WH_MSGFILTER, EscapeEatingHook);
-    int result = Run(kConfigure, {[] { Press(VK_ESCAPE); },
+    int result = Run(IDD_CONFIGURE, {[] { Press(VK_ESCAPE); },
                                   [&] {
                                       EXPECT_TRUE(commands.empty()) << "the hook consumed Esc";
                                       UnhookWindowsHook(WH_MSGFILTER, EscapeEatingHook);
@@ -52,7 +51,7 @@ TEST_F(ModalLoopTest, OtherWindowsTimersTickBehindTheDialog) {
     HWND other = MakeWindow(0, WS_OVERLAPPED, 0, 0, 50, 50);
     ASSERT_TRUE(other);
     SetTimer(other, 1, 50, nullptr);
-    Run(kConfigure, {[] { headless::AdvanceClock(60); },
+    Run(IDD_CONFIGURE, {[] { headless::AdvanceClock(60); },
                      [] { headless::AdvanceClock(60); },
                      [&] {
                          EXPECT_GE(ticks, 2);
@@ -64,7 +63,7 @@ TEST_F(ModalLoopTest, OwnerIsDisabledWhileTheDialogRunsAndActiveAfter) {
     HWND owner = MakeWindow(0, WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 100, 50, 300, 200);
     ASSERT_TRUE(owner);
     SetActiveWindow(owner);
-    Run(kConfigure,
+    Run(IDD_CONFIGURE,
         {[&] {
             EXPECT_FALSE(IsWindowEnabled(owner));
             EXPECT_EQ(GetActiveWindow(), dialog);
@@ -93,7 +92,7 @@ TEST_F(ModalLoopTest, OwnerIsDisabledWhileTheDialogRunsAndActiveAfter) {
 }
 
 TEST_F(ModalLoopTest, QuitEndsTheLoopAndIsPostedAgain) {
-    int result = Run(kConfigure, {[] { PostQuitMessage(7); }});
+    int result = Run(IDD_CONFIGURE, {[] { PostQuitMessage(7); }});
     EXPECT_EQ(result, 0);
     EXPECT_FALSE(IsWindow(dialog));
     MSG msg;
@@ -105,17 +104,17 @@ TEST_F(ModalLoopTest, QuitEndsTheLoopAndIsPostedAgain) {
 TEST_F(ModalLoopTest, DialogsThatCannotBeMadeGiveMinusOne) {
     EXPECT_EQ(DialogBox(instance, 1234, nullptr, [](HWND, UINT, WPARAM, LPARAM) -> BOOL { return false; }), -1);
     headless::FailOperation(headless::Operation::DialogBox);
-    EXPECT_EQ(Run(kConfigure, {}), -1);
+    EXPECT_EQ(Run(IDD_CONFIGURE, {}), -1);
     // A control that cannot be created takes the whole dialog with it.
     HWND owner = MakeWindow(0, WS_OVERLAPPED | WS_VISIBLE, 0, 0, 50, 50);
     headless::FailOperation(headless::Operation::CreateWindow, 4);
-    EXPECT_EQ(Run(kConfigure, {}, owner), -1);
+    EXPECT_EQ(Run(IDD_CONFIGURE, {}, owner), -1);
     EXPECT_TRUE(IsWindowEnabled(owner));
     EXPECT_EQ(headless::Counts().windows, 1);
 }
 
 TEST_F(ModalLoopTest, SystemCloseIsCancelUnlessCloseIsGreyed) {
-    int result = Run(kConfigure, {[&] {
+    int result = Run(IDD_CONFIGURE, {[&] {
                                       HMENU menu = GetSystemMenu(dialog, false);
                                       ASSERT_TRUE(menu);
                                       EXPECT_EQ(GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND), 0u);
@@ -147,7 +146,7 @@ TEST_F(ModalLoopTest, AboveTheSaverTheDialogDrawsItsFrameAndCloseBox) {
         // The close box sits at the right end of the caption bar.
         headless::QueueClick(outer.right - 4 - 2 - 8, outer.top + 4 + 9);
     };
-    int result = Run(kConfigure,
+    int result = Run(IDD_CONFIGURE,
                      {[&] {
                           RECT outer, client;
                           GetWindowRect(dialog, &outer);
@@ -169,7 +168,7 @@ TEST_F(ModalLoopTest, AboveTheSaverTheDialogDrawsItsFrameAndCloseBox) {
 
 TEST_F(ModalLoopTest, NothingIsLeftOnceTheDialogHasEnded) {
     headless::SetMessageBoxesInteractive(true);
-    Run(kConfigure, {[] { headless::QueueText("31"); },
+    Run(IDD_CONFIGURE, {[] { headless::QueueText("31"); },
                      [] { Press(VK_TAB); },
                      [&] {
                          MessageBox(dialog, "A box", "Caption", MB_OKCANCEL | MB_ICONEXCLAMATION);
@@ -182,5 +181,5 @@ TEST_F(ModalLoopTest, NothingIsLeftOnceTheDialogHasEnded) {
     EXPECT_EQ(counts.brushes, 0);
     EXPECT_EQ(counts.windowDCs, 0);
     EXPECT_EQ(counts.invalidDeletes, 0);
-    EXPECT_EQ(platform::CountGdiObjects().fonts, 0);
+    EXPECT_EQ(headless::Counts().fonts, 0);
 }

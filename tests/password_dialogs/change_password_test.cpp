@@ -2,24 +2,23 @@
 // write that fails.
 #include <string>
 
-#include "password/change_password.h"
+#include "password/password_state.h"
 #include "password_dialog_fixture.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
+#include "resources/exports.h"
 #include "resources/resource_ids.h"
+#include "settings/settings_state.h"
 #include "settings/settings_store.h"
 #include "shell/saver_main.h"
+#include "shell/saver_state.h"
 
 namespace {
-
-constexpr int kOldLabel = 100, kNewLabel = 101, kRetypeLabel = 102;
-constexpr int kOldField = 104, kNewField = 105, kRetypeField = 106;
-constexpr int kHelpButton = 109;
 
 class ChangePasswordTest : public PasswordDialogTest {
 protected:
     int Change(std::vector<std::function<void()>> steps) {
-        return Run(DLG_CHANGE_PASSWORD, DLGCHANGEPASSWORD, std::move(steps));
+        return Run(IDD_CHANGE_PASSWORD, DLGCHANGEPASSWORD, std::move(steps));
     }
     std::string Stored() const {
         char buffer[64];
@@ -27,7 +26,7 @@ protected:
         return buffer;
     }
     void ExpectNewFieldsEnabled(bool enabled) const {
-        for (int id : {kNewField, kNewLabel, kRetypeField, kRetypeLabel})
+        for (int id : {IDC_NEW_FIELD, IDC_NEW_LABEL, IDC_RETYPE_FIELD, IDC_RETYPE_LABEL})
             EXPECT_EQ(Enabled(id), enabled) << "control " << id;
     }
     void ExpectStopBox(const char* text) const {
@@ -48,9 +47,9 @@ protected:
 
 TEST_F(ChangePasswordTest, SetModeEnablesOkOnlyWhileTheNewFieldHoldsText) {
     Change({[this] {
-                EXPECT_FALSE(Enabled(kOldField));
-                EXPECT_FALSE(Enabled(kOldLabel));
-                EXPECT_TRUE(HasFocus(kNewField));
+                EXPECT_FALSE(Enabled(IDC_OLD_FIELD));
+                EXPECT_FALSE(Enabled(IDC_OLD_LABEL));
+                EXPECT_TRUE(HasFocus(IDC_NEW_FIELD));
                 EXPECT_FALSE(Enabled(IDOK));
                 EXPECT_EQ(DefaultId(), IDCANCEL);
                 Type("a");
@@ -72,7 +71,7 @@ TEST_F(ChangePasswordTest, SetModeEnablesOkOnlyWhileTheNewFieldHoldsText) {
 TEST_F(ChangePasswordTest, ChangeModeEnablesTheNewFieldsWhileTheOldFieldHoldsText) {
     StorePassword("secret");
     Change({[this] {
-                EXPECT_TRUE(HasFocus(kOldField));
+                EXPECT_TRUE(HasFocus(IDC_OLD_FIELD));
                 ExpectNewFieldsEnabled(false);
                 EXPECT_TRUE(Enabled(IDOK));
                 EXPECT_EQ(DefaultId(), IDOK);
@@ -127,9 +126,9 @@ TEST_F(ChangePasswordTest, WrongOldPasswordClearsAllFields) {
                       },
                       [this] {
                           ExpectStopBox(wrongOldPasswordText);
-                          for (int id : {kOldField, kNewField, kRetypeField}) EXPECT_EQ(Text(id), "") << id;
+                          for (int id : {IDC_OLD_FIELD, IDC_NEW_FIELD, IDC_RETYPE_FIELD}) EXPECT_EQ(Text(id), "") << id;
                           ExpectNewFieldsEnabled(false);
-                          EXPECT_TRUE(HasFocus(kOldField));
+                          EXPECT_TRUE(HasFocus(IDC_OLD_FIELD));
                           EXPECT_TRUE(IsWindowVisible(dialog));
                           Press(VK_ESCAPE);
                       }}),
@@ -149,10 +148,10 @@ TEST_F(ChangePasswordTest, MismatchClearsTheNewFieldsAndKeepsTheOld) {
             },
             [this] {
                 ExpectStopBox(mismatchText);
-                EXPECT_EQ(Text(kOldField), "secret");
-                EXPECT_EQ(Text(kNewField), "");
-                EXPECT_EQ(Text(kRetypeField), "");
-                EXPECT_TRUE(HasFocus(kNewField));
+                EXPECT_EQ(Text(IDC_OLD_FIELD), "secret");
+                EXPECT_EQ(Text(IDC_NEW_FIELD), "");
+                EXPECT_EQ(Text(IDC_RETYPE_FIELD), "");
+                EXPECT_TRUE(HasFocus(IDC_NEW_FIELD));
                 Press(VK_ESCAPE);
             }});
     EXPECT_EQ(Stored(), Encoded("secret"));
@@ -169,7 +168,7 @@ TEST_F(ChangePasswordTest, MismatchInSetModeMakesCancelTheDefaultAgain) {
                 ExpectStopBox(mismatchText);
                 EXPECT_FALSE(Enabled(IDOK));
                 EXPECT_EQ(DefaultId(), IDCANCEL);
-                EXPECT_TRUE(HasFocus(kNewField));
+                EXPECT_TRUE(HasFocus(IDC_NEW_FIELD));
                 Press(VK_ESCAPE);
             }});
     EXPECT_EQ(Stored(), "<none>");
@@ -204,7 +203,7 @@ TEST_F(ChangePasswordTest, CancelWritesNothing) {
 TEST_F(ChangePasswordTest, FieldsAreLimitedToTwentyCharacters) {
     Change({[] { Press(VK_ESCAPE); }});
     ASSERT_EQ(Limits().size(), 3u);
-    const int fields[] = {kOldField, kNewField, kRetypeField};
+    const int fields[] = {IDC_OLD_FIELD, IDC_NEW_FIELD, IDC_RETYPE_FIELD};
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(Limits()[i].fieldId, fields[i]);
         EXPECT_EQ(Limits()[i].limit, 20u);
@@ -215,7 +214,7 @@ TEST_F(ChangePasswordTest, FieldsAreLimitedToTwentyCharacters) {
 // so the old password is put in by the program.
 TEST_F(ChangePasswordTest, StoredValueIsReadByItsFirstTwentyCharacters) {
     StoreRawPassword(Encoded("abcdefghijklmnopqrst") + "EXTRA");
-    EXPECT_EQ(Change({[this] { SetDlgItemText(dialog, kOldField, "abcdefghijklmnopqrst"); },
+    EXPECT_EQ(Change({[this] { SetDlgItemText(dialog, IDC_OLD_FIELD, "abcdefghijklmnopqrst"); },
                       [] {
                           Press(VK_TAB);
                           Type("x");
@@ -228,7 +227,7 @@ TEST_F(ChangePasswordTest, StoredValueIsReadByItsFirstTwentyCharacters) {
 }
 
 TEST_F(ChangePasswordTest, HelpThatCannotStartShowsTheFailureMessage) {
-    Change({[this] { Click(kHelpButton); },
+    Change({[this] { Click(IDC_PASSWORD_HELP); },
             [this] {
                 PostMessage(dialog, helpMessage, 0, 0);  // what F1 sends
             },
@@ -288,7 +287,7 @@ TEST_F(ChangePasswordTest, FailedWriteIsReportedAndTheDialogStaysOpen) {
                           Press(VK_RETURN);
                       },
                       [this, &before] {
-                          std::string text = "The password could not be saved to " + dir + "/control.ini.";
+                          std::string text = "The password could not be saved to " + configDir + "/control.ini.";
                           ExpectStopBox(text.c_str());
                           EXPECT_TRUE(IsWindowVisible(dialog));
                           EXPECT_EQ(FileText(), before);
@@ -300,7 +299,7 @@ TEST_F(ChangePasswordTest, FailedWriteIsReportedAndTheDialogStaysOpen) {
 
 // File names are UTF-8; the box shows them in the dialogs' Windows-1252.
 TEST_F(ChangePasswordTest, TheFailedFileIsNamedInTheDialogsCharacterSet) {
-    headless::SetConfigDir(dir + "/zo\xC3\xAB\xE2\x98\x83");  // zoë and a snowman
+    headless::SetConfigDir(configDir + "/zo\xC3\xAB\xE2\x98\x83");  // zoë and a snowman
     headless::FailOperation(headless::Operation::ProfileWrite);
     Change({[] {
                 Type("x");
@@ -309,7 +308,7 @@ TEST_F(ChangePasswordTest, TheFailedFileIsNamedInTheDialogsCharacterSet) {
                 Press(VK_RETURN);
             },
             [this] {
-                std::string text = "The password could not be saved to " + dir + "/zo\xEB?/control.ini.";
+                std::string text = "The password could not be saved to " + configDir + "/zo\xEB?/control.ini.";
                 ExpectStopBox(text.c_str());
                 Press(VK_ESCAPE);
             }});

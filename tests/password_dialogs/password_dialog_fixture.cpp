@@ -1,37 +1,16 @@
 #include "password_dialog_fixture.h"
 
-#include <stdlib.h>
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <utility>
 
-#include "password/change_password.h"
 #include "password/password_encoding.h"
-#include "password/unlock_prompt.h"
-#include "platform/kernel.h"
 #include "platform/user.h"
-#include "resources/resource_ids.h"
 #include "settings/settings_store.h"
-#include "shell/saver_main.h"
+#include "shell/saver_state.h"
 
 void PasswordDialogTest::SetUp() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "password-dialogs-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-    hInstance = headless::Reset();
-    headless::SetConfigDir(dir);
-    headless::SetMessageBoxesInteractive(false);
-    LoadString(hInstance, IDS_APP_SECTION, appSection, sizeof appSection);
+    SaverTest::SetUp();
     helpMessage = RegisterWindowMessage(appSection);
     LoadSharedStrings();
-    // a fresh program run
-    helpOpened = 0;
-    noticeOpen = 0;
-    noticeClosing = 0;
-    noticeProc = nullptr;
-    dialog = nullptr;
     limits.clear();
     SetWindowsHook(WH_MSGFILTER, LimitHook);
 }
@@ -44,10 +23,7 @@ LRESULT PasswordDialogTest::LimitHook(int, WPARAM, LPARAM lParam) {
 
 void PasswordDialogTest::TearDown() {
     UnhookWindowsHook(WH_MSGFILTER, LimitHook);
-    headless::SetIdleHandler(nullptr);
-    headless::SetConfigDir("");
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
+    SaverTest::TearDown();
 }
 
 int PasswordDialogTest::Run(WORD templateId, DLGPROC proc, std::vector<std::function<void()>> steps) {
@@ -62,14 +38,10 @@ std::string PasswordDialogTest::Encoded(std::string typed) {
 void PasswordDialogTest::StorePassword(const std::string& typed) const { StoreRawPassword(Encoded(typed)); }
 
 void PasswordDialogTest::StoreRawPassword(const std::string& value) const {
-    std::ofstream(dir + "/control.ini", std::ios::binary)
-        << "[ScreenSaver.Ziks]\nPWProtected=1\n\n[ScreenSaver]\nPassword=" << value << "\n";
+    WriteControlIni("[ScreenSaver.Ziks]\nPWProtected=1\n\n[ScreenSaver]\nPassword=" + value + "\n");
 }
 
-std::string PasswordDialogTest::FileText() const {
-    std::ifstream in(dir + "/control.ini", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string PasswordDialogTest::FileText() const { return ReadControlIni(); }
 
 bool PasswordDialogTest::Enabled(int id) const { return IsWindowEnabled(Item(id)); }
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "dialog_driver.h"
+#include "saver_fixture.h"
 
-class PasswordDialogTest : public DialogDriver {
+class PasswordDialogTest : public SaverTest {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -37,8 +37,6 @@ protected:
 
     static void Type(const std::string& text) { headless::QueueText(text); }
     static void Backspaces(int count);
-
-    std::string dir;
 
 private:
     static inline std::vector<Limit> limits;

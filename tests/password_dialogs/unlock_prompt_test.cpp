@@ -2,14 +2,13 @@
 #include <ostream>
 #include <string>
 
-#include "password/unlock_prompt.h"
+#include "password/password_state.h"
 #include "password_dialog_fixture.h"
 #include "platform/user.h"
+#include "resources/exports.h"
 #include "resources/resource_ids.h"
 
 namespace {
-
-constexpr int kPasswordField = 107;
 
 // The window that is active while the notice runs over the prompt.
 HWND ActiveNotice(HWND prompt) {
@@ -22,7 +21,7 @@ HWND ActiveNotice(HWND prompt) {
 class UnlockPromptTest : public PasswordDialogTest {
 protected:
     int Prompt(std::vector<std::function<void()>> steps) {
-        return Run(DLG_GET_PASSWORD, DLGGETPASSWORD, std::move(steps));
+        return Run(IDD_GET_PASSWORD, DLGGETPASSWORD, std::move(steps));
     }
     // Steps that see the notice open over the prompt and close it with Enter.
     std::vector<std::function<void()>> CloseNotice() {
@@ -34,7 +33,7 @@ protected:
                     char title[32];
                     GetWindowText(notice, title, sizeof title);
                     EXPECT_STREQ(title, "Scurrimps");
-                    EXPECT_EQ(HICON::FromWord(static_cast<WORD>(SendDlgItemMessage(notice, 108, STM_GETICON, 0, 0))),
+                    EXPECT_EQ(HICON::FromWord(static_cast<WORD>(SendDlgItemMessage(notice, IDC_PASSWORD_ICON, STM_GETICON, 0, 0))),
                               LoadIcon(nullptr, IDI_HAND));
                     noticesSeen++;
                     Press(VK_RETURN);
@@ -55,11 +54,11 @@ TEST_F(UnlockPromptTest, OpensCentredTitledWithCloseGreyedAndFocusInTheField) {
         int width = r.right - r.left, height = r.bottom - r.top;
         EXPECT_EQ(r.left, 320 - width / 2);
         EXPECT_EQ(r.top, 240 - height / 2);
-        EXPECT_EQ(HICON::FromWord(static_cast<WORD>(SendDlgItemMessage(dialog, 108, STM_GETICON, 0, 0))),
+        EXPECT_EQ(HICON::FromWord(static_cast<WORD>(SendDlgItemMessage(dialog, IDC_PASSWORD_ICON, STM_GETICON, 0, 0))),
                   LoadIcon(nullptr, IDI_EXCLAMATION));
         UINT close = GetMenuState(GetSystemMenu(dialog, false), SC_CLOSE, MF_BYCOMMAND);
         EXPECT_EQ(close & (MF_GRAYED | MF_DISABLED), MF_GRAYED | MF_DISABLED);
-        EXPECT_TRUE(HasFocus(kPasswordField));
+        EXPECT_TRUE(HasFocus(IDC_PASSWORD_FIELD));
         Press(VK_ESCAPE);
     }});
 }
@@ -92,7 +91,7 @@ TEST_F(UnlockPromptTest, WrongPasswordShowsTheNoticeOnceAndFails) {
 
     // a new prompt starts empty
     Prompt({[this] {
-        EXPECT_EQ(Text(kPasswordField), "");
+        EXPECT_EQ(Text(IDC_PASSWORD_FIELD), "");
         Press(VK_ESCAPE);
     }});
 }
@@ -102,7 +101,7 @@ TEST_F(UnlockPromptTest, WrongPasswordShowsTheNoticeOnceAndFails) {
 TEST_F(UnlockPromptTest, StoredValueIsComparedByItsFirstTwentyCharacters) {
     StoreRawPassword(Encoded("abcdefghijklmnopqrst") + "EXTRA");
     EXPECT_EQ(Prompt({[this] {
-                  SetDlgItemText(dialog, kPasswordField, "abcdefghijklmnopqrst");
+                  SetDlgItemText(dialog, IDC_PASSWORD_FIELD, "abcdefghijklmnopqrst");
                   Press(VK_RETURN);
               }}),
               1);
@@ -111,7 +110,7 @@ TEST_F(UnlockPromptTest, StoredValueIsComparedByItsFirstTwentyCharacters) {
 TEST_F(UnlockPromptTest, FieldIsLimitedToTwentyCharacters) {
     Prompt({[] { Press(VK_ESCAPE); }});
     ASSERT_EQ(Limits().size(), 1u);
-    EXPECT_EQ(Limits()[0].fieldId, kPasswordField);
+    EXPECT_EQ(Limits()[0].fieldId, IDC_PASSWORD_FIELD);
     EXPECT_EQ(Limits()[0].limit, 20u);
 }
 

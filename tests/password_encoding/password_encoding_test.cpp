@@ -8,6 +8,7 @@
 #include <string>
 
 #include "password/password_encoding.h"
+#include "password/password_state.h"
 #include "platform/headless/headless.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include "platform/core/kernel/resources.h"
 #include "platform/module.h"
 #include "platform/user.h"
+#include "resources/resource_ids.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ TEST_F(ModuleTest, DialogTemplatesAreFoundByInstanceAndId) {
     EXPECT_EQ(platform::FindDialogTemplate(test, 78), nullptr);
     EXPECT_EQ(platform::FindDialogTemplate(instance, 77), nullptr);
     EXPECT_EQ(platform::FindDialogTemplate(HINSTANCE(), 77), nullptr);
-    EXPECT_NE(platform::FindDialogTemplate(instance, 2003), nullptr);
+    EXPECT_NE(platform::FindDialogTemplate(instance, IDD_CONFIGURE), nullptr);
 }
 
 TEST_F(ModuleTest, SystemIconsAreThirtyTwoSquareWithTransparentCorners) {
@@ -75,9 +76,9 @@ TEST_F(ModuleTest, TheStopIconIsRedWithAWhiteCross) {
 }
 
 TEST_F(ModuleTest, TheModuleHoldsNoIcons) {
-    EXPECT_FALSE(LoadIcon(instance, 100));
+    EXPECT_FALSE(LoadIcon(instance, IDI_APP));
     EXPECT_FALSE(LoadIcon(instance, "ICON"));
-    EXPECT_FALSE(LoadIcon(HINSTANCE(), 100));
+    EXPECT_FALSE(LoadIcon(HINSTANCE(), IDI_APP));
     EXPECT_FALSE(platform::IconPixels(HICON(), nullptr, nullptr, nullptr));
 }
 

@@ -7,10 +7,10 @@
 #include "platform/core/user/user_internal.h"
 #include "platform/headless/headless_backend.h"
 #include "user_fixture.h"
+#include "resources/resource_ids.h"
 
 namespace {
 
-constexpr WORD kConfigure = 2003;
 constexpr platform::NativeWindow kForeign = 0xF0000001;
 
 class ForeignWindow : public UserTest {
@@ -36,7 +36,7 @@ protected:
             run();
             return true;
         });
-        return DialogBox(instance, kConfigure, owner, DialogProc);
+        return DialogBox(instance, IDD_CONFIGURE, owner, DialogProc);
     }
 
     static inline HWND dialog;

@@ -7,11 +7,10 @@
 #include "platform/core/user/user_internal.h"
 #include "platform/headless/headless_backend.h"
 #include "user_fixture.h"
+#include "resources/resource_ids.h"
 
 namespace {
 
-constexpr WORD kChangePassword = 2000;
-constexpr WORD kConfigure = 2003;
 constexpr std::uint32_t kActiveCaption = 0x000080;
 constexpr int kLeftButton = 0x01;  // its virtual key
 
@@ -114,7 +113,7 @@ TEST_F(Frames, TheDialogKeepsItsClientAreaAndTheFrameGoesAround) {
         headless::SetWindowManagerDecorates(windowManager);
         dialogs.clear();
         RECT client{}, outer{};
-        Run(kConfigure, nullptr, {[&] {
+        Run(IDD_CONFIGURE, nullptr, {[&] {
                 client = ClientOnScreen(dialogs.at(0));
                 outer = WindowRect(dialogs.at(0));
                 EndDialog(dialogs.at(0), IDOK);
@@ -138,10 +137,10 @@ TEST_F(Frames, TheDialogKeepsItsClientAreaAndTheFrameGoesAround) {
 
 TEST_F(Frames, TheOwnerOfANestedDialogShowsAnInactiveCaption) {
     dialogs.clear();
-    Run(kConfigure, nullptr,
+    Run(IDD_CONFIGURE, nullptr,
         {[&] {
              EXPECT_EQ(PixelAt(dialogs.at(0), 20, 8), kActiveCaption);
-             Run(kChangePassword, dialogs.at(0),
+             Run(IDD_CHANGE_PASSWORD, dialogs.at(0),
                  {[&] {
                       HWND owner = dialogs.at(0), nested = dialogs.at(1);
                       EXPECT_EQ(SpecOf(nested).transientFor, platform::NativeOf(owner));
@@ -160,7 +159,7 @@ TEST_F(Frames, TheOwnerOfANestedDialogShowsAnInactiveCaption) {
 
 TEST_F(Frames, TheCloseBoxClosesTheDialog) {
     dialogs.clear();
-    int result = Run(kConfigure, nullptr, {[&] {
+    int result = Run(IDD_CONFIGURE, nullptr, {[&] {
                          platform::Rect box = platform::CaptionCloseBoxOf(dialogs.at(0));
                          ASSERT_GT(box.Width(), 0);
                          POINT p = OnScreen(dialogs.at(0), (box.left + box.right) / 2,

@@ -2,16 +2,12 @@
 // and no byte of an earlier text stays behind in the window's record.
 #include <string>
 
-#include "platform/core/user/window_store.h"
 #include "user_fixture.h"
 
 namespace {
 
 // Everything the record holds: the text and its unused room.
-std::string Kept(HWND window) {
-    std::span<const char> buffer = platform::LookupWindow(window)->text.Buffer();
-    return std::string(buffer.begin(), buffer.end());
-}
+std::string Kept(HWND window) { return headless::WindowTextStorage(window); }
 
 }  // namespace
 

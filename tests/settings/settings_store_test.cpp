@@ -1,57 +1,36 @@
 // The settings in control.ini and the shared texts.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <string>
 
 #include "platform/headless/headless.h"
 #include "platform/kernel.h"
 #include "resources/resource_ids.h"
+#include "settings/settings_state.h"
 #include "settings/settings_store.h"
 #include "shell/saver_main.h"
+#include "saver_fixture.h"
+#include "shell/saver_state.h"
 
 namespace {
 
-class SettingsStoreTest : public ::testing::Test {
+class SettingsStoreTest : public SaverTest {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "settings-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        hInstance = headless::Reset();
-        headless::SetConfigDir(dir);
-        LoadString(hInstance, IDS_APP_SECTION, appSection, sizeof appSection);
+        SaverTest::SetUp();
         LoadSharedStrings();
     }
-    void TearDown() override {
-        headless::SetConfigDir("");
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-
-    void Put(const std::string& content) const {
-        std::ofstream(dir + "/control.ini", std::ios::binary) << content;
-    }
-    std::string Get() const {
-        std::ifstream in(dir + "/control.ini", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
     void Load(const std::string& content) {
-        Put(content);
+        WriteControlIni(content);
         zikCount = -99;
         passwordProtected = 99;
         LoadSettings();
     }
-
-    std::string dir;
 };
 
 TEST_F(SettingsStoreTest, SharedStringsHoldTheTableTexts) {
+    ResetSettingsState();  // as before the first load
     for (int call = 0; call < 2; ++call) {
         LoadSharedStrings();
         EXPECT_STREQ(protectedKeyName, "PWProtected");
@@ -105,17 +84,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SettingsStoreTest, EveryLoadReadsTheFileAgain) {
     Load("[ScreenSaver.Ziks]\nNumber of ziks=12\n");
     EXPECT_EQ(zikCount, 12);
-    Put("[ScreenSaver.Ziks]\nNumber of ziks=5\n");
+    WriteControlIni("[ScreenSaver.Ziks]\nNumber of ziks=5\n");
     LoadSettings();
     EXPECT_EQ(zikCount, 5);
 }
 
 TEST_F(SettingsStoreTest, NumbersAreWrittenAsUnsignedDigits) {
     SaveSettingNumber(appSection, ZIK_COUNT_KEY, 30);
-    EXPECT_EQ(Get(), "[ScreenSaver.Ziks]\nNumber of ziks=30\n");
+    EXPECT_EQ(ReadControlIni(), "[ScreenSaver.Ziks]\nNumber of ziks=30\n");
     SaveSettingNumber(appSection, ZIK_COUNT_KEY, 0);
     SaveSettingNumber(appSection, protectedKeyName, 65535);
-    EXPECT_EQ(Get(), "[ScreenSaver.Ziks]\nNumber of ziks=0\nPWProtected=65535\n");
+    EXPECT_EQ(ReadControlIni(), "[ScreenSaver.Ziks]\nNumber of ziks=0\nPWProtected=65535\n");
 }
 
 TEST_F(SettingsStoreTest, WritingOneKeyLeavesTheRestOfTheFile) {
@@ -123,26 +102,23 @@ TEST_F(SettingsStoreTest, WritingOneKeyLeavesTheRestOfTheFile) {
         "[windows]\r\nScreenSaveActive=1\r\n\r\n"
         "[ScreenSaver.Ziks]\r\nNumber of ziks=12\r\nPWProtected=1\r\n\r\n"
         "[ScreenSaver]\r\nPassword=kiC\r\n";
-    Put(before);
+    WriteControlIni(before);
     SaveSettingNumber(appSection, ZIK_COUNT_KEY, 30);
     std::string expected = before;
     expected.replace(expected.find("Number of ziks=12"), 17, "Number of ziks=30");
-    EXPECT_EQ(Get(), expected);
+    EXPECT_EQ(ReadControlIni(), expected);
     LoadSettings();
     EXPECT_EQ(zikCount, 30);
     EXPECT_EQ(passwordProtected, 1);
 }
 
-TEST_F(SettingsStoreTest, CheckedSaveReportsAFailedWrite) {
-    Put("[ScreenSaver.Ziks]\nNumber of ziks=12\n");
+TEST_F(SettingsStoreTest, SaveReportsAFailedWrite) {
+    WriteControlIni("[ScreenSaver.Ziks]\nNumber of ziks=12\n");
     headless::FailOperation(headless::Operation::ProfileWrite);
-    EXPECT_FALSE(SaveSettingNumberChecked(appSection, ZIK_COUNT_KEY, 30));
-    EXPECT_EQ(Get(), "[ScreenSaver.Ziks]\nNumber of ziks=12\n");
-    headless::FailOperation(headless::Operation::ProfileWrite);
-    SaveSettingNumber(appSection, ZIK_COUNT_KEY, 30);  // goes on as if it had succeeded
-    EXPECT_EQ(Get(), "[ScreenSaver.Ziks]\nNumber of ziks=12\n");
-    EXPECT_TRUE(SaveSettingNumberChecked(appSection, ZIK_COUNT_KEY, 30));
-    EXPECT_EQ(Get(), "[ScreenSaver.Ziks]\nNumber of ziks=30\n");
+    EXPECT_FALSE(SaveSettingNumber(appSection, ZIK_COUNT_KEY, 30));
+    EXPECT_EQ(ReadControlIni(), "[ScreenSaver.Ziks]\nNumber of ziks=12\n");
+    EXPECT_TRUE(SaveSettingNumber(appSection, ZIK_COUNT_KEY, 30));
+    EXPECT_EQ(ReadControlIni(), "[ScreenSaver.Ziks]\nNumber of ziks=30\n");
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 
 #include "platform/headless/headless.h"
 #include "platform/user.h"
+#include "settings/settings_state.h"
 #include "settings/settings_store.h"
 #include "shell/default_saver_proc.h"
 #include "shell/saver_main.h"
+#include "shell/saver_state.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace {

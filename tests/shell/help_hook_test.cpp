@@ -4,11 +4,12 @@
 
 #include <vector>
 
-#include "platform/core/user/window_store.h"
 #include "platform/headless/headless.h"
 #include "platform/user.h"
+#include "resources/exports.h"
 #include "resources/resource_ids.h"
 #include "shell/saver_main.h"
+#include "shell/saver_state.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace {
@@ -85,11 +86,9 @@ TEST_F(HelpHookTest, F1IsTurnedIntoAHelpRequestToTheTopLevelWindow) {
 TEST_F(HelpHookTest, ChildWithoutParentEndsTheWalk) {
     // The platform never leaves a child without its parent, so the record is
     // cut for the length of the call and mended before the windows go.
-    platform::Window* record = platform::LookupWindow(child);
-    ASSERT_NE(record, nullptr);
-    record->parent = HWND();
+    headless::SetParentRecord(child, HWND());
     LRESULT result = Hook(MSGF_DIALOGBOX, grandchild, WM_KEYDOWN, VK_F1);
-    record->parent = dialog;
+    headless::SetParentRecord(child, dialog);
     EXPECT_EQ(result, 1);
     EXPECT_EQ(HelpRequestTarget(), child);
     EXPECT_TRUE(passedOn.empty());
@@ -180,7 +179,7 @@ TEST_F(HelpHookTest, F1InAModalDialogReachesTheDialog) {
         headless::QueueKey(VK_F1, true, 0, false, keys.shift, keys.control);
         headless::QueueKey(VK_F1, false, 0, false, keys.shift, keys.control);
         headless::SetIdleHandler([] { return false; });
-        EXPECT_EQ(DialogBox(instance, DLG_CHANGE_PASSWORD, HWND(), HelpTestDialog), 7);
+        EXPECT_EQ(DialogBox(instance, IDD_CHANGE_PASSWORD, HWND(), HelpTestDialog), 7);
         EXPECT_TRUE(helpDialog);
         EXPECT_EQ(helpWParam, 0);
         EXPECT_EQ(helpLParam, 0);
@@ -194,7 +193,7 @@ TEST_F(HelpHookTest, AltF1InAModalDialogIsNoHelpRequest) {
     headless::QueueKey(VK_F1, false, 0, true);
     headless::QueueKeyPress(VK_ESCAPE);
     headless::SetIdleHandler([] { return false; });
-    EXPECT_EQ(DialogBox(instance, DLG_CHANGE_PASSWORD, HWND(), HelpTestDialog), 0);
+    EXPECT_EQ(DialogBox(instance, IDD_CHANGE_PASSWORD, HWND(), HelpTestDialog), 0);
     EXPECT_FALSE(helpDialog);
 }
 

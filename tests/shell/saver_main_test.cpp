@@ -8,6 +8,7 @@
 #include "platform/headless/headless.h"
 #include "platform/user.h"
 #include "shell/saver_main.h"
+#include "shell/saver_state.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace {
@@ -131,6 +132,31 @@ TEST_F(SaverMainTest, SaverRunEndsWithZeroAndReleasesEverything) {
     EXPECT_EQ(counts.timers, 0);
     EXPECT_EQ(counts.hooks, 0);
     EXPECT_EQ(counts.procInstances, 0);
+}
+
+// A protected saver that cannot hold the keyboard and pointer would only look
+// like a lock: it ends at once with code 2 and leaves no window; unprotected,
+// it runs as usual.
+TEST_F(SaverMainTest, SaverWithoutHeldInputEndsWithTwoOnlyWhenProtected) {
+    struct Case {
+        int protection;
+        int exitCode;
+    };
+    for (const Case c : {Case{1, 2}, Case{0, 0}}) {
+        SCOPED_TRACE(c.protection);
+        StartPlatform(640, 480);
+        instance = hInstance;
+        appSection[0] = 0;
+        SetProtection(c.protection);
+        headless::SetInputHeld(false);
+        headless::QueueKeyPress(VK_SPACE, ' ');
+        EXPECT_EQ(Run("/s"), c.exitCode);
+        EXPECT_TRUE(saverWindow);
+        EXPECT_FALSE(IsWindow(saverWindow));
+        EXPECT_EQ(headless::Counts().windows, 0);
+        EXPECT_EQ(headless::Counts().timers, 0);
+        EXPECT_EQ(headless::Counts().hooks, 0);
+    }
 }
 
 TEST_F(SaverMainTest, ConfigurationRunEndsWithOneAfterOkOrCancel) {

@@ -1,16 +1,9 @@
 #include "tests/shell/shell_fixture.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-
-#include "platform/headless/headless.h"
-#include "platform/kernel.h"
 #include "platform/user.h"
 #include "settings/settings_store.h"
 #include "shell/default_saver_proc.h"
-#include "shell/saver_main.h"
+#include "shell/saver_state.h"
 
 std::vector<ReceivedMessage> receivedMessages;
 
@@ -24,35 +17,10 @@ LRESULT StandInProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 void ShellTest::SetUp() {
-    instance = headless::Reset();
-    headless::SetIdleHandler(nullptr);
-    char pattern[] = "/tmp/shell_tests.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    configDir = pattern;
-    headless::SetConfigDir(configDir);
-
-    hInstance = instance;
-    std::strcpy(appSection, "ScreenSaver.Ziks");
-    helpMessage = 0;
-    filterHookProc = nullptr;
-    previousFilterHook = nullptr;
-    saverWindow = HWND();
+    SaverTest::SetUp();
     LoadSharedStrings();
-
-    cursorBaselineSet = 0;
-    cursorBaseline = POINT{};
-    unlockInProgress = 0;
+    instance = hInstance;
     receivedMessages.clear();
-}
-
-void ShellTest::TearDown() {
-    headless::SetIdleHandler(nullptr);
-    headless::ClearFailures();
-    std::filesystem::remove_all(configDir);
-}
-
-void ShellTest::WriteControlIni(const std::string& text) {
-    std::ofstream(configDir + "/control.ini", std::ios::binary) << text;
 }
 
 void ShellTest::SetProtection(int value) {

@@ -1,22 +1,18 @@
-// A fresh headless platform for each shell test: its own configuration
-// directory, the module's strings loaded, and the shell's state at its start
-// values.
+// The saver fixture for the shell's tests, with a stand-in for the saver
+// window and a plain window for tests that need some window.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/constants.h"
 #include "platform/types.h"
+#include "saver_fixture.h"
 
-class ShellTest : public ::testing::Test {
+class ShellTest : public SaverTest {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
-    void WriteControlIni(const std::string& text);
     void SetProtection(int value);
 
     // The next message of window (any window when empty) with the given number,
@@ -24,7 +20,6 @@ protected:
     bool TakeMessage(HWND window, UINT message, MSG* msg = nullptr);
 
     HINSTANCE instance;
-    std::string configDir;
 };
 
 // A plain top-level window whose procedure records every message and hands it

@@ -30,11 +30,6 @@ void* HandleTable::Find(std::uint16_t handle, HandleKind kind) const {
     return e.kind == kind ? e.object : nullptr;
 }
 
-HandleKind HandleTable::KindOf(std::uint16_t handle) const {
-    if (handle >= entries_.size()) return HandleKind::Free;
-    return entries_[handle].kind;
-}
-
 int HandleTable::CountOf(HandleKind kind) const {
     int n = 0;
     for (std::size_t i = 1; i < entries_.size(); ++i)

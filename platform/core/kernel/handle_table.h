@@ -31,7 +31,6 @@ public:
     void Remove(std::uint16_t handle);
     // The object, or nullptr when handle is not a live handle of that kind.
     void* Find(std::uint16_t handle, HandleKind kind) const;
-    HandleKind KindOf(std::uint16_t handle) const;
     int CountOf(HandleKind kind) const;
     void Clear();
 

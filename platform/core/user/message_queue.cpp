@@ -13,7 +13,6 @@ namespace {
 std::deque<MSG> posted;
 bool quitPending = false;
 int quitCode = 0;
-DWORD lastMessageTime = 0;
 
 POINT CursorNow() {
     Point p = CurrentBackend().CursorPos();
@@ -69,7 +68,6 @@ void ResetMessages() {
     posted.clear();
     quitPending = false;
     quitCode = 0;
-    lastMessageTime = 0;
 }
 
 }  // namespace platform
@@ -105,7 +103,6 @@ BOOL GetMessage(MSG* msg, HWND window, UINT first, UINT last) {
             PostQuitMessage(0);
         }
     }
-    lastMessageTime = out->time;
     return out->message != WM_QUIT;
 }
 
@@ -118,8 +115,5 @@ BOOL PeekMessage(MSG* msg, HWND window, UINT first, UINT last, UINT flags) {
         CurrentBackend().Wait(CoreEventSink(), CurrentBackend().Now());
         if (!NextMessage(window, first, last, remove, out)) return false;
     }
-    if (remove) lastMessageTime = out->time;
     return true;
 }
-
-DWORD GetMessageTime() { return lastMessageTime; }

@@ -154,9 +154,6 @@ bool MessageBoxesAnswerAtOnce();
 
 namespace platform {
 
-// The control id of a child window: the menu argument it was created with.
-int ControlIdOf(HWND window);
-
 // Set by the backend: true makes MessageBox record the box and answer at once.
 void SetMessageBoxesAnswerAtOnce(bool atOnce);
 

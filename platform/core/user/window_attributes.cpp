@@ -23,11 +23,6 @@ bool ExtraFits(const Window& w, int index, int size) {
 
 }  // namespace
 
-int ControlIdOf(HWND window) {
-    Window* w = LookupWindow(window);
-    return w != nullptr && IsChildWindow(*w) ? w->id : 0;
-}
-
 }  // namespace platform
 
 using namespace platform;
