@@ -341,4 +341,23 @@ case_dense_xft_dpi() {
     dense_case
 }
 
+# SCURRIMPS_SCALE=2 on a 96-dpi screen: a movement ends the saver only when
+# it is more than 3 of the larger pixels (|dx| + |dy|).
+case_scaled_moves() {
+    export SCURRIMPS_SCALE=2
+    start_display
+    start_saver
+    expect_covers_screen
+    xdo mousemove_relative 2 0   # the first movement only records where the pointer is
+    sleep 0.5
+    # 6 screen pixels, 3 of the saver's: it goes on
+    xdo mousemove_relative 2 4
+    sleep 1
+    alive "$saver" || fail "a movement of 3 scaled pixels ended the saver"
+    # one more of the saver's pixels: it ends
+    xdo mousemove_relative 2 0
+    wait_exit "$saver" 5
+    expect_code 0 $? "after a movement of 4 scaled pixels"
+}
+
 run_case
