@@ -1,10 +1,11 @@
 // The USER part of the core: windows and messages, file by file:
-//   window_store       records of windows, their geometry and stacking
+//   window_store       records of windows, their geometry and stacking; the screen
 //   window_class       RegisterClass, UnregisterClass
 //   window_create      CreateWindowEx, DestroyWindow
 //   window_attributes  styles, window words, text, relations, metrics
 //   window_text        the buffer a window's text is kept in, wiped when let go
-//   window_geometry    ShowWindow, MoveWindow, rectangles, surfaces, native windows
+//   window_geometry    ShowWindow, MoveWindow, rectangles, surfaces, native windows,
+//                      centring on the owner's monitor, the saver over all monitors
 //   window_paint       invalidation, WM_PAINT, BeginPaint, self-drawn frames
 //   window_focus       activation, focus, capture, enabling
 //   message_queue      posting, GetMessage, PeekMessage, the quit flag
