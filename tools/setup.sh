@@ -7,7 +7,7 @@ packages=(
     build-essential cmake pkg-config
     libx11-dev libxft-dev libfontconfig-dev fonts-dejavu-core libxrandr-dev libxinerama-dev
     libgif-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev
     xvfb xdotool x11-utils x11-apps x11-xserver-utils openbox
 )
 

@@ -8,6 +8,7 @@
 //   x11_window.cpp         windows by role, their properties, grabs and stacking
 //   x11_events.cpp         Wait(): sleeping on the connection, event dispatch
 //   x11_draw.cpp           rectangles, monochrome copies, colour pixels
+//   x11_plain_requests.cpp one-bit pixmaps and the blank cursor without libXcursor
 //   x11_text.cpp           fonts and text through Xft
 //   x11_xft.cpp            libXft itself, opened with dlopen on first use
 //   x11_keys.cpp           keysyms to virtual keys and Windows-1252 characters
@@ -99,7 +100,8 @@ private:
     };
     struct CachedImage {
         std::uint32_t version = 0;
-        Pixmap pixmap = 0;
+        Pixmap pixmap = 0;   // none for an image of one colour
+        int solidBit = -1;   // that colour, 0 or 1; -1 when it has both
     };
     struct Atoms {
         Atom wmProtocols, wmDeleteWindow, utf8String, netWmName, netWmPid, netWmWindowType,
@@ -157,7 +159,7 @@ private:
     platform::Rect NativeRectOf(const WindowState& state);
 
     // x11_draw.cpp
-    Pixmap PixmapOf(const platform::MonoImage& image);
+    const CachedImage* CachedImageOf(const platform::MonoImage& image);
     Pixmap UploadBitmap(const std::uint8_t* bits, int width, int height, int bytesPerRow);
     void PutPixels(Window window, const std::uint32_t* pixels, int width, int height,
                    platform::Point dest, platform::Rect clip);
@@ -179,6 +181,7 @@ private:
     int randrEventBase_ = -1;      // RandR's events, when the server has them
 
     GC windowGc_ = nullptr;   // drawing on windows
+    GC fillGc_ = nullptr;     // fills on windows, apart: copies keep their colours set
     GC bitmapGc_ = nullptr;   // drawing on one-bit pixmaps
     Cursor blankCursor_ = 0;
     Cursor arrowCursor_ = 0;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/x11/x11_backend.h"
+#include "platform/x11/x11_plain_requests.h"
 #include "platform/x11/x11_xft.h"
 
 namespace x11 {
@@ -75,6 +76,7 @@ bool X11Backend::Open(const char* displayName) {
     XGCValues values{};
     values.graphics_exposures = False;  // copies never come back as events
     windowGc_ = XCreateGC(display_, root_, GCGraphicsExposures, &values);
+    fillGc_ = XCreateGC(display_, root_, GCGraphicsExposures, &values);
 
     // Held keys repeat as presses alone, without releases in between.
     Bool detectable = False;
@@ -98,7 +100,9 @@ void X11Backend::Close() {
     if (display_ == nullptr) return;
     ReleaseInput();
     while (!windows_.empty()) DestroyWindow(static_cast<platform::NativeWindow>(windows_.begin()->first));
-    for (auto& [id, image] : images_) XFreePixmap(display_, image.pixmap);
+    for (auto& [id, image] : images_) {
+        if (image.pixmap != 0) XFreePixmap(display_, image.pixmap);
+    }
     images_.clear();
     for (auto& [key, font] : fonts_) {
         if (font != nullptr) LoadedXft()->fontClose(display_, font);
@@ -111,7 +115,8 @@ void X11Backend::Close() {
     blankCursor_ = arrowCursor_ = 0;
     if (bitmapGc_ != nullptr) XFreeGC(display_, bitmapGc_);
     if (windowGc_ != nullptr) XFreeGC(display_, windowGc_);
-    bitmapGc_ = windowGc_ = nullptr;
+    if (fillGc_ != nullptr) XFreeGC(display_, fillGc_);
+    bitmapGc_ = windowGc_ = fillGc_ = nullptr;
     XCloseDisplay(display_);
     display_ = nullptr;
 }
@@ -174,13 +179,7 @@ unsigned long X11Backend::PixelOf(platform::Color color) {
 }
 
 Cursor X11Backend::BlankCursor() {
-    if (blankCursor_ == 0) {
-        static const char empty[1] = {0};
-        Pixmap blank = XCreateBitmapFromData(display_, root_, empty, 1, 1);
-        XColor black{};
-        blankCursor_ = XCreatePixmapCursor(display_, blank, blank, &black, &black, 0, 0);
-        XFreePixmap(display_, blank);
-    }
+    if (blankCursor_ == 0) blankCursor_ = CreateBlankCursor(display_, root_);
     return blankCursor_;
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/x11/x11_backend.h"
+#include "platform/x11/x11_plain_requests.h"
 
 namespace x11 {
 namespace {
@@ -46,6 +47,28 @@ std::vector<std::uint32_t> MagnifyPixels(const std::uint32_t* pixels, int width,
     return big;
 }
 
+// 0 or 1 when every pixel of the image has that value, -1 when they differ
+// or the image is not a valid one.
+int SolidBitOf(const platform::MonoImage& image) {
+    if (image.bits == nullptr || image.width <= 0 || image.height <= 0 ||
+        image.bytesPerRow < (image.width + 7) / 8) {
+        return -1;
+    }
+    const int bit = image.bits[0] >> 7;
+    const std::uint8_t same = bit != 0 ? 0xFF : 0x00;
+    const int wholeBytes = image.width / 8;
+    // the bits of the last byte that lie within the width; the rest is padding
+    const auto lastMask = static_cast<std::uint8_t>(0xFF00 >> (image.width % 8));
+    for (int y = 0; y < image.height; ++y) {
+        const std::uint8_t* row = image.bits + static_cast<std::ptrdiff_t>(y) * image.bytesPerRow;
+        for (int x = 0; x < wholeBytes; ++x) {
+            if (row[x] != same) return -1;
+        }
+        if (image.width % 8 != 0 && ((row[wholeBytes] ^ same) & lastMask) != 0) return -1;
+    }
+    return bit;
+}
+
 }  // namespace
 
 void X11Backend::FillRect(platform::NativeWindow window, platform::Rect area, platform::Color color,
@@ -53,8 +76,8 @@ void X11Backend::FillRect(platform::NativeWindow window, platform::Rect area, pl
     const platform::Rect visible = Intersect(area, clip);
     if (display_ == nullptr || Find(window) == nullptr || IsEmpty(visible)) return;
     const platform::Rect onScreen = logical_.map.ToScreen(visible);
-    XSetForeground(display_, windowGc_, PixelOf(color));
-    XFillRectangle(display_, window, windowGc_, onScreen.left, onScreen.top,
+    XSetForeground(display_, fillGc_, PixelOf(color));
+    XFillRectangle(display_, window, fillGc_, onScreen.left, onScreen.top,
                    static_cast<unsigned>(onScreen.Width()), static_cast<unsigned>(onScreen.Height()));
 }
 
@@ -66,45 +89,55 @@ void X11Backend::CopyMono(platform::NativeWindow window, const platform::MonoIma
                                  dest.left - sourceX + image.width, dest.top - sourceY + image.height};
     const platform::Rect visible = Intersect(Intersect(dest, clip), covered);
     if (display_ == nullptr || Find(window) == nullptr || IsEmpty(visible)) return;
-    const Pixmap bitmap = PixmapOf(image);
-    if (bitmap == 0) return;
-    XSetForeground(display_, windowGc_, PixelOf(one));
-    XSetBackground(display_, windowGc_, PixelOf(zero));
+    const CachedImage* cached = CachedImageOf(image);
+    if (cached == nullptr) return;
     const ScreenMap& map = logical_.map;
     const platform::Rect onScreen = map.ToScreen(visible);
-    XCopyPlane(display_, bitmap, window, windowGc_, map.ToScreen(sourceX + visible.left - dest.left),
+    if (cached->solidBit >= 0) {
+        // An image of one colour shows as a fill, far less work for the server.
+        XSetForeground(display_, fillGc_, PixelOf(cached->solidBit != 0 ? one : zero));
+        XFillRectangle(display_, window, fillGc_, onScreen.left, onScreen.top,
+                       static_cast<unsigned>(onScreen.Width()), static_cast<unsigned>(onScreen.Height()));
+        return;
+    }
+    XSetForeground(display_, windowGc_, PixelOf(one));
+    XSetBackground(display_, windowGc_, PixelOf(zero));
+    XCopyPlane(display_, cached->pixmap, window, windowGc_, map.ToScreen(sourceX + visible.left - dest.left),
                map.ToScreen(sourceY + visible.top - dest.top), static_cast<unsigned>(onScreen.Width()),
                static_cast<unsigned>(onScreen.Height()), onScreen.left, onScreen.top, 1);
 }
 
-// Each version of an image goes to the server once, magnified by the scale;
-// copies then come from the server's own pixmap.
-Pixmap X11Backend::PixmapOf(const platform::MonoImage& image) {
+// Each version of an image is looked at and sent to the server once, magnified
+// by the scale; copies then come from the server's own pixmap, and one of a
+// single colour needs none.
+const X11Backend::CachedImage* X11Backend::CachedImageOf(const platform::MonoImage& image) {
     auto found = images_.find(image.id);
     if (found != images_.end()) {
-        if (found->second.version == image.version) return found->second.pixmap;
-        XFreePixmap(display_, found->second.pixmap);
+        if (found->second.version == image.version) return &found->second;
+        if (found->second.pixmap != 0) XFreePixmap(display_, found->second.pixmap);
         images_.erase(found);
     }
-    const int scale = logical_.map.Scale();
-    Pixmap bitmap = 0;
-    if (scale == 1) {
-        bitmap = UploadBitmap(image.bits, image.width, image.height, image.bytesPerRow);
-    } else if (image.bits != nullptr && image.width > 0 && image.height > 0 &&
-               image.bytesPerRow >= (image.width + 7) / 8) {
-        int rowBytes = 0;
-        const std::vector<std::uint8_t> big =
-            MagnifyBits(image.bits, image.width, image.height, image.bytesPerRow, scale, &rowBytes);
-        bitmap = UploadBitmap(big.data(), image.width * scale, image.height * scale, rowBytes);
+    CachedImage cached{image.version, 0, SolidBitOf(image)};
+    if (cached.solidBit < 0) {
+        const int scale = logical_.map.Scale();
+        if (scale == 1) {
+            cached.pixmap = UploadBitmap(image.bits, image.width, image.height, image.bytesPerRow);
+        } else if (image.bits != nullptr && image.width > 0 && image.height > 0 &&
+                   image.bytesPerRow >= (image.width + 7) / 8) {
+            int rowBytes = 0;
+            const std::vector<std::uint8_t> big =
+                MagnifyBits(image.bits, image.width, image.height, image.bytesPerRow, scale, &rowBytes);
+            cached.pixmap = UploadBitmap(big.data(), image.width * scale, image.height * scale, rowBytes);
+        }
+        if (cached.pixmap == 0) return nullptr;
     }
-    if (bitmap != 0) images_[image.id] = {image.version, bitmap};
-    return bitmap;
+    return &(images_[image.id] = cached);
 }
 
 void X11Backend::ForgetImage(std::uint32_t imageId) {
     auto found = images_.find(imageId);
     if (found == images_.end()) return;
-    if (display_ != nullptr) XFreePixmap(display_, found->second.pixmap);
+    if (display_ != nullptr && found->second.pixmap != 0) XFreePixmap(display_, found->second.pixmap);
     images_.erase(found);
 }
 
@@ -114,8 +147,8 @@ Pixmap X11Backend::UploadBitmap(const std::uint8_t* bits, int width, int height,
         height > kLargestSide || bytesPerRow < (width + 7) / 8) {
         return 0;
     }
-    const Pixmap bitmap = XCreatePixmap(display_, root_, static_cast<unsigned>(width),
-                                        static_cast<unsigned>(height), 1);
+    const Pixmap bitmap = CreatePlainBitmap(display_, root_, static_cast<unsigned>(width),
+                                            static_cast<unsigned>(height));
     if (bitmapGc_ == nullptr) {
         XGCValues values{};
         values.foreground = 1;
@@ -140,8 +173,7 @@ Pixmap X11Backend::UploadBitmap(const std::uint8_t* bits, int width, int height,
         XFreePixmap(display_, bitmap);
         return 0;
     }
-    XPutImage(display_, bitmap, bitmapGc_, &picture, 0, 0, 0, 0, static_cast<unsigned>(width),
-              static_cast<unsigned>(height));
+    PutPlainBitmap(display_, bitmap, bitmapGc_, &picture);
     return bitmap;
 }
 

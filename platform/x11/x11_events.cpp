@@ -19,8 +19,8 @@ bool X11Backend::Wait(platform::EventSink& sink, std::optional<std::uint32_t> de
         timeout = left;
     }
     pollfd connection{ConnectionNumber(display_), POLLIN, 0};
-    poll(&connection, 1, timeout);
-    DeliverQueued(sink);
+    // A timeout brought nothing new to read: the queue was empty before it.
+    if (poll(&connection, 1, timeout) != 0) DeliverQueued(sink);
     return display_ != nullptr;
 }
 

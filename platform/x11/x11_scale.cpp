@@ -37,7 +37,8 @@ int ChooseScale(const ScaleSources& sources) {
     // Servers that do not know the size report 0 millimetres. The size is
     // whole millimetres: 144 dots per inch may come out as 143.9.
     if (sources.widthPixels > 0 && sources.widthMillimetres > 0) {
-        return ScaleForDpi(std::round(sources.widthPixels * 25.4 / sources.widthMillimetres));
+        const long pixels = sources.widthPixels, millimetres = sources.widthMillimetres;
+        return ScaleForDpi(static_cast<double>((pixels * 254 + millimetres * 5) / (millimetres * 10)));
     }
     return 1;
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "colony_fixture.h"
+#include "heap_count.h"
 
 // Found by argument lookup, for EXPECT_EQ on slots.
 bool operator==(const ZikSlot& a, const ZikSlot& b) {
@@ -350,6 +351,28 @@ TEST_F(ColonyTest, TickAllocatesNothing) {
     EXPECT_EQ(after.memoryDCs, before.memoryDCs);
     EXPECT_EQ(after.windowDCs, before.windowDCs);
     EXPECT_EQ(after.globalBlocks, before.globalBlocks);
+}
+
+// The saver runs for hours: once every sprite has been drawn, a tick that
+// the message loop brings takes no heap memory, in the platform either.
+TEST_F(ColonyTest, TicksThroughTheMessageLoopTakeNoHeapMemory) {
+    HWND window = StartColony("30", 1920, 1080);
+    int ticks = 0;
+    auto tickThroughTheLoop = [&] {
+        headless::AdvanceClock(TICK_INTERVAL_MS);
+        MSG msg;
+        while (PeekMessage(&msg, HWND(), 0, 0, PM_REMOVE)) {
+            DispatchMessage(&msg);
+            if (msg.message == WM_TIMER) ++ticks;
+        }
+        headless::ClearCopies();
+    };
+    for (int i = 0; i < 200; ++i) tickThroughTheLoop();
+    const long before = heapAllocations;
+    for (int i = 0; i < 100; ++i) tickThroughTheLoop();
+    EXPECT_EQ(heapAllocations - before, 0);
+    EXPECT_EQ(ticks, 300);
+    EXPECT_TRUE(IsWindow(window));
 }
 
 TEST_F(ColonyTest, AnyTimerMessageTicks) {

@@ -2,7 +2,7 @@
 # End-to-end tests: the real saver on an X server of its own (Xvfb), driven
 # with xdotool as a person would drive it.
 #
-# usage: saver_e2e.sh CASE SCURRIMPS XPROBE
+# usage: saver_e2e.sh CASE SCURRIMPS XPROBE ZIK_MATCH
 #
 # Each run starts its own Xvfb on a free display and its own configuration
 # directory, and removes both, with every process it started, however it ends.
@@ -11,6 +11,7 @@ set -uo pipefail
 case_name=${1:?case}
 scurrimps=${2:?path of scurrimps}
 xprobe=${3:?path of xprobe}
+zik_match=${4:?path of headless_zik_match}
 
 SCREEN_WIDTH=1024
 SCREEN_HEIGHT=768
@@ -60,6 +61,22 @@ case_shows_ziks() {
     [ "$white" -le $((DEFAULT_ZIKS * SPRITE_SIZE * SPRITE_SIZE)) ] ||
         fail "$white white pixels: more than the ziks can show"
     alive "$saver" || fail "the saver ended by itself"
+}
+
+# One zik, read back from the saver window while it crawls, is the very
+# sprite that the headless backend draws, on a black window with no trail.
+case_zik_drawn_as_headless() {
+    printf '[ScreenSaver.Ziks]\r\nNumber of ziks=1\r\n' >"$SCURRIMPS_CONFIG_DIR/control.ini"
+    start_display
+    start_saver
+    local i verdict=""
+    # the zik enters at an edge; a look may also fall between two ticks' requests
+    for ((i = 0; i < 100; i++)); do
+        probe image "$saver_window" >"$work/window.txt" || fail "cannot read the saver window"
+        verdict=$("$zik_match" <"$work/window.txt") && return 0
+        sleep 0.1
+    done
+    fail "no look at the window showed one whole zik as drawn headless; last: $verdict"
 }
 
 case_small_moves_keep_running() {

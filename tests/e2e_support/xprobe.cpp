@@ -15,6 +15,8 @@
 //   xprobe blocks N           how many N x N squares of the screen's grid (from
 //                             its top left) hold more than one colour: 0 on a
 //                             screen drawn N times as large, pixel for pixel
+//   xprobe image ID           the window's own image: "width height", then one
+//                             line a row, '#' white, '.' black, '?' any other
 //   xprobe grab               grab keyboard and pointer, print "grabbed", sleep
 //   xprobe grab-held          exit 0 when another client holds both grabs
 //
@@ -214,6 +216,26 @@ int WindowPixels(Display* display, Window window) {
     return CountPixels(display, left, top, right - left, bottom - top);
 }
 
+int PrintImage(Display* display, Window window) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) return 1;
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!image) return 1;
+    const unsigned long white = image->red_mask | image->green_mask | image->blue_mask;
+    std::printf("%d %d\n", attributes.width, attributes.height);
+    std::string row(static_cast<std::size_t>(attributes.width), '.');
+    for (int y = 0; y < attributes.height; ++y) {
+        for (int x = 0; x < attributes.width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y) & white;
+            row[static_cast<std::size_t>(x)] = pixel == white ? '#' : pixel == 0 ? '.' : '?';
+        }
+        std::printf("%s\n", row.c_str());
+    }
+    XDestroyImage(image);
+    return 0;
+}
+
 int Grab(Display* display) {
     Window root = DefaultRootWindow(display);
     if (XGrabKeyboard(display, root, True, GrabModeAsync, GrabModeAsync, CurrentTime) !=
@@ -251,7 +273,7 @@ Window WindowArgument(const char* text) { return static_cast<Window>(std::strtou
 
 int Usage() {
     std::fputs("usage: xprobe find-class CLASS | find-name NAME | geometry ID | top | screen | "
-               "pixels | region ID | white-box | blocks N | grab | grab-held\n",
+               "pixels | region ID | image ID | white-box | blocks N | grab | grab-held\n",
                stderr);
     return 2;
 }
@@ -288,6 +310,8 @@ int main(int argc, char** argv) {
         status = MixedBlocks(display, std::atoi(argv[2]));
     } else if (command == "white-box" && argc == 2) {
         status = WhiteBox(display);
+    } else if (command == "image" && argc == 3) {
+        status = PrintImage(display, WindowArgument(argv[2]));
     } else if (command == "grab" && argc == 2) {
         status = Grab(display);
     } else if (command == "grab-held" && argc == 2) {

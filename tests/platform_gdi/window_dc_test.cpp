@@ -44,6 +44,29 @@ TEST_F(WindowDcTest, GetDCGivesAContextThatReleaseDCTakesBack) {
     EXPECT_FALSE(GetDC(HWND::FromWord(0x7777)));
 }
 
+// The common contexts: a released one is parked, found by nothing, until the
+// next GetDC hands the same handle out again as a fresh context.
+TEST_F(WindowDcTest, AReleasedContextComesBackFreshWithItsHandle) {
+    HDC first = GetDC(window);
+    ASSERT_TRUE(first);
+    SetTextColor(first, RGB(1, 2, 3));
+    SetBkMode(first, TRANSPARENT);
+    ASSERT_EQ(ReleaseDC(window, first), 1);
+    EXPECT_EQ(SetBkMode(first, OPAQUE), 0) << "a parked handle is no context";
+    EXPECT_EQ(ReleaseDC(window, first), 0);
+    EXPECT_EQ(headless::Counts().windowDCs, 0);
+
+    HDC again = GetDC(window);
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(SetTextColor(again, RGB(0, 0, 0)), RGB(0, 0, 0));
+    EXPECT_EQ(SetBkMode(again, OPAQUE), OPAQUE);
+    HDC second = GetDC(window);
+    EXPECT_NE(second, again);
+    EXPECT_EQ(headless::Counts().windowDCs, 2);
+    ReleaseDC(window, second);
+    ReleaseDC(window, again);
+}
+
 TEST_F(WindowDcTest, AMonochromeCopyShowsOneBitsWhiteAndZeroBitsBlack) {
     HBITMAP sprite = MonoFromRows({
         "10",

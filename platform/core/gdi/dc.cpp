@@ -2,6 +2,10 @@
 // window contexts, which draw on a window's client area through the backend.
 #include "platform/core/gdi/gdi_internal.h"
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
 #include "platform/core/gdi/gdi_objects.h"
 #include "platform/core/kernel/kernel_internal.h"
 #include "platform/gdi.h"
@@ -19,15 +23,50 @@ Registry<DeviceContext>& WindowContexts() {
     return registry;
 }
 
+// The platform's common window contexts: ReleaseDC parks a few of them with
+// their handles, and GetDC hands a parked one out again. Drawing with GetDC
+// on every timer tick thus allocates nothing and uses up no handle numbers;
+// a parked handle finds nothing until GetDC gives it out anew.
+constexpr std::size_t kCommonContexts = 5;
+struct ParkedContexts {
+    std::array<std::uint16_t, kCommonContexts> words{};
+    std::size_t count = 0;
+};
+ParkedContexts& Parked() {
+    static ParkedContexts parked;
+    return parked;
+}
+
+// A context as it starts: the default brush and font, and for a memory
+// context the default bitmap.
+void Initialize(DeviceContext& context, bool memory) {
+    context = DeviceContext{};
+    context.memory = memory;
+    context.brush = StockBrush(WHITE_BRUSH);
+    context.font = DefaultFont();
+    if (Brush* b = FindBrush(context.brush)) ++b->selections;
+    if (Font* f = FindFont(context.font)) ++f->selections;
+    if (memory) context.bitmap = DefaultBitmap();
+}
+
 std::unique_ptr<DeviceContext> NewContext(bool memory) {
     auto context = std::make_unique<DeviceContext>();
-    context->memory = memory;
-    context->brush = StockBrush(WHITE_BRUSH);
-    context->font = DefaultFont();
-    if (Brush* b = FindBrush(context->brush)) ++b->selections;
-    if (Font* f = FindFont(context->font)) ++f->selections;
-    if (memory) context->bitmap = DefaultBitmap();
+    Initialize(*context, memory);
     return context;
+}
+
+// The parked window context that GetDC gives out next, made fresh; empty when
+// none is parked.
+HDC UnparkContext() {
+    ParkedContexts& parked = Parked();
+    while (parked.count > 0) {
+        const std::uint16_t word = parked.words[--parked.count];
+        if (DeviceContext* context = WindowContexts().Find(word)) {
+            Initialize(*context, false);
+            return HDC::FromWord(word);
+        }
+    }
+    return nullptr;
 }
 
 // Lets go of what a context holds, so that those objects can be deleted.
@@ -52,7 +91,12 @@ HGDIOBJ SelectBitmap(HDC dc, DeviceContext& context, HBITMAP handle, Bitmap& bit
 
 DeviceContext* FindDC(HDC dc) {
     if (DeviceContext* c = MemoryContexts().Find(dc.Word())) return c;
-    return WindowContexts().Find(dc.Word());
+    DeviceContext* c = WindowContexts().Find(dc.Word());
+    return c != nullptr && !c->parked ? c : nullptr;
+}
+
+int CountWindowContexts() {
+    return WindowContexts().CountIf([](const DeviceContext& c) { return !c.parked; });
 }
 
 HDC AddDC(std::unique_ptr<DeviceContext> context, bool memory) {
@@ -70,10 +114,15 @@ void RemoveDC(HDC dc) {
 void ResetContexts() {
     MemoryContexts().Clear();
     WindowContexts().Clear();
+    Parked().count = 0;
 }
 
 HDC CreateWindowDC(HWND window) {
     if (window && !IsWindow(window)) return nullptr;
+    if (HDC dc = UnparkContext()) {
+        FindDC(dc)->window = window;
+        return dc;
+    }
     auto context = NewContext(false);
     context->window = window;
     return AddDC(std::move(context), false);
@@ -82,7 +131,15 @@ HDC CreateWindowDC(HWND window) {
 bool ReleaseWindowDC(HDC dc) {
     DeviceContext* context = FindDC(dc);
     if (context == nullptr || context->memory) return false;
-    RemoveDC(dc);
+    ParkedContexts& parked = Parked();
+    if (parked.count == kCommonContexts) {
+        RemoveDC(dc);
+        return true;
+    }
+    LetGo(*context);
+    *context = DeviceContext{};
+    context->parked = true;
+    parked.words[parked.count++] = dc.Word();
     return true;
 }
 

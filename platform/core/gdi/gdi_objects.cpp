@@ -141,7 +141,7 @@ GdiCounts CountGdiObjects() {
     counts.brushes = Brushes().CountIf([](const Brush& b) { return !b.stock; });
     counts.fonts = Fonts().CountIf([](const Font& f) { return !f.stock; });
     counts.memoryDCs = Handles().CountOf(HandleKind::MemoryDC);
-    counts.windowDCs = Handles().CountOf(HandleKind::WindowDC);
+    counts.windowDCs = CountWindowContexts();
     counts.globalBlocks = LiveGlobalBlocks();
     return counts;
 }

@@ -51,6 +51,7 @@ struct DeviceContext {
     COLORREF textColor = RGB(0, 0, 0);
     COLORREF backgroundColor = RGB(255, 255, 255);
     int backgroundMode = OPAQUE;
+    bool parked = false;      // window contexts: released, kept for the next GetDC
 };
 
 // Bytes per row of the device form: rows padded to 16-bit words.
@@ -81,6 +82,7 @@ HBRUSH StockBrush(int index);
 HDC AddDC(std::unique_ptr<DeviceContext> context, bool memory);
 void RemoveDC(HDC dc);
 void ResetContexts();
+int CountWindowContexts();  // those handed out and not yet released
 void ResetObjects();
 void ResetIcons();
 

@@ -89,9 +89,11 @@ void InvalidateWindow(HWND window, const Rect* clientArea, bool erase) {
 }
 
 bool NextPaintMessage(HWND filter, MSG* msg) {
-    std::vector<HWND> tops = TopLevelWindows();
-    for (HWND top : tops) {
-        if (HWND found = FindInvalid(top, filter)) {
+    // By index over the live list, which a frame painted on the way may
+    // change: a copy would cost an allocation on every turn of the loop.
+    const std::vector<HWND>& tops = TopLevelWindows();
+    for (std::size_t i = 0; i < tops.size(); ++i) {
+        if (HWND found = FindInvalid(tops[i], filter)) {
             *msg = MSG{};
             msg->hwnd = found;
             msg->message = WM_PAINT;

@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# What the running saver costs beside the least client that draws the same
+# (minimal_saver) and beside XScreenSaver's light 2D hacks, all in one Xvfb
+# session at 1920x1080 with 30 ziks, each program alone for SECONDS. Prints
+# one table: the client's CPU time, the X server's CPU time over the same
+# span, the client's peak resident memory (VmHWM) and its voluntary context
+# switches, each also as a ratio to minimal_saver's; whether the saver stays
+# within its goals beside them; and the time from exec to the mapped
+# full-screen window and to held grabs (median of 5) for scurrimps /s and
+# i3lock -n. CPU times are the scheduler's own (/proc/PID/schedstat), in
+# nanoseconds, shown in seconds. A report: it never fails on the figures.
+#
+# usage: bench/cost_table.sh [BUILD_DIR] [SECONDS]
+# needs: Xvfb and the build's scurrimps and minimal_saver; the peers' rows
+#        need xscreensaver-data and xscreensaver-data-extra (the hacks), the
+#        start-up times i3lock and the build's startup_probe (libxtst-dev);
+#        whatever is missing is left out and named.
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(cd "${1:-$here/build}" && pwd)"
+seconds="${2:-20}"
+hacks=/usr/libexec/xscreensaver
+ziks=30
+starts=5
+
+for program in "$build/scurrimps" "$build/bench/minimal_saver"; do
+    [ -x "$program" ] || { echo "missing: $program" >&2; exit 1; }
+done
+command -v Xvfb >/dev/null || { echo "missing: Xvfb (tools/setup.sh installs it)" >&2; exit 1; }
+peers=()
+for hack in deco greynetic attraction bouboule; do
+    if [ -x "$hacks/$hack" ]; then
+        peers+=("$hack")
+    else
+        echo "left out: $hacks/$hack (apt-get install xscreensaver-data xscreensaver-data-extra)" >&2
+    fi
+done
+
+work="$(mktemp -d)"
+chmod 700 "$work"
+xvfb_pid=""
+client_pid=""
+cleanup() {
+    [ -n "$client_pid" ] && kill "$client_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+echo "+ Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp" >&2
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    grep -q . "$work/display" 2>/dev/null && break
+    sleep 0.1
+done
+grep -q . "$work/display" || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+export SCURRIMPS_CONFIG_DIR="$work" XDG_RUNTIME_DIR="$work"
+printf '[ScreenSaver.Ziks]\r\nNumber of ziks=%d\r\nPWProtected=0\r\n' "$ziks" >"$work/control.ini"
+echo "+ DISPLAY=$DISPLAY SCURRIMPS_CONFIG_DIR=$work XDG_RUNTIME_DIR=$work (control.ini: $ziks ziks)" >&2
+
+run_ns() { awk '{ print $1 }' "/proc/$1/schedstat"; }
+status_field() { awk -v key="$2:" '$1 == key { print $2 }' "/proc/$1/status"; }
+
+names=()
+rows=()  # "client_ns server_ns peak_kb switches", one per program
+# measure NAME PROGRAM ARGS...: runs it alone for $seconds and keeps its row.
+measure() {
+    local name=$1 server_before server_after client switches peak
+    shift
+    sleep 1  # the server settles after the one before
+    server_before=$(run_ns "$xvfb_pid")
+    echo "+ $* &  (for $seconds s)" >&2
+    "$@" >"$work/client.log" 2>&1 &
+    client_pid=$!
+    sleep "$seconds"
+    if ! kill -0 "$client_pid" 2>/dev/null; then
+        echo "$name ended early:" >&2
+        cat "$work/client.log" >&2
+        exit 1
+    fi
+    client=$(run_ns "$client_pid")
+    peak=$(status_field "$client_pid" VmHWM)
+    switches=$(status_field "$client_pid" voluntary_ctxt_switches)
+    server_after=$(run_ns "$xvfb_pid")
+    kill "$client_pid"
+    wait "$client_pid" 2>/dev/null || true
+    client_pid=""
+    names+=("$name")
+    rows+=("$client $((server_after - server_before)) $peak $switches")
+}
+
+measure "minimal_saver" "$build/bench/minimal_saver" "$ziks"
+measure "scurrimps /s" "$build/scurrimps" /s
+for hack in "${peers[@]}"; do
+    measure "$hack" "$hacks/$hack" -root
+done
+
+# startup NAME PROGRAM ARGS...: medians of $starts runs of startup_probe.
+startup() {
+    local name=$1 i
+    shift
+    echo "+ $build/bench/startup_probe $*  ($starts times)" >&2
+    for ((i = 0; i < starts; i++)); do
+        sleep 0.5
+        "$build/bench/startup_probe" "$@"
+    done >"$work/starts"
+    printf '| %s | %s | %s |\n' "$name" \
+        "$(cut -d' ' -f1 "$work/starts" | sort -n | sed -n "$(((starts + 1) / 2))p")" \
+        "$(cut -d' ' -f2 "$work/starts" | sort -n | sed -n "$(((starts + 1) / 2))p")"
+}
+
+echo
+echo "$seconds s each, $ziks ziks, 1920x1080x24 Xvfb, $(date -u '+%Y-%m-%d %H:%M UTC'), load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo
+for i in "${!names[@]}"; do
+    echo "${names[$i]}|${rows[$i]}"
+done | awk -F'|' '
+    {
+        name[NR] = $1
+        split($2, f, " ")
+        cpu[NR] = f[1] / 1e9; server[NR] = f[2] / 1e9; rss[NR] = f[3]; csw[NR] = f[4]
+    }
+    function ratio(a, b) { return b > 0 ? sprintf("%.2f", a / b) : "-" }
+    END {
+        print "| program | client CPU s | x | X server CPU s | x | peak RSS kB | x | voluntary ctxsw | x |"
+        print "|---|---|---|---|---|---|---|---|---|"
+        for (i = 1; i <= NR; i++) {
+            printf "| %s | %.3f | %s | %.3f | %s | %d | %s | %d | %s |\n", name[i],
+                cpu[i], ratio(cpu[i], cpu[1]), server[i], ratio(server[i], server[1]),
+                rss[i], ratio(rss[i], rss[1]), csw[i], ratio(csw[i], csw[1])
+        }
+        print ""
+        # row 1 is minimal_saver, row 2 the saver, the rest the peers
+        printf "goals for scurrimps /s beside minimal_saver (the CPU ones + 0.01 s for the clock):\n"
+        printf "  peak RSS <= 1.3x:             %s\n", rss[2] <= 1.3 * rss[1] ? "held" : "MISSED"
+        printf "  client CPU <= 1.5x:           %s\n", cpu[2] <= 1.5 * cpu[1] + 0.01 ? "held" : "MISSED"
+        printf "  X server CPU <= 1.5x:         %s\n", server[2] <= 1.5 * server[1] + 0.01 ? "held" : "MISSED"
+        below = 1
+        for (i = 3; i <= NR; i++) if (!(cpu[2] < cpu[i] && rss[2] < rss[i])) below = 0
+        printf "  below every peer, CPU and RSS: %s\n", NR < 3 ? "no peer ran" : below ? "held" : "MISSED"
+    }'
+
+echo
+if [ ! -x "$build/bench/startup_probe" ]; then
+    echo "start-up times left out: no $build/bench/startup_probe (it needs libxtst-dev)"
+    exit 0
+fi
+echo "exec to the mapped full-screen window and to held grabs, ms, median of $starts:"
+echo
+echo "| program | window | grabs |"
+echo "|---|---|---|"
+startup "scurrimps /s" "$build/scurrimps" /s
+if command -v i3lock >/dev/null; then
+    startup "i3lock -n" i3lock -n
+else
+    echo "| i3lock -n | not installed | |"
+fi
