@@ -4,6 +4,7 @@
 #include "colony/colony.h"
 
 #include "colony/sprite_bank.h"
+#include "password/lock_settings.h"
 #include "platform/gdi.h"
 #include "platform/user.h"
 #include "resources/exports.h"
@@ -124,6 +125,7 @@ void StartColony(HWND window) {
     if (BuildSpriteBank(window)) {
         LoadSharedStrings();
         LoadSettings();
+        RememberLockSettings();
         if (zikCount > MAX_ZIKS) zikCount = MAX_ZIKS;
         for (int i = 0; i < zikCount; ++i) zikSlots[i].stepCount = 0;
         tickTimer = SetTimer(window, TICK_TIMER_ID, TICK_INTERVAL_MS, nullptr);

@@ -13,6 +13,12 @@ WORD noticeOpen;
 WORD noticeClosing;
 DLGPROC noticeProc;
 
+WORD protectedAtStart;
+char passwordAtStart[MAX_PASSWORD_LEN + 1];
+
+WORD wrongAttempts;
+DWORD wrongAttemptTick;
+
 void ResetPasswordState() {
     oldField = newField = retypeField = HWND();
     oldLabel = newLabel = retypeLabel = HWND();
@@ -22,4 +28,8 @@ void ResetPasswordState() {
     noticeOpen = 0;
     noticeClosing = 0;
     noticeProc = nullptr;
+    protectedAtStart = 0;
+    std::memset(passwordAtStart, 0, sizeof passwordAtStart);
+    wrongAttempts = 0;
+    wrongAttemptTick = 0;
 }

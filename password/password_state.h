@@ -1,6 +1,7 @@
 // The password dialogs' module-wide state and constants: the change-password
-// dialog's controls and the stored password it compares with, and the
-// wrong-password notice's flags. Defined in password_state.cpp.
+// dialog's controls and the stored password it compares with, the
+// wrong-password notice's flags, what the lock read at start and its wrong
+// attempts. Defined in password_state.cpp.
 #pragma once
 
 #include "platform/types.h"
@@ -20,6 +21,18 @@ extern BOOL helpOpened;
 extern WORD noticeOpen;
 extern WORD noticeClosing;
 extern DLGPROC noticeProc;
+
+// What the lock read from control.ini when the saver started, standing while
+// the file cannot be read whole (lock_settings.h).
+extern WORD protectedAtStart;
+extern char passwordAtStart[MAX_PASSWORD_LEN + 1];
+
+// The wait after wrong passwords (retry_delay.h): it starts at the first
+// delay and doubles with every wrong password, up to the longest.
+constexpr DWORD FIRST_RETRY_DELAY_MS = 1000;
+constexpr DWORD LONGEST_RETRY_DELAY_MS = 30000;
+extern WORD wrongAttempts;
+extern DWORD wrongAttemptTick;  // GetTickCount() at the last wrong password
 
 // Puts every value above back to its value at program start.
 void ResetPasswordState();

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 
+#include "password/lock_settings.h"
 #include "password/password_encoding.h"
 #include "password/password_state.h"
+#include "password/retry_delay.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
 #include "resources/exports.h"
@@ -43,7 +45,7 @@ bool TypedPasswordIsRight(HWND dialog) {
     char typed[MAX_PASSWORD_LEN + 1];
     char stored[MAX_PASSWORD_LEN + 1];
     GetDlgItemText(dialog, IDC_PASSWORD_FIELD, typed, sizeof typed);
-    GetPrivateProfileString(passwordSection, passwordKeyName, "", stored, sizeof stored, iniFileName);
+    ReadStoredPassword(stored, sizeof stored);
     EncodePassword(typed);
     bool right = lstrcmpi(stored, typed) == 0;
     explicit_bzero(typed, sizeof typed);
@@ -76,6 +78,7 @@ BOOL PromptCommand(HWND dialog, WPARAM id) {
             EndDialog(dialog, 1);
             return 1;
         }
+        RecordWrongAttempt();
         ShowNotice(dialog);
         return CancelPrompt(dialog);
     case IDCANCEL:
@@ -140,6 +143,8 @@ BOOL DLGINVALIDPASSWORD(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         SetWindowText(dialog, DISPLAY_NAME);
         return 1;
     case WM_COMMAND:
+        // Enter, Escape, a click and its close all wait for the retry delay
+        if (!RetryAllowed()) return 1;
         noticeClosing = 1;
         EndDialog(dialog, 1);
         return 1;

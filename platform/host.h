@@ -6,3 +6,22 @@
 // True while the keyboard and pointer are held for the saver window, so that
 // no input reaches other programs.
 BOOL HostInputLocked(HWND saver);
+
+// Called once the saver is a lock. A closed terminal, Ctrl+C and Ctrl+\ no
+// longer end the process (a plain kill still does), it writes no core dump,
+// and other processes of the user can neither trace it nor read its memory.
+void HostGuardLock();
+
+// The value of key in section of a profile file, as GetPrivateProfileInt and
+// GetPrivateProfileString give it, but only from a file read whole: false,
+// with *value and buffer untouched, when the file is missing, unreadable, not
+// a regular file or larger than what is read.
+BOOL HostReadWholeProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR file, UINT* value);
+BOOL HostReadWholeProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
+                                int capacity, LPCSTR file);
+
+// Asked when another program has destroyed the saver window's screen window:
+// true puts up a new one in its place, taking the input again; false, or no
+// keeper, destroys the saver window as if it were closed.
+using SaverWindowKeeper = BOOL (*)();
+void HostKeepSaverWindowWhen(SaverWindowKeeper keeper);

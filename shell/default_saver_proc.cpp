@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "password/lock_settings.h"
+#include "password/retry_delay.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
 #include "resources/exports.h"
@@ -114,7 +116,9 @@ LRESULT DefaultSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 BOOL AskUnlock(HWND owner) {
     HINSTANCE ownerInstance = HINSTANCE::FromWord(GetWindowWord(owner, GWW_HINSTANCE));
     // read afresh: another program may have switched protection meanwhile
-    if (GetPrivateProfileInt(appSection, protectedKeyName, 0, iniFileName) == 0) return true;
+    if (!ProtectionStillOn()) return true;
+    // a notice that could not be shown did not make the wait
+    if (!RetryAllowed()) return false;
 
     DLGPROC passwordProc = MakeProcInstance(DLGGETPASSWORD, ownerInstance);
     if (!passwordProc) return false;

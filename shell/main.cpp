@@ -1,8 +1,12 @@
-// Process start-up: the command line, the display, the mark of a running
-// copy, and then the program's own entry routine, whose result is the exit
+// Process start-up: the standard descriptors, the command line, the display,
+// the mark of a running saver, and then the program's own entry routine, whose result is the exit
 // code. Without a display the program ends at once with code 1; a connection
 // lost later ends it with code 3 (see platform/x11/x11_display.cpp).
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <memory>
@@ -13,6 +17,7 @@
 #include "platform/module.h"
 #include "platform/x11/x11_backend.h"
 #include "platform/x11/x11_instance_lock.h"
+#include "shell/saver_main.h"
 
 namespace {
 
@@ -25,8 +30,21 @@ std::string CommandLineOf(int argc, char** argv) {
     return line;
 }
 
-// Marks this copy as running and tells whether another one already was.
-bool AnotherCopyRuns(const std::string& displayName) {
+// Descriptors 0, 1 and 2 that the starter left closed are opened on
+// /dev/null, before anything else is opened: otherwise the X connection
+// could become standard error, and every message would go into it.
+void OpenStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        int opened = open("/dev/null", O_RDWR);
+        if (opened > 2) close(opened);  // cannot happen: the lowest free number is fd
+    }
+}
+
+// Marks this saver as running and tells whether another one on the same
+// display already was. Only savers count: an open settings dialog does not
+// keep the screen from being locked.
+bool AnotherSaverRuns(const std::string& displayName) {
     std::string error;
     const std::string directory = x11::InstanceLockDirectory(&error);
     x11::InstanceMark mark;
@@ -45,6 +63,7 @@ bool AnotherCopyRuns(const std::string& displayName) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    OpenStandardDescriptors();
     std::string commandLine = CommandLineOf(argc, argv);
     // A broken connection is to reach the I/O error handler, not end the
     // process without a word.
@@ -66,7 +85,8 @@ int main(int argc, char** argv) {
     platform::SetBackend(backend);
 
     HINSTANCE instance = RegisterModule(ProgramModule());
-    HINSTANCE previousInstance = AnotherCopyRuns(backend->DisplayName()) ? instance : HINSTANCE();
+    bool anotherSaver = IsSaverCommandLine(commandLine.data()) && AnotherSaverRuns(backend->DisplayName());
+    HINSTANCE previousInstance = anotherSaver ? instance : HINSTANCE();
     int exitCode = SaverMain(instance, previousInstance, commandLine.data(), SW_SHOWNORMAL);
     backend->Close();
     return exitCode;

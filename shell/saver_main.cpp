@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "password/lock_settings.h"
 #include "platform/gdi.h"
 #include "platform/host.h"
 #include "platform/kernel.h"
@@ -12,6 +13,7 @@
 #include "resources/exports.h"
 #include "resources/resource_ids.h"
 #include "settings/settings_state.h"
+#include "shell/saver_guard.h"
 #include "shell/saver_state.h"
 
 namespace {
@@ -35,6 +37,12 @@ RunMode ModeFromCommandLine(LPCSTR commandLine) {
     return RunMode::ConfigureUnowned;
 }
 
+}  // namespace
+
+BOOL IsSaverCommandLine(LPCSTR commandLine) { return ModeFromCommandLine(commandLine) == RunMode::Saver; }
+
+namespace {
+
 int RunMessageLoop() {
     MSG msg;
     while (GetMessage(&msg, HWND(), 0, 0)) {
@@ -48,7 +56,7 @@ int RunMessageLoop() {
 // input would still reach the programs behind it.
 bool ProtectedWithoutLock() {
     if (HostInputLocked(saverWindow)) return false;
-    return GetPrivateProfileInt(appSection, protectedKeyName, 0, iniFileName) != 0;
+    return ProtectionStillOn();
 }
 
 }  // namespace
@@ -83,6 +91,7 @@ int SaverMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine,
             DestroyWindow(saverWindow);
             exitCode = EXIT_CANNOT_LOCK;
         } else {
+            GuardSaverWindow();
             exitCode = RunMessageLoop();
         }
         break;

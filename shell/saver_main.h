@@ -4,6 +4,8 @@
 
 #include "platform/types.h"
 
+// True when the command line asks for the saver rather than the settings.
+BOOL IsSaverCommandLine(LPCSTR commandLine);
 int SaverMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showState);
 BOOL CreateSaverWindow(HINSTANCE instance, HINSTANCE previousInstance);
 WORD RunConfigureDialog(HINSTANCE instance, BOOL ownedByActiveWindow);

@@ -5,10 +5,12 @@ set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config
-    libx11-dev libxft-dev libfontconfig-dev fonts-dejavu-core libxrandr-dev libxinerama-dev
+    libx11-dev libxext-dev libxft-dev libfontconfig-dev fonts-dejavu-core libxrandr-dev
+    libxinerama-dev
     libgif-dev
     libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev
-    xvfb xdotool x11-utils x11-apps x11-xserver-utils openbox
+    xvfb xdotool x11-utils x11-apps x11-xkb-utils x11-xserver-utils openbox
+    clang libclang-rt-dev
 )
 
 missing=()

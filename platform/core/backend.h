@@ -106,6 +106,8 @@ public:
     virtual void OnExpose(NativeWindow window, Rect area) = 0;
     virtual void OnFocus(NativeWindow window, bool gained) = 0;
     virtual void OnCloseRequest(NativeWindow window) = 0;
+    // Another program destroyed the window; the backend has forgotten it.
+    virtual void OnWindowLost(NativeWindow window) = 0;
     // The monitors, their sizes or the scale changed: Screen() tells anew.
     virtual void OnScreenChange() = 0;
 };
@@ -135,6 +137,9 @@ public:
     // True when a window manager frames the Managed windows; without one the
     // core draws their frame and caption bar itself.
     virtual bool WindowManagerDecorates() { return true; }
+    // The saver has become a lock: from now on the process is not to be
+    // ended from its terminal, nor read by a debugger or a core dump.
+    virtual void GuardLockedProcess() {}
 
     virtual Point CursorPos() = 0;
     virtual void SetCursorPos(Point screen) = 0;  // kept on the screen

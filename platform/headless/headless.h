@@ -117,6 +117,10 @@ void SetInputHeld(bool held);
 // The core hears of the change as of one the server reports.
 void SetScreenLayout(const platform::ScreenLayout& layout);
 
+// Whether the saver asked, since Reset, for its process to be guarded as a
+// lock's (a real host then ignores the terminal's signals and forbids dumps).
+bool LockGuarded();
+
 // WinHelp requests, in order. No help engine exists on this host, so each one
 // was answered 0. Reset empties the record.
 struct HelpRequest {

@@ -52,6 +52,7 @@ void HeadlessBackend::Reset(int screenWidth, int screenHeight) {
     copies_.clear();
     windowManager_ = false;
     foreignActive_ = 0;
+    lockGuarded_ = false;
     inputHeld_ = true;
 }
 
@@ -86,6 +87,7 @@ const NativeRecord* HeadlessBackend::Find(platform::NativeWindow window) const {
 }
 
 platform::NativeWindow HeadlessBackend::CreateWindow(const platform::WindowSpec& spec) {
+    if (platform::ShouldFail(platform::Fault::CreateNativeWindow)) return 0;
     platform::NativeWindow id = nextNative_++;
     NativeRecord& record = windows_[id];
     record.spec = spec;
@@ -251,6 +253,7 @@ void SetScreenLayout(const platform::ScreenLayout& layout) {
     platform::ForgetScreen();
 }
 
+bool LockGuarded() { return TheBackend().LockGuarded(); }
 void SetInputHeld(bool held) { TheBackend().SetInputHeld(held); }
 
 }  // namespace headless

@@ -45,6 +45,7 @@ public:
     bool InputGrabbed(platform::NativeWindow) override { return inputHeld_; }
     platform::NativeWindow ForeignActiveWindow() override;
     bool WindowManagerDecorates() override { return windowManager_; }
+    void GuardLockedProcess() override { lockGuarded_ = true; }
 
     platform::Point CursorPos() override { return cursor_; }
     void SetCursorPos(platform::Point screen) override { cursor_ = OnScreen(screen); }
@@ -75,6 +76,7 @@ public:
     void SetWindowManager(bool decorates) { windowManager_ = decorates; }
     void SetForeignActive(platform::NativeWindow native) { foreignActive_ = native; }
     void SetScreen(const platform::ScreenLayout& layout);
+    bool LockGuarded() const { return lockGuarded_; }
     void SetInputHeld(bool held) { inputHeld_ = held; }
 
 private:
@@ -92,6 +94,7 @@ private:
     std::vector<Copy> copies_;
     bool windowManager_ = false;
     platform::NativeWindow foreignActive_ = 0;
+    bool lockGuarded_ = false;
     bool inputHeld_ = true;
 };
 

@@ -11,6 +11,7 @@
 //   x11_plain_requests.cpp one-bit pixmaps and the blank cursor without libXcursor
 //   x11_text.cpp           fonts and text through Xft
 //   x11_xft.cpp            libXft itself, opened with dlopen on first use
+//   x11_saver_guard.cpp    the saver window's defence against other clients
 //   x11_keys.cpp           keysyms to virtual keys and Windows-1252 characters
 //   x11_instance_lock.cpp  the per-user, per-display mark of a running copy
 //
@@ -65,6 +66,7 @@ public:
     void SetTitle(platform::NativeWindow window, const std::string& title) override;
     void Activate(platform::NativeWindow window) override;
     bool InputGrabbed(platform::NativeWindow saver) override;
+    void GuardLockedProcess() override;
     platform::NativeWindow ForeignActiveWindow() override;
     bool WindowManagerDecorates() override;
 
@@ -134,6 +136,7 @@ private:
     // x11_events.cpp
     bool DeliverQueued(platform::EventSink& sink);
     void Dispatch(XEvent& event, platform::EventSink& sink);
+    bool TakesSentEvent(const XEvent& event);
     void DispatchRootEvent(const XEvent& event, platform::EventSink& sink);
     void DispatchKey(XKeyEvent& key, platform::EventSink& sink);
     void DispatchButton(const XButtonEvent& button, platform::EventSink& sink);
@@ -144,7 +147,7 @@ private:
     void DispatchMap(Window window, WindowState& state);
     void DispatchUnmap(Window window, WindowState& state);
     void DispatchVisibility(const XVisibilityEvent& visibility);
-    void DispatchDestroy(Window window);
+    void DispatchDestroy(Window window, platform::EventSink& sink);
     platform::Point ScreenPointOf(Window window, int x, int y, int rootX, int rootY);
     platform::Point QueryPointer();
     bool IsRepeatedKey(const XKeyEvent& release);
@@ -157,6 +160,36 @@ private:
     bool IsScreenChange(const XEvent& event) const;
     // Where a window's X window goes, in its parent's coordinates.
     platform::Rect NativeRectOf(const WindowState& state);
+
+    // x11_saver_guard.cpp
+    // A black window of ours over another client's window inside ours.
+    struct Cover {
+        Window window = 0;
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    bool GuardsSaver() const;
+    bool HoldsInput() const;
+    void OpenShapeExtension();
+    void WatchSaverShape(Window saver);
+    void GuardSaver();
+    int GuardInterval() const;
+    int GuardedTimeout(int timeout);
+    void RetakeInput();
+    void LoseInput();
+    bool MayShow(const WindowState& state) const;
+    void ShowDialogsOverSaver(bool shown);
+    platform::Rect SaverPlace() const;
+    void RestoreSaverWindow();
+    bool DestroyQueued(Window window);
+    void TakeSaverBack();
+    bool DefendAgainst(const XEvent& event);
+    void BringBack(Window window, Window newParent);
+    bool WatchesChildren(Window window);
+    void CoverForeignChildren();
+    void CoverForeignChildrenOf(Window parent, std::map<Window, Cover>* kept);
+    void StackCoversBelowDialogs(Window parent, const std::vector<Window>& stack,
+                                 const std::vector<Window>& covers);
+    void ForgetCovers();
 
     // x11_draw.cpp
     const CachedImage* CachedImageOf(const platform::MonoImage& image);
@@ -193,6 +226,11 @@ private:
     bool keyboardGrabbed_ = false;
     bool pointerGrabbed_ = false;
     bool watchingOthers_ = false;
+    // The saver's defence (x11_saver_guard.cpp).
+    int shapeEventBase_ = -1;        // -1: the server has no shape extension
+    std::uint32_t lastGuard_ = 0;    // when the grabs were last asked for
+    bool coverCheckDue_ = false;     // the saver's children changed
+    std::map<Window, Cover> covers_; // another client's window inside ours, and ours over it
     // While the pointer is grabbed every movement comes to us as an event, so
     // the last one tells where it is (root coordinates), without asking the
     // server each time.

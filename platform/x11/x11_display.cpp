@@ -82,6 +82,8 @@ bool X11Backend::Open(const char* displayName) {
     Bool detectable = False;
     XkbSetDetectableAutoRepeat(display_, True, &detectable);
 
+    OpenShapeExtension();
+
     // The root's own configure events tell of a new screen size or new
     // monitors; RandR's of a new mode.
     XSelectInput(display_, root_, StructureNotifyMask);

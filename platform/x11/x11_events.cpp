@@ -10,6 +10,7 @@ namespace x11 {
 
 bool X11Backend::Wait(platform::EventSink& sink, std::optional<std::uint32_t> deadline) {
     if (display_ == nullptr) return false;
+    GuardSaver();
     // XPending sends what is buffered before it looks for events.
     if (DeliverQueued(sink)) return true;
     int timeout = -1;
@@ -18,6 +19,7 @@ bool X11Backend::Wait(platform::EventSink& sink, std::optional<std::uint32_t> de
         if (left <= 0) return true;
         timeout = left;
     }
+    timeout = GuardedTimeout(timeout);
     pollfd connection{ConnectionNumber(display_), POLLIN, 0};
     // A timeout brought nothing new to read: the queue was empty before it.
     if (poll(&connection, 1, timeout) != 0) DeliverQueued(sink);
@@ -34,10 +36,13 @@ bool X11Backend::DeliverQueued(platform::EventSink& sink) {
         XNextEvent(display_, &event);
         Dispatch(event, sink);
     }
+    if (coverCheckDue_ && display_ != nullptr) CoverForeignChildren();
     return delivered;
 }
 
 void X11Backend::Dispatch(XEvent& event, platform::EventSink& sink) {
+    if (event.xany.send_event && !TakesSentEvent(event)) return;
+    if (DefendAgainst(event)) return;
     if (event.type == MappingNotify) {
         XRefreshKeyboardMapping(&event.xmapping);
         return;
@@ -67,16 +72,24 @@ void X11Backend::Dispatch(XEvent& event, platform::EventSink& sink) {
     case MapNotify: DispatchMap(event.xany.window, *state); break;
     case UnmapNotify: DispatchUnmap(event.xany.window, *state); break;
     case VisibilityNotify: DispatchVisibility(event.xvisibility); break;
-    case DestroyNotify: DispatchDestroy(event.xany.window); break;
+    case DestroyNotify: DispatchDestroy(event.xany.window, sink); break;
     default: break;
     }
 }
 
+// Any client may send any event to any window: sent keys would type into
+// the lock, and sent structure events would mislead the saver about its own
+// window. Only a window manager's requests to ordinary windows come this
+// way by nature (its close button is a sent message).
+bool X11Backend::TakesSentEvent(const XEvent& event) {
+    if (event.type != ClientMessage) return false;
+    const WindowState* state = Find(event.xclient.window);
+    return state != nullptr && state->role == platform::WindowRole::Managed;
+}
+
 void X11Backend::DispatchButton(const XButtonEvent& button, platform::EventSink& sink) {
     pointer_ = {button.x_root, button.y_root};
-    // Buttons 4 and up are the wheel and extra buttons, which the platform lacks.
-    if (button.button < Button1 || button.button > Button3) return;
-    sink.OnButton(button.window, static_cast<int>(button.button), button.type == ButtonPress,
+    sink.OnButton(button.window, PlatformButtonOf(button.button), button.type == ButtonPress,
                   ScreenPointOf(button.window, button.x, button.y, button.x_root, button.y_root));
 }
 
@@ -124,12 +137,7 @@ void X11Backend::DispatchUnmap(Window window, WindowState& state) {
     state.viewable = false;
     // Another program took the saver off the screen: put it back and take
     // the input again, for the screen stays locked.
-    if (window == saver_ && state.wantShown) {
-        ReleaseInput();
-        XMapRaised(display_, window);
-        XSync(display_, False);
-        GrabInput(window);
-    }
+    if (window == saver_ && state.wantShown) TakeSaverBack();
 }
 
 void X11Backend::DispatchVisibility(const XVisibilityEvent& visibility) {
@@ -140,13 +148,15 @@ void X11Backend::DispatchVisibility(const XVisibilityEvent& visibility) {
     }
 }
 
-void X11Backend::DispatchDestroy(Window window) {
+void X11Backend::DispatchDestroy(Window window, platform::EventSink& sink) {
     // Destroyed by another program; nothing more may be asked of it.
     if (window == saver_) {
         keyboardGrabbed_ = pointerGrabbed_ = false;
         WatchOtherWindows(false);
+        ForgetCovers();
     }
     Forget(window);
+    sink.OnWindowLost(window);
 }
 
 void X11Backend::DispatchRootEvent(const XEvent& event, platform::EventSink& sink) {
@@ -176,7 +186,7 @@ void X11Backend::DispatchKey(XKeyEvent& key, platform::EventSink& sink) {
     KeySym effective = NoSymbol;
     XLookupString(&key, text, sizeof text, &effective, nullptr);
     platform::KeyEvent event;
-    event.virtualKey = VirtualKeyOf(XLookupKeysym(&key, 0), XLookupKeysym(&key, 1), effective);
+    event.virtualKey = MessageVirtualKeyOf(XLookupKeysym(&key, 0), XLookupKeysym(&key, 1), effective);
     event.down = down;
     // The state is the one before this event; a modifier counts from its own press on.
     event.shift = event.virtualKey == VK_SHIFT ? down : (key.state & ShiftMask) != 0;
@@ -186,7 +196,6 @@ void X11Backend::DispatchKey(XKeyEvent& key, platform::EventSink& sink) {
     const unsigned code = key.keycode & 0xFF;
     event.autoRepeat = down && keyDown_[code];
     keyDown_[code] = down;
-    if (event.virtualKey == 0 && event.ansiChar == 0) return;
 
     // Over the saver the grab brings every key to the saver window; it belongs
     // to the window that the core made active.

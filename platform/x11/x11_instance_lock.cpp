@@ -36,11 +36,14 @@ bool SetLock(int fd, short type) {
 }  // namespace
 
 std::string LockNameForDisplay(std::string_view displayName) {
-    // "host:1.0" and "host:1" are the same display.
     std::size_t colon = displayName.rfind(':');
     if (colon != std::string_view::npos) {
+        // "host:1.0" and "host:1" are the same display...
         std::size_t dot = displayName.find('.', colon);
         if (dot != std::string_view::npos) displayName = displayName.substr(0, dot);
+        // ...and ":1", "unix:1" and "localhost:1" the same local one.
+        std::string_view host = displayName.substr(0, colon);
+        if (host == "unix" || host == "localhost") displayName.remove_prefix(colon);
     }
     std::string name(displayName);
     for (char& c : name) {

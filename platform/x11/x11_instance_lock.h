@@ -1,7 +1,7 @@
-// The mark that a copy of the program runs for this user on this display.
-// Every running copy, in either mode, holds a shared record lock on one file;
-// a copy that starts first asks for the exclusive lock, which it gets only
-// when no other copy holds the mark. The kernel drops a process's locks when
+// The mark that a saver runs for this user on this display. Every running
+// saver holds a shared record lock on one file; a saver that starts first
+// asks for the exclusive lock, which it gets only when no other saver holds
+// the mark. The kernel drops a process's locks when
 // it ends, however it ends, so the mark never outlives its copy.
 #pragma once
 
@@ -10,8 +10,10 @@
 
 namespace x11 {
 
-// The display name as part of a file name: the screen number dropped, and
-// every character outside [A-Za-z0-9._-] turned into '_'.
+// The display name as part of a file name, one for every spelling of a
+// display: the screen number dropped, "unix" and "localhost" taken as the
+// local host they name (":1", ":1.0", "unix:1" and "localhost:1" are one
+// display), and every character outside [A-Za-z0-9._-] turned into '_'.
 std::string LockNameForDisplay(std::string_view displayName);
 
 // True when path is a directory (not a link to one) owned by this user that

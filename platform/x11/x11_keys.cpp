@@ -174,6 +174,11 @@ int VirtualKeyOf(unsigned long base, unsigned long shifted, unsigned long effect
     return Lookup(std::begin(kNamedKeys), std::end(kNamedKeys), base);
 }
 
+int MessageVirtualKeyOf(unsigned long base, unsigned long shifted, unsigned long effective) {
+    const int own = VirtualKeyOf(base, shifted, effective);
+    return own != 0 ? own : VK_UNNAMED;
+}
+
 unsigned char Windows1252Of(unsigned long effective, bool control) {
     switch (effective) {
     case XK_Return:
@@ -214,6 +219,11 @@ unsigned char Windows1252Of(unsigned long effective, bool control) {
         return 0;
     }
     return Windows1252OfCodePoint(CodePointOf(effective));
+}
+
+int PlatformButtonOf(unsigned int xButton) {
+    constexpr int kMiddle = 2;
+    return xButton >= 1 && xButton <= 3 ? static_cast<int>(xButton) : kMiddle;
 }
 
 }  // namespace x11

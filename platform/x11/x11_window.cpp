@@ -70,7 +70,12 @@ platform::NativeWindow X11Backend::CreateWindow(const platform::WindowSpec& spec
     attributes.background_pixel =
         PixelOf(spec.role == platform::WindowRole::Saver ? kSaverBackground : kDialogBackground);
     attributes.event_mask = kWindowEvents;
+    // The saver and its dialogs hear of every change inside them, and no
+    // other client may map or move a window there.
     if (spec.role == platform::WindowRole::Saver) attributes.event_mask |= VisibilityChangeMask;
+    if (spec.role == platform::WindowRole::Saver || overSaver) {
+        attributes.event_mask |= SubstructureNotifyMask | SubstructureRedirectMask;
+    }
     if (spec.role != platform::WindowRole::Managed && parent == root_) {
         attributes.override_redirect = True;
         mask |= CWOverrideRedirect;
@@ -102,7 +107,10 @@ platform::NativeWindow X11Backend::CreateWindow(const platform::WindowSpec& spec
     }
     if (spec.role == platform::WindowRole::Managed) SetManagedHints(window, spec, placed);
     windows_[window] = state;
-    if (spec.role == platform::WindowRole::Saver) saver_ = window;
+    if (spec.role == platform::WindowRole::Saver) {
+        saver_ = window;
+        WatchSaverShape(window);
+    }
     return static_cast<platform::NativeWindow>(window);
 }
 
@@ -172,6 +180,7 @@ void X11Backend::DestroyWindow(platform::NativeWindow native) {
             if (state.parent == window) children.push_back(id);
         }
         for (Window child : children) Forget(child);
+        ForgetCovers();
         saver_ = 0;
     }
     Forget(window);
@@ -195,7 +204,7 @@ void X11Backend::ShowWindow(platform::NativeWindow native, bool visible) {
     if (state == nullptr || state->wantShown == visible) return;
     state->wantShown = visible;
     if (visible) {
-        XMapRaised(display_, window);
+        if (MayShow(*state)) XMapRaised(display_, window);
         if (window == saver_) {
             KeepSaverOnTop();
             XSync(display_, False);

@@ -53,6 +53,23 @@ TEST_F(EditTest, ControlCharactersAreRefused) {
                           }});
 }
 
+// Keys that the host knows by no code of its own (0xFF: another script's
+// letter, AltGr, a media key) and that bring no Windows-1252 character are
+// key messages and nothing more.
+TEST_F(EditTest, KeysWithoutACodeOrCharacterTypeNothing) {
+    constexpr int kUnnamedKey = 0xFF;
+    Run(IDD_CHANGE_PASSWORD, {[] {
+                              headless::QueueText("a");
+                              headless::QueueKeyPress(kUnnamedKey);
+                              headless::QueueText("b");
+                          },
+                          [&] {
+                              EXPECT_EQ(Text(IDC_OLD_FIELD), "ab");
+                              EXPECT_TRUE(IsWindow(dialog));
+                              EndDialog(dialog, 0);
+                          }});
+}
+
 TEST_F(EditTest, FocusByTabSelectsTheWholeText) {
     onInit = [](HWND d) { SetDlgItemText(d, IDC_ZIK_COUNT, "8"); };
     Run(IDD_CONFIGURE, {[] { headless::QueueText("5"); },

@@ -135,14 +135,22 @@ case_second_copy_exits() {
     expect_code 0 $? "first copy after a key"
 }
 
-case_saver_refused_while_configuring() {
+# An open settings dialog is no saver: the lock still starts, and holds.
+case_saver_locks_while_configuring() {
     start_display
+    write_protected_config
     start_program config /c
     wait_window find-name "$DISPLAY_NAME" "$config" >/dev/null || exit 1
-    local code=0
-    timeout 10 "$scurrimps" /s >"$work/second.out" 2>"$work/second.err" || code=$?
-    expect_code 0 "$code" "saver started while the configuration dialog is open"
-    [ -z "$(probe find-class "$SAVER_CLASS")" ] || fail "a saver window appeared"
+    start_saver
+    [ "$(probe top)" = "$saver_window" ] || fail "the saver window is not above the settings dialog"
+    xdo key a
+    local i
+    for ((i = 0; i < 100; i++)); do
+        [ "$(windows_named "$DISPLAY_NAME" | wc -l)" = 2 ] && break
+        alive "$saver" || fail "a key ended the protected saver (code $(wait "$saver"; echo $?))"
+        sleep 0.1
+    done
+    [ "$i" -lt 100 ] || fail "no unlock prompt beside the settings dialog"
     alive "$config" || fail "the configuration dialog ended"
 }
 
@@ -216,12 +224,16 @@ case_protected_survives_input_flood() {
     done
     sleep 0.5
     alive "$saver" || fail "the flood of input ended the protected saver"
-    # close whatever prompt or notice the flood left open, then unlock
-    local i
-    for ((i = 0; i < 5; i++)); do
+    # close whatever prompt or notice the flood left open (a notice stays until
+    # the delay that its wrong passwords earned has passed), then unlock
+    local i j
+    for ((i = 0; i < 60; i++)); do
         [ -z "$(probe find-name "$DISPLAY_NAME")" ] && break
         xdo key Escape
-        sleep 0.3
+        for ((j = 0; j < 10; j++)); do
+            [ -z "$(probe find-name "$DISPLAY_NAME")" ] && break
+            sleep 0.1
+        done
     done
     [ -z "$(probe find-name "$DISPLAY_NAME")" ] || fail "a prompt or notice stays open after Escape"
     alive "$saver" || fail "the saver ended without its password"

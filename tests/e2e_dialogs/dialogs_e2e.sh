@@ -171,7 +171,8 @@ open_prompt() {
 }
 
 # wrong_password TEXT: TEXT + Enter in the open prompt brings the notice;
-# Enter closes it, and the saver runs on without either window.
+# Enter closes it once the retry delay (1 s after the first wrong password
+# of a run) has passed, and the saver runs on without either window.
 wrong_password() {
     type_in "$saver" "$1"
     key_in "$saver" Return
@@ -180,6 +181,7 @@ wrong_password() {
     notice=$(new_window "$DISPLAY_NAME" "$prompt") || exit 1
     expect_shown "$notice" "the wrong-password notice"
     shot notice
+    sleep 1.2
     key_in "$saver" Return
     wait_windows "$DISPLAY_NAME" 0 "$saver" "prompt and notice gone after Enter in the notice"
     sleep 0.5

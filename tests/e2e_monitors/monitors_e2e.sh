@@ -202,6 +202,7 @@ prompt_case() {
     wrong_password_notice
     shot notice
     expect_near_centre "$notice" "the wrong-password notice"
+    sleep 1.2   # the notice takes its Enter once the wait after a wrong password is over
     key_in "$saver" Return
     wait_windows "$DISPLAY_NAME" 0 "$saver" "prompt and notice gone after Enter"
     expect_covers_screen

@@ -95,6 +95,18 @@ start_window_manager() {
     fail "openbox manages no window after 20s"
 }
 
+# Clients try the display's abstract socket first, and a server of an earlier
+# run that is still ending can hold it for the same number for a moment: its
+# clients then find no display. Waits until one connects.
+wait_display_accepts() {
+    local i
+    for ((i = 0; i < 100; i++)); do
+        probe screen >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    fail "no client can connect to $DISPLAY"
+}
+
 start_display() {
     command -v Xvfb >/dev/null || fail "Xvfb is missing: run tools/setup.sh"
     command -v xdotool >/dev/null || fail "xdotool is missing: run tools/setup.sh"
@@ -109,6 +121,7 @@ start_display() {
         if [ -s "$work/display" ] && grep -q $'\n' "$work/display"; then
             DISPLAY=":$(head -n1 "$work/display")"
             export DISPLAY
+            wait_display_accepts
             if declare -F display_ready >/dev/null; then
                 display_ready
             fi
@@ -125,7 +138,15 @@ start_display() {
 start_program() {
     local name=$1
     shift
-    "$scurrimps" "$@" >"$work/$name.out" 2>"$work/$name.err" &
+    start_command "$name" "$scurrimps" "$@"
+}
+
+# start_command NAME COMMAND...: as start_program, for a command that runs
+# scurrimps in its own process (env, setpriv, ...).
+start_command() {
+    local name=$1
+    shift
+    "$@" >"$work/$name.out" 2>"$work/$name.err" &
     started+=($!)
     printf -v "$name" '%s' "$!"
 }

@@ -15,6 +15,7 @@
 //   xprobe blocks N           how many N x N squares of the screen's grid (from
 //                             its top left) hold more than one colour: 0 on a
 //                             screen drawn N times as large, pixel for pixel
+//   xprobe colour RRGGBB      the count of the root's pixels of that colour
 //   xprobe image ID           the window's own image: "width height", then one
 //                             line a row, '#' white, '.' black, '?' any other
 //   xprobe grab               grab keyboard and pointer, print "grabbed", sleep
@@ -190,6 +191,32 @@ int MixedBlocks(Display* display, int size) {
     return 0;
 }
 
+// Prints how many of the screen's pixels have the colour 0xRRGGBB.
+int CountColour(Display* display, unsigned long rgb) {
+    const int width = DisplayWidth(display, DefaultScreen(display));
+    const int height = DisplayHeight(display, DefaultScreen(display));
+    XImage* image = XGetImage(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (!image) return 2;
+    auto channel = [](unsigned long pixel, unsigned long mask) {
+        const int shift = __builtin_ctzl(mask);
+        return ((pixel & mask) >> shift) * 255 / (mask >> shift);
+    };
+    long count = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            const unsigned long value = channel(pixel, image->red_mask) << 16 |
+                                        channel(pixel, image->green_mask) << 8 |
+                                        channel(pixel, image->blue_mask);
+            if (value == rgb) ++count;
+        }
+    }
+    XDestroyImage(image);
+    std::printf("%ld\n", count);
+    return 0;
+}
+
 int Pixels(Display* display) {
     return CountPixels(display, 0, 0, DisplayWidth(display, DefaultScreen(display)),
                        DisplayHeight(display, DefaultScreen(display)));
@@ -273,7 +300,7 @@ Window WindowArgument(const char* text) { return static_cast<Window>(std::strtou
 
 int Usage() {
     std::fputs("usage: xprobe find-class CLASS | find-name NAME | geometry ID | top | screen | "
-               "pixels | region ID | image ID | white-box | blocks N | grab | grab-held\n",
+               "pixels | colour RRGGBB | region ID | image ID | white-box | blocks N | grab | grab-held\n",
                stderr);
     return 2;
 }
@@ -302,6 +329,8 @@ int main(int argc, char** argv) {
         std::printf("%d %d\n", DisplayWidth(display, DefaultScreen(display)),
                     DisplayHeight(display, DefaultScreen(display)));
         status = 0;
+    } else if (command == "colour" && argc == 3) {
+        status = CountColour(display, std::strtoul(argv[2], nullptr, 16));
     } else if (command == "pixels" && argc == 2) {
         status = Pixels(display);
     } else if (command == "region" && argc == 3) {

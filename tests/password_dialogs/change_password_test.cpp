@@ -214,7 +214,7 @@ TEST_F(ChangePasswordTest, FieldsAreLimitedToTwentyCharacters) {
 // so the old password is put in by the program.
 TEST_F(ChangePasswordTest, StoredValueIsReadByItsFirstTwentyCharacters) {
     StoreRawPassword(Encoded("abcdefghijklmnopqrst") + "EXTRA");
-    EXPECT_EQ(Change({[this] { SetDlgItemText(dialog, IDC_OLD_FIELD, "abcdefghijklmnopqrst"); },
+    EXPECT_EQ(Change({[] { SetDlgItemText(dialog, IDC_OLD_FIELD, "abcdefghijklmnopqrst"); },
                       [] {
                           Press(VK_TAB);
                           Type("x");
@@ -228,10 +228,10 @@ TEST_F(ChangePasswordTest, StoredValueIsReadByItsFirstTwentyCharacters) {
 
 TEST_F(ChangePasswordTest, HelpThatCannotStartShowsTheFailureMessage) {
     Change({[this] { Click(IDC_PASSWORD_HELP); },
-            [this] {
+            [] {
                 PostMessage(dialog, helpMessage, 0, 0);  // what F1 sends
             },
-            [this] {
+            [] {
                 ASSERT_EQ(headless::HelpRequests().size(), 2u);
                 for (const headless::HelpRequest& request : headless::HelpRequests()) {
                     EXPECT_EQ(request.window, dialog);

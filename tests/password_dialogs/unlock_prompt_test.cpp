@@ -2,8 +2,11 @@
 #include <ostream>
 #include <string>
 
+#include "password/lock_settings.h"
 #include "password/password_state.h"
+#include "password/retry_delay.h"
 #include "password_dialog_fixture.h"
+#include "platform/core/user/user_internal.h"
 #include "platform/user.h"
 #include "resources/exports.h"
 #include "resources/resource_ids.h"
@@ -36,6 +39,7 @@ protected:
                     EXPECT_EQ(HICON::FromWord(static_cast<WORD>(SendDlgItemMessage(notice, IDC_PASSWORD_ICON, STM_GETICON, 0, 0))),
                               LoadIcon(nullptr, IDI_HAND));
                     noticesSeen++;
+                    headless::AdvanceClock(RetryDelay());
                     Press(VK_RETURN);
                 }};
     }
@@ -96,11 +100,52 @@ TEST_F(UnlockPromptTest, WrongPasswordShowsTheNoticeOnceAndFails) {
     }});
 }
 
+// After each wrong password the notice holds the next attempt back for a
+// delay that doubles from 1 s to 30 s: Enter, Escape, its button and its close
+// do nothing before the delay has passed, and close it once it has.
+TEST_F(UnlockPromptTest, NoticeHoldsTheNextAttemptBackForADoublingDelay) {
+    StorePassword("secret");
+    for (DWORD delay : {1000u, 2000u, 4000u, 8000u, 16000u, 30000u, 30000u}) {
+        HWND notice;
+        int result = Prompt({[] {
+                                 Type("guess");
+                                 Press(VK_RETURN);
+                             },
+                             [&] {
+                                 notice = ActiveNotice(dialog);
+                                 ASSERT_TRUE(notice) << "the notice is not shown";
+                                 headless::AdvanceClock(delay - 1);
+                                 Press(VK_RETURN);
+                                 Press(VK_ESCAPE);
+                                 PostMessage(notice, WM_SYSCOMMAND, SC_CLOSE, 0);
+                                 PostMessage(notice, WM_CLOSE, 0, 0);
+                                 PostMessage(notice, WM_COMMAND, IDOK, 0);
+                             },
+                             [&] {
+                                 ASSERT_EQ(ActiveNotice(dialog), notice) << "gone before " << delay << " ms";
+                                 headless::AdvanceClock(1);
+                                 Press(VK_RETURN);
+                             }});
+        EXPECT_EQ(result, 0) << delay;
+        EXPECT_EQ(noticeOpen, 0) << "after " << delay << " ms";
+    }
+}
+
+TEST_F(UnlockPromptTest, TheDelayIsForgottenWhenTheSaverStartsAgain) {
+    RecordWrongAttempt();
+    RecordWrongAttempt();
+    EXPECT_FALSE(RetryAllowed());
+    RememberLockSettings();  // what a saver does as it starts
+    EXPECT_TRUE(RetryAllowed());
+    RecordWrongAttempt();
+    EXPECT_EQ(RetryDelay(), 1000u);
+}
+
 // Twenty masked characters are wider than the field, which does not scroll,
 // so the longest entries are put in by the program.
 TEST_F(UnlockPromptTest, StoredValueIsComparedByItsFirstTwentyCharacters) {
     StoreRawPassword(Encoded("abcdefghijklmnopqrst") + "EXTRA");
-    EXPECT_EQ(Prompt({[this] {
+    EXPECT_EQ(Prompt({[] {
                   SetDlgItemText(dialog, IDC_PASSWORD_FIELD, "abcdefghijklmnopqrst");
                   Press(VK_RETURN);
               }}),
@@ -142,11 +187,11 @@ TEST_F(UnlockPromptTest, CancelAndEscapeFailWithoutTheNotice) {
 
 TEST_F(UnlockPromptTest, SystemCommandsDoNotLeaveThePrompt) {
     StorePassword("secret");
-    EXPECT_EQ(Prompt({[this] {
+    EXPECT_EQ(Prompt({[] {
                           for (WPARAM command : {SC_NEXTWINDOW, SC_PREVWINDOW, SC_CLOSE, SC_TASKLIST, SC_HOTKEY})
                               PostMessage(dialog, WM_SYSCOMMAND, command, 0);
                       },
-                      [this] {
+                      [] {
                           EXPECT_TRUE(IsWindowVisible(dialog));
                           Type("secret");
                           Press(VK_RETURN);
@@ -216,3 +261,16 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"notice_hot_key", DLGINVALIDPASSWORD, WM_SYSCOMMAND, SC_HOTKEY, 1, 0, true},
         AnswerCase{"notice_close_left_to_default", DLGINVALIDPASSWORD, WM_SYSCOMMAND, SC_CLOSE, 1, 0, false}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// Another program destroyed the prompt's window: a prompt that no one sees
+// must not go on taking the typing, not even the right password.
+TEST_F(UnlockPromptTest, ADestroyedPromptWindowCancelsThePrompt) {
+    StorePassword("secret");
+    EXPECT_EQ(Prompt({[] {
+                  Type("secret");
+                  platform::CoreEventSink().OnWindowLost(platform::NativeOf(dialog));
+              },
+              [] { Press(VK_RETURN); }}),
+              0);
+    EXPECT_FALSE(IsWindow(dialog));
+}

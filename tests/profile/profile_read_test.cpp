@@ -59,7 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"empty_value", "[S]\nk=\n", "S", "k", ""},
         LayoutCase{"equals_in_value", "[S]\nk=a=b\n", "S", "k", "a=b"},
         LayoutCase{"nul_in_key_never_matches", std::string("[S]\nk\0x=1\nk=2\n", 15), "S", "k", "2"},
-        LayoutCase{"nul_ends_value", std::string("[S]\nk=ab\0cd\n", 12), "S", "k", "ab"}),
+        LayoutCase{"nul_ends_value", std::string("[S]\nk=ab\0cd\n", 12), "S", "k", "ab"},
+        LayoutCase{"utf8_byte_order_mark_skipped", "\xEF\xBB\xBF[S]\r\nk=v\r\n", "S", "k", "v"},
+        LayoutCase{"byte_order_mark_only_at_the_start", "[A]\n\xEF\xBB\xBF[S]\nk=v\n", "S", "k", kMissing}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ProfileReadTest, MissingFileGivesDefaults) {

@@ -94,7 +94,13 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"delete_section", "[A]\na=1\n[S]\nk=1\n\n[T]\nt=1\n", "s", nullptr, nullptr,
                  "[A]\na=1\n[T]\nt=1\n"},
         EditCase{"delete_last_section_keeps_no_final_break", "[A]\na=1\n[S]\nk=1", "S", nullptr, nullptr,
-                 "[A]\na=1"}),
+                 "[A]\na=1"},
+        EditCase{"byte_order_mark_kept", "\xEF\xBB\xBF[S]\r\nk=1\r\n", "S", "k", "2",
+                 "\xEF\xBB\xBF[S]\r\nk=2\r\n"},
+        EditCase{"byte_order_mark_kept_before_a_new_section", "\xEF\xBB\xBF", "S", "k", "v",
+                 "\xEF\xBB\xBF[S]\nk=v\n"},
+        EditCase{"byte_order_mark_kept_when_the_first_section_goes", "\xEF\xBB\xBF[S]\nk=1\n[T]\nt=1\n", "S",
+                 nullptr, nullptr, "\xEF\xBB\xBF[T]\nt=1\n"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ProfileWriteTest, NewFileAndDirectoryAreOwnerOnly) {
@@ -167,6 +173,35 @@ TEST_F(ProfileWriteTest, FailureWhileWritingLeavesOldFileAndNoTempFile) {
     EXPECT_FALSE(WriteInChild(limitFileSize, "v"));
     EXPECT_EQ(Get(), kFixture);
     ExpectNoTempFiles();
+}
+
+// A writer killed before its rename leaves its temporary file; the next one
+// removes such files, and nothing that only looks like one.
+TEST_F(ProfileWriteTest, LeftoversOfAKilledWriterAreRemovedByTheNext) {
+    Put(kFixture);
+    for (const char* leftover : {".control.ini.a1B2c3", ".control.ini.ZZZZZZ"}) Put("half", leftover);
+    const std::vector<std::string> kept = {".control.ini.short", ".control.ini.a1B2c3d", ".other.ini.a1B2c3",
+                                           "control.ini.a1B2c3", ".control.ini.a1-2c3"};
+    for (const std::string& name : kept) Put("keep", name);
+    std::filesystem::create_directory(PathOf(".control.ini.D1r2e3"));
+    Put("outside", "../target");
+    std::filesystem::create_symlink(root + "/target", PathOf(".control.ini.L1n2k3"));
+    if (geteuid() == 0) {
+        Put("theirs", ".control.ini.O1t2h3");
+        ASSERT_EQ(chown(PathOf(".control.ini.O1t2h3").c_str(), 65534, 65534), 0);
+    }
+
+    ASSERT_TRUE(WritePrivateProfileString("ScreenSaver", "Password", "new", "control.ini"));
+    std::set<std::string> entries = Entries();
+    EXPECT_FALSE(entries.contains(".control.ini.a1B2c3"));
+    EXPECT_FALSE(entries.contains(".control.ini.ZZZZZZ"));
+    for (const std::string& name : kept) EXPECT_TRUE(entries.contains(name)) << name;
+    EXPECT_TRUE(entries.contains(".control.ini.D1r2e3"));
+    EXPECT_TRUE(entries.contains(".control.ini.L1n2k3"));
+    EXPECT_EQ(Get("../target"), "outside");
+    if (geteuid() == 0) {
+        EXPECT_TRUE(entries.contains(".control.ini.O1t2h3"));
+    }
 }
 
 TEST_F(ProfileWriteTest, ReadOnlyDirectoryFailsCleanly) {

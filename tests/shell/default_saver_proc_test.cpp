@@ -2,8 +2,11 @@
 // threshold, the cursor nudge, the password gate and AskUnlock.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 
+#include "password/lock_settings.h"
+#include "password/retry_delay.h"
 #include "platform/headless/headless.h"
 #include "platform/user.h"
 #include "settings/settings_state.h"
@@ -352,6 +355,33 @@ TEST_F(DefaultSaverProcTest, AskUnlockReadsTheFileAfreshEachTime) {
     SetProtection(7);  // any nonzero number is on
     EXPECT_FALSE(AskUnlock(window));
     EXPECT_EQ(headless::Counts().procInstances, 0);
+}
+
+TEST_F(DefaultSaverProcTest, AskUnlockKeepsWhatWasReadAtStartWhileTheFileCannotBeRead) {
+    headless::FailOperation(headless::Operation::DialogBox, 1, true);
+    SetProtection(1);
+    LoadSettings();
+    RememberLockSettings();
+    std::filesystem::remove(configDir + "/control.ini");
+    EXPECT_FALSE(AskUnlock(window));
+    std::filesystem::create_directory(configDir + "/control.ini");
+    EXPECT_FALSE(AskUnlock(window));
+}
+
+// A wrong password whose notice could not be shown still makes the wait.
+TEST_F(DefaultSaverProcTest, AskUnlockOpensNoPromptBeforeTheRetryDelay) {
+    SetProtection(1);
+    RecordWrongAttempt();
+    bool promptShown = false;  // only a prompt's loop waits for input here
+    headless::SetIdleHandler([&] {
+        promptShown = true;
+        return false;  // the prompt ends without an answer
+    });
+    EXPECT_FALSE(AskUnlock(window));
+    EXPECT_FALSE(promptShown);
+    headless::AdvanceClock(RetryDelay());
+    EXPECT_FALSE(AskUnlock(window));
+    EXPECT_TRUE(promptShown);
 }
 
 }  // namespace

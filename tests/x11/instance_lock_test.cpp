@@ -12,7 +12,7 @@
 
 namespace {
 
-TEST(LockNameForDisplay, KeepsOnlySafeCharactersAndDropsTheScreen) {
+TEST(LockNameForDisplay, OneNamePerDisplayOfSafeCharacters) {
     struct Case {
         const char* display;
         const char* name;
@@ -21,7 +21,12 @@ TEST(LockNameForDisplay, KeepsOnlySafeCharactersAndDropsTheScreen) {
         {":0", "_0"},
         {":0.0", "_0"},
         {":12.1", "_12"},
-        {"localhost:10.0", "localhost_10"},
+        {"localhost:10.0", "_10"},
+        {"unix:12", "_12"},
+        {"unix:12.0", "_12"},
+        {"localhost:12", "_12"},
+        {"otherhost:12", "otherhost_12"},
+        {"unixhost:12", "unixhost_12"},
         {"host.example.org:1", "host.example.org_1"},
         {"unix/../../etc:1", "unix_.._.._etc_1"},
         {"a b*c:2", "a_b_c_2"},

@@ -1,4 +1,5 @@
 #define XK_PUBLISHING
+#include <X11/XF86keysym.h>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
@@ -48,6 +49,50 @@ TEST(VirtualKeyOf, GivesThePlatformsCodes) {
     for (const KeyCase& c : kKeyCases) {
         EXPECT_EQ(x11::VirtualKeyOf(c.base, c.shifted, c.effective), c.virtualKey) << c.name;
     }
+}
+
+// Every key press is a key message: a key with no code of its own carries
+// the unnamed key's, and only a Windows-1252 character makes a character.
+struct UnnamedCase {
+    const char* name;
+    unsigned long base, shifted, effective;
+    int character;
+};
+
+const UnnamedCase kUnnamedCases[] = {
+    {"Cyrillic letter", XK_Cyrillic_ef, XK_Cyrillic_EF, XK_Cyrillic_ef, 0},
+    {"shifted Cyrillic letter", XK_Cyrillic_ef, XK_Cyrillic_EF, XK_Cyrillic_EF, 0},
+    {"Greek letter", XK_Greek_alpha, XK_Greek_ALPHA, XK_Greek_alpha, 0},
+    {"AltGr", XK_ISO_Level3_Shift, XK_ISO_Level3_Shift, XK_ISO_Level3_Shift, 0},
+    {"Mode_switch", XK_Mode_switch, XK_Mode_switch, XK_Mode_switch, 0},
+    {"mute", XF86XK_AudioMute, XF86XK_AudioMute, XF86XK_AudioMute, 0},
+    {"volume up", XF86XK_AudioRaiseVolume, 0, XF86XK_AudioRaiseVolume, 0},
+    {"play", XF86XK_AudioPlay, 0, XF86XK_AudioPlay, 0},
+    {"a key with no symbol", 0, 0, 0, 0},
+    {"a Latin letter the table lacks", XK_adiaeresis, XK_Adiaeresis, XK_adiaeresis, 0xE4},
+    {"a dead key", XK_dead_acute, XK_dead_grave, XK_dead_acute, 0},
+};
+
+TEST(MessageVirtualKeyOf, GivesKeysWithoutACodeTheUnnamedOne) {
+    for (const UnnamedCase& c : kUnnamedCases) {
+        EXPECT_EQ(x11::MessageVirtualKeyOf(c.base, c.shifted, c.effective), x11::VK_UNNAMED) << c.name;
+        EXPECT_EQ(x11::Windows1252Of(c.effective, false), c.character) << c.name;
+    }
+}
+
+TEST(MessageVirtualKeyOf, KeepsTheCodesOfNamedKeys) {
+    for (const KeyCase& c : kKeyCases) {
+        if (c.virtualKey == 0) continue;
+        EXPECT_EQ(x11::MessageVirtualKeyOf(c.base, c.shifted, c.effective), c.virtualKey) << c.name;
+    }
+}
+
+TEST(PlatformButtonOf, MakesTheWheelAndExtraButtonsMiddlePresses) {
+    const struct {
+        unsigned int xButton;
+        int button;
+    } cases[] = {{1, 1}, {2, 2}, {3, 3}, {4, 2}, {5, 2}, {6, 2}, {7, 2}, {8, 2}, {9, 2}, {20, 2}};
+    for (const auto& c : cases) EXPECT_EQ(x11::PlatformButtonOf(c.xButton), c.button) << c.xButton;
 }
 
 struct CharCase {

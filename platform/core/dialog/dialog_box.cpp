@@ -15,6 +15,7 @@
 #include "platform/core/dialog/system_menu.h"
 #include "platform/core/gdi/gdi_internal.h"
 #include "platform/core/kernel/kernel_internal.h"
+#include "platform/core/kernel/no_throw.h"
 #include "platform/core/user/user_internal.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
@@ -218,8 +219,9 @@ int DialogBoxParam(HINSTANCE instance, WORD templateId, HWND owner, DLGPROC proc
     if (ShouldFail(Fault::DialogBox)) return -1;
     const DialogTemplate* t = FindDialogTemplate(instance, templateId);
     if (!t) return -1;
-    // A loop ended by WM_QUIT gives 0, as a dialog closed without a choice.
-    return RunDialogTemplate(*t, instance, owner, proc, param, 0);
+    // A loop ended by WM_QUIT gives 0, as a dialog closed without a choice;
+    // one that could not be made, for want of memory too, gives -1.
+    return FailureOnException(-1, [&] { return RunDialogTemplate(*t, instance, owner, proc, param, 0); });
 }
 
 int DialogBox(HINSTANCE instance, WORD templateId, HWND owner, DLGPROC proc) {

@@ -8,6 +8,7 @@
 
 #include "platform/core/gdi/gdi_objects.h"
 #include "platform/core/kernel/kernel_internal.h"
+#include "platform/core/kernel/no_throw.h"
 #include "platform/gdi.h"
 #include "platform/user.h"
 
@@ -170,7 +171,9 @@ BOOL DeleteDC(HDC dc) {
     return true;
 }
 
-HDC GetDC(HWND window) { return CreateWindowDC(window); }
+HDC GetDC(HWND window) {
+    return FailureOnException(HDC(), [&] { return CreateWindowDC(window); });
+}
 
 int ReleaseDC(HWND window, HDC dc) {
     const DeviceContext* context = FindDC(dc);

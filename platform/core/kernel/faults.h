@@ -20,6 +20,7 @@ enum class Fault {
     MakeProcInstance,
     DialogBox,
     ProfileWrite,      // WritePrivateProfileString
+    CreateNativeWindow, // the backend's window for a top-level window
     Count
 };
 

@@ -3,7 +3,7 @@
 namespace platform {
 
 std::uint16_t HandleTable::Add(HandleKind kind, void* object) {
-    constexpr std::uint32_t limit = 0x10000;
+    constexpr std::uint32_t limit = kHandleCount;
     if (entries_.size() < limit) {
         entries_.push_back({kind, object});
         return static_cast<std::uint16_t>(entries_.size() - 1);

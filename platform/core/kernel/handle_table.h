@@ -26,6 +26,10 @@ enum class HandleKind : std::uint8_t {
 
 class HandleTable {
 public:
+    // The whole table is allocated at once, so that no later handle needs
+    // memory: running short of it never fails a tick or a prompt.
+    HandleTable() { entries_.reserve(kHandleCount); }
+
     // A new handle for object, 0 when all 65535 are in use.
     std::uint16_t Add(HandleKind kind, void* object);
     void Remove(std::uint16_t handle);
@@ -39,6 +43,7 @@ private:
         HandleKind kind = HandleKind::Free;
         void* object = nullptr;
     };
+    static constexpr std::uint32_t kHandleCount = 0x10000;
     std::vector<Entry> entries_ = std::vector<Entry>(1);  // entry 0 is the empty handle
     std::uint16_t next_ = 1;
 };

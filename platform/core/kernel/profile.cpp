@@ -12,34 +12,51 @@
 #include "platform/core/kernel/faults.h"
 #include "platform/core/kernel/profile_file.h"
 #include "platform/core/kernel/profile_text.h"
+#include "platform/host.h"
 #include "platform/kernel.h"
 
 namespace {
 
-// The value of key in section of file; content keeps the file's text alive.
+// The value of key in section of file; content keeps the file's text alive,
+// and *state says how much of the file it holds.
 std::optional<std::string_view> ReadValue(LPCSTR section, LPCSTR key, LPCSTR file,
-                                          std::string* content) {
+                                          std::string* content,
+                                          platform::ProfileRead* state = nullptr) {
+    if (state) *state = platform::ProfileRead::Missing;
     if (!section || !key) return std::nullopt;
     std::string path = platform::ProfileFilePath(file);
     if (path.empty()) return std::nullopt;
-    platform::ReadProfileFile(path, content);
+    platform::ProfileRead read = platform::ReadProfileFile(path, content);
+    if (state) *state = read;
     return platform::FindProfileValue(*content, section, key);
 }
 
-}  // namespace
-
 // Leading decimal digits, 16 bits wide like the result; a sign is not a digit,
 // so "-5" reads as 0, as does any value without leading digits.
-UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR file) {
-    std::string content;
-    std::optional<std::string_view> value = ReadValue(section, key, file, &content);
-    if (!value) return static_cast<UINT>(defaultValue);
+UINT NumberOf(std::string_view value) {
     UINT result = 0;
-    for (char c : *value) {
+    for (char c : value) {
         if (c < '0' || c > '9') break;
         result = static_cast<UINT>(result * 10 + (c - '0'));
     }
     return result;
+}
+
+int CopyValue(std::string_view text, LPSTR buffer, int capacity) {
+    std::size_t length = text.find('\0');
+    if (length == std::string_view::npos) length = text.size();
+    if (length > static_cast<std::size_t>(capacity - 1)) length = static_cast<std::size_t>(capacity - 1);
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+    return static_cast<int>(length);
+}
+
+}  // namespace
+
+UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR file) {
+    std::string content;
+    std::optional<std::string_view> value = ReadValue(section, key, file, &content);
+    return value ? NumberOf(*value) : static_cast<UINT>(defaultValue);
 }
 
 int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
@@ -47,13 +64,27 @@ int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPS
     if (!buffer || capacity <= 0) return 0;
     std::string content;
     std::optional<std::string_view> value = ReadValue(section, key, file, &content);
-    std::string_view text = value ? *value : std::string_view(defaultValue ? defaultValue : "");
-    std::size_t length = text.find('\0');
-    if (length == std::string_view::npos) length = text.size();
-    if (length > static_cast<std::size_t>(capacity - 1)) length = static_cast<std::size_t>(capacity - 1);
-    std::memcpy(buffer, text.data(), length);
-    buffer[length] = '\0';
-    return static_cast<int>(length);
+    return CopyValue(value ? *value : std::string_view(defaultValue ? defaultValue : ""), buffer, capacity);
+}
+
+BOOL HostReadWholeProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR file, UINT* value) {
+    std::string content;
+    platform::ProfileRead state;
+    std::optional<std::string_view> found = ReadValue(section, key, file, &content, &state);
+    if (state != platform::ProfileRead::Complete || !value) return false;
+    *value = found ? NumberOf(*found) : static_cast<UINT>(defaultValue);
+    return true;
+}
+
+BOOL HostReadWholeProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
+                                int capacity, LPCSTR file) {
+    if (!buffer || capacity <= 0) return false;
+    std::string content;
+    platform::ProfileRead state;
+    std::optional<std::string_view> found = ReadValue(section, key, file, &content, &state);
+    if (state != platform::ProfileRead::Complete) return false;
+    CopyValue(found ? *found : std::string_view(defaultValue ? defaultValue : ""), buffer, capacity);
+    return true;
 }
 
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {

@@ -1,5 +1,6 @@
 #include "platform/core/kernel/profile_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -7,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -91,9 +93,43 @@ void SyncDirectory(const std::string& directory) {
     close(fd);
 }
 
+// The temporary file beside file is named "." + file + "." and six letters or
+// digits, as mkostemp fills them in.
+std::string TempFilePattern(const std::string& directory, const std::string& file) {
+    return directory + "/." + file + ".XXXXXX";
+}
+
+bool IsTempFileName(std::string_view name, std::string_view file) {
+    constexpr std::size_t kRandomPart = 6;
+    if (name.size() != file.size() + 2 + kRandomPart || name[0] != '.') return false;
+    if (name.substr(1, file.size()) != file || name[file.size() + 1] != '.') return false;
+    for (char c : name.substr(file.size() + 2)) {
+        bool letterOrDigit = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        if (!letterOrDigit) return false;
+    }
+    return true;
+}
+
+// A writer killed between making its temporary file and the rename leaves the
+// file behind. Under the writers' lock no other writer's file can be in the
+// making, so the ones found are removed: regular files of this user only.
+void RemoveLeftoverTempFiles(const std::string& directory, const std::string& file) {
+    DIR* folder = opendir(directory.c_str());
+    if (folder == nullptr) return;
+    const int folderFd = dirfd(folder);
+    while (const dirent* entry = readdir(folder)) {
+        if (!IsTempFileName(entry->d_name, file)) continue;
+        struct stat status {};
+        if (fstatat(folderFd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(status.st_mode) || status.st_uid != geteuid()) continue;
+        unlinkat(folderFd, entry->d_name, 0);
+    }
+    closedir(folder);
+}
+
 bool WriteAndRename(const std::string& directory, const std::string& file,
                     const std::string& content, mode_t mode) {
-    std::string pattern = directory + "/." + file + ".XXXXXX";
+    std::string pattern = TempFilePattern(directory, file);
     std::vector<char> tempName(pattern.begin(), pattern.end());
     tempName.push_back('\0');
     int fd = mkostemp(tempName.data(), O_CLOEXEC);  // O_CREAT | O_EXCL, mode 0600
@@ -129,6 +165,7 @@ bool ReplaceProfileFile(const std::string& directory, const std::string& file,
     if (!EnsureDirectory(directory)) return false;
     WriterLock lock(directory + "/" + file + ".lock");
     if (!lock.Held()) return false;
+    RemoveLeftoverTempFiles(directory, file);
 
     // A symlinked file is refused: rename would replace the link, not its target.
     std::string path = directory + "/" + file;

@@ -24,6 +24,15 @@ struct LineInfo {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// Some editors begin a file they save as UTF-8 with a byte-order mark; it is
+// no part of the first line.
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+std::string_view WithoutByteOrderMark(std::string_view content) {
+    if (content.starts_with(kUtf8ByteOrderMark)) content.remove_prefix(kUtf8ByteOrderMark.size());
+    return content;
+}
+
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
     while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
@@ -178,6 +187,7 @@ bool HasLineBreak(const char* text) { return std::strpbrk(text, "\r\n") != nullp
 
 std::optional<std::string_view> FindProfileValue(std::string_view content, const char* section,
                                                  const char* key) {
+    content = WithoutByteOrderMark(content);
     bool inSection = false;
     bool sectionSeen = false;
     std::size_t start = 0;
@@ -201,13 +211,15 @@ std::optional<std::string_view> FindProfileValue(std::string_view content, const
 
 std::string EditProfile(std::string_view content, const char* section, const char* key,
                         const char* value) {
-    std::vector<Line> lines = SplitLines(content);
+    std::string_view body = WithoutByteOrderMark(content);
+    std::string mark(content.substr(0, content.size() - body.size()));
+    std::vector<Line> lines = SplitLines(body);
     std::string ending = LineEndingStyle(lines);
-    bool endsWithBreak = content.empty() || content.back() == '\n' || content.back() == '\r';
+    bool endsWithBreak = body.empty() || body.back() == '\n' || body.back() == '\r';
     if (!key) DeleteSections(lines, section);
     else if (!value) DeleteKey(lines, section, key);
     else SetKey(lines, section, key, value);
-    return Join(lines, ending, endsWithBreak);
+    return mark + Join(lines, ending, endsWithBreak);
 }
 
 bool IsWritableSectionName(const char* section) {

@@ -7,3 +7,19 @@ BOOL HostInputLocked(HWND saver) {
     platform::NativeWindow native = platform::NativeOf(saver);
     return native != 0 && platform::CurrentBackend().InputGrabbed(native);
 }
+
+void HostGuardLock() { platform::CurrentBackend().GuardLockedProcess(); }
+
+namespace {
+SaverWindowKeeper saverWindowKeeper = nullptr;
+}  // namespace
+
+void HostKeepSaverWindowWhen(SaverWindowKeeper keeper) { saverWindowKeeper = keeper; }
+
+namespace platform {
+
+bool HostKeepsSaverWindow() { return saverWindowKeeper != nullptr && saverWindowKeeper(); }
+
+void ResetHost() { saverWindowKeeper = nullptr; }
+
+}  // namespace platform

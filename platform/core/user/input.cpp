@@ -20,7 +20,7 @@ constexpr DWORD kDoubleClickMs = 500;
 constexpr int kDoubleClickDistance = 4;
 
 struct InputEvent {
-    enum Kind { Key, Button, Motion, Focus, Close, ScreenChange } kind = Key;
+    enum Kind { Key, Button, Motion, Focus, Close, Lost, ScreenChange } kind = Key;
     NativeWindow native = 0;
     KeyEvent key;
     int button = 0;
@@ -244,6 +244,7 @@ std::optional<MSG> CandidateOf(const InputEvent& e, const MouseHit& hit) {
         case InputEvent::Button:
         case InputEvent::Motion: return MouseCandidate(e, hit);
         case InputEvent::Focus:
+        case InputEvent::Lost:
         case InputEvent::ScreenChange: break;
     }
     return std::nullopt;
@@ -345,6 +346,12 @@ public:
         e.native = window;
         Push(e);
     }
+    void OnWindowLost(NativeWindow window) override {
+        InputEvent e;
+        e.kind = InputEvent::Lost;
+        e.native = window;
+        Push(e);
+    }
     void OnScreenChange() override {
         ForgetScreen();
         InputEvent e;
@@ -370,11 +377,17 @@ EventSink& CoreEventSink() {
 // the search, for input is taken in order. Events that become no message
 // leave the queue whether the loop peeks or takes.
 bool NextInputMessage(HWND filter, UINT first, UINT last, bool remove, MSG* msg) {
+    RenewLostNatives();
     while (!events.empty()) {
         const InputEvent e = events.front();
         if (e.kind == InputEvent::Focus) {
             events.pop_front();
             TakeFocusEvent(e);
+            continue;
+        }
+        if (e.kind == InputEvent::Lost) {
+            events.pop_front();
+            HandleLostNative(e.native);
             continue;
         }
         if (e.kind == InputEvent::ScreenChange) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/kernel/kernel_internal.h"
+#include "platform/core/kernel/no_throw.h"
 #include "platform/core/user/user_internal.h"
 #include "platform/core/user/window_store.h"
 
@@ -21,25 +22,28 @@ void ResetRegisteredMessages() { registeredNames.clear(); }
 
 using namespace platform;
 
+// A procedure whose message failed for want of memory has handled it with 0.
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* w = LookupWindow(window);
     if (w == nullptr || w->proc == nullptr) return 0;
-    return w->proc(window, message, wParam, lParam);
+    return FailureOnException(LRESULT(0), [&] { return w->proc(window, message, wParam, lParam); });
 }
 
 LRESULT DispatchMessage(const MSG* msg) {
     if (msg == nullptr) return 0;
     Window* w = LookupWindow(msg->hwnd);
     if (w == nullptr || w->proc == nullptr) return 0;
-    if (msg->message != WM_PAINT) return w->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+    auto call = [&] { return w->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam); };
+    if (msg->message != WM_PAINT) return FailureOnException(LRESULT(0), call);
     unsigned before = w->paintsBegun;
-    LRESULT result = w->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+    LRESULT result = FailureOnException(LRESULT(0), call);
     ValidateIfUnpainted(msg->hwnd, before);
     return result;
 }
 
 LRESULT CallWindowProc(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return proc != nullptr ? proc(window, message, wParam, lParam) : 0;
+    if (proc == nullptr) return 0;
+    return FailureOnException(LRESULT(0), [&] { return proc(window, message, wParam, lParam); });
 }
 
 BOOL TranslateMessage(const MSG* msg) {

@@ -4,6 +4,7 @@
 // next event or the next timer, so the loop never spins.
 #include <deque>
 
+#include "platform/core/kernel/no_throw.h"
 #include "platform/core/user/user_internal.h"
 #include "platform/core/user/window_store.h"
 
@@ -33,18 +34,23 @@ bool TakePosted(HWND filter, UINT first, UINT last, bool remove, MSG* msg) {
     return false;
 }
 
+bool TakeQuit(UINT first, UINT last, bool remove, MSG* msg) {
+    if (!quitPending || !InMessageRange(WM_QUIT, first, last)) return false;
+    *msg = MSG{};
+    msg->message = WM_QUIT;
+    msg->wParam = static_cast<WPARAM>(quitCode);
+    msg->time = CurrentBackend().Now();
+    msg->pt = CursorNow();
+    if (remove) quitPending = false;
+    return true;
+}
+
 bool NextMessage(HWND filter, UINT first, UINT last, bool remove, MSG* msg) {
-    if (TakePosted(filter, first, last, remove, msg)) return true;
-    if (quitPending && InMessageRange(WM_QUIT, first, last)) {
-        *msg = MSG{};
-        msg->message = WM_QUIT;
-        msg->wParam = static_cast<WPARAM>(quitCode);
-        msg->time = CurrentBackend().Now();
-        msg->pt = CursorNow();
-        if (remove) quitPending = false;
-        return true;
-    }
+    if (TakePosted(filter, first, last, remove, msg) || TakeQuit(first, last, remove, msg)) return true;
     if (NextInputMessage(filter, first, last, remove, msg)) return true;
+    // Input that became no message may have posted one on the way (a window
+    // that another program destroyed is destroyed here too).
+    if (TakePosted(filter, first, last, remove, msg) || TakeQuit(first, last, remove, msg)) return true;
     bool found = (InMessageRange(WM_PAINT, first, last) && NextPaintMessage(filter, msg)) ||
                  (InMessageRange(WM_TIMER, first, last) && NextTimerMessage(filter, remove, msg));
     if (found) {
@@ -83,8 +89,10 @@ BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     msg.lParam = lParam;
     msg.time = CurrentBackend().Now();
     msg.pt = CursorNow();
-    posted.push_back(msg);
-    return true;
+    return FailureOnException(false, [&] {
+        posted.push_back(msg);
+        return true;
+    });
 }
 
 void PostQuitMessage(int exitCode) {
@@ -98,7 +106,8 @@ BOOL GetMessage(MSG* msg, HWND window, UINT first, UINT last) {
     while (!NextMessage(window, first, last, true, out)) {
         std::optional<std::uint32_t> deadline;
         if (InMessageRange(WM_TIMER, first, last)) deadline = NextTimerDeadline(window);
-        if (!CurrentBackend().Wait(CoreEventSink(), deadline)) {
+        // input that could not be queued for want of memory is lost, the loop goes on
+        if (!FailureOnException(true, [&] { return CurrentBackend().Wait(CoreEventSink(), deadline); })) {
             // The display is gone for good: end the loop.
             PostQuitMessage(0);
         }
@@ -112,7 +121,7 @@ BOOL PeekMessage(MSG* msg, HWND window, UINT first, UINT last, UINT flags) {
     bool remove = (flags & PM_REMOVE) != 0;
     if (!NextMessage(window, first, last, remove, out)) {
         // Take what the backend has now, without waiting.
-        CurrentBackend().Wait(CoreEventSink(), CurrentBackend().Now());
+        FailureOnException(true, [] { return CurrentBackend().Wait(CoreEventSink(), CurrentBackend().Now()); });
         if (!NextMessage(window, first, last, remove, out)) return false;
     }
     return true;

@@ -16,7 +16,9 @@
 //   hook               message-filter hooks, procedure instances
 //   cursor             cursor shape, position and show count
 //   message_box_log    the record of message boxes shown
-//   host               what the saver may ask of the host (input held)
+//   host               what the saver may ask of the host (input held, the
+//                      saver window kept)
+//   window_lost        windows whose native window another program destroyed
 //   user_reset         a fresh start for all of the above
 // Start reading at GetMessage in message_queue.cpp.
 //
@@ -48,6 +50,12 @@ HWND OwnActiveWindow();
 // The enabled window that a disabled owner's modal popup chain ends in.
 HWND EnabledPopupOf(HWND owner);
 void ResetFocusState();
+
+// Another program destroyed native: the saver window gets a new one when the
+// host keeps it, any other window is destroyed (window_lost).
+void HandleLostNative(NativeWindow native);
+// Asks again for the native windows that could not be made in place of lost ones.
+void RenewLostNatives();
 
 // Hit testing, in screen coordinates: the front-most shown top-level window
 // (hint first, the native window the backend saw the event on), and below it
@@ -89,6 +97,10 @@ int LiveProcInstanceCount();
 void ResetHooks();
 
 void ResetCursor();
+void ResetHost();
+// The host's answer: whether a saver window whose native window another
+// program destroyed gets a new one.
+bool HostKeepsSaverWindow();
 
 // The headless backend keeps the record of message boxes; the core tells it.
 using MessageBoxObserver = void (*)(HWND owner, const char* text, const char* caption, UINT type);

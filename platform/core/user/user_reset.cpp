@@ -16,6 +16,7 @@ void ResetUser() {
     ResetTimers();
     ResetHooks();
     ResetCursor();
+    ResetHost();
 }
 
 }  // namespace platform

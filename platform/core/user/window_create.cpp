@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/kernel/kernel_internal.h"
+#include "platform/core/kernel/no_throw.h"
 #include "platform/core/user/user_internal.h"
 #include "platform/core/user/window_store.h"
 
@@ -33,20 +34,6 @@ bool DrawsOwnFrameAs(WindowRole role, DWORD style) {
            (role == WindowRole::Managed && !CurrentBackend().WindowManagerDecorates());
 }
 
-// The native window of a new top-level window; it starts hidden.
-bool CreateNative(Window& w, const char* title) {
-    WindowSpec spec;
-    spec.role = w.role;
-    spec.bounds = w.bounds;
-    spec.title = Windows1252ToUtf8(title != nullptr ? title : "");
-    spec.className = w.windowClass->name;
-    spec.hideCursor = w.role == WindowRole::Saver && !w.windowClass->cursor;
-    spec.ownFrame = w.frame.top > 0;
-    if (Window* owner = LookupWindow(w.owner)) spec.transientFor = owner->native;
-    w.native = CurrentBackend().CreateWindow(spec);
-    return w.native != 0;
-}
-
 // WM_DESTROY, the children, WM_NCDESTROY, then the window is gone.
 void DestroyTree(HWND handle) {
     if (Window* w = LookupWindow(handle)) w->destroying = true;
@@ -75,11 +62,27 @@ void Discard(HWND handle) {
 }
 
 }  // namespace
+
+bool CreateNative(Window& w, const char* title) {
+    WindowSpec spec;
+    spec.role = w.role;
+    spec.bounds = w.bounds;
+    spec.title = Windows1252ToUtf8(title != nullptr ? title : "");
+    spec.className = w.windowClass->name;
+    spec.hideCursor = w.role == WindowRole::Saver && !w.windowClass->cursor;
+    spec.ownFrame = w.frame.top > 0;
+    if (Window* owner = LookupWindow(w.owner)) spec.transientFor = owner->native;
+    w.native = CurrentBackend().CreateWindow(spec);
+    return w.native != 0;
+}
+
 }  // namespace platform
 
 using namespace platform;
 
-HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y,
+namespace {
+
+HWND CreateWindowExInside(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y,
                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                     LPARAM createParams) {
     std::shared_ptr<const WindowClass> windowClass = FindClass(className, instance);
@@ -148,6 +151,17 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, 
     if (!IsWindow(handle) || LookupWindow(handle)->destroying) return nullptr;
     if ((style & WS_VISIBLE) != 0) ShowWindow(handle, SW_SHOW);
     return IsWindow(handle) ? handle : nullptr;
+}
+
+}  // namespace
+
+HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y,
+                    int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                    LPARAM createParams) {
+    return FailureOnException(HWND(), [&] {
+        return CreateWindowExInside(exStyle, className, title, style, x, y, width, height, parent, menu,
+                                    instance, createParams);
+    });
 }
 
 HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width,

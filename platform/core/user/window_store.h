@@ -52,6 +52,7 @@ struct Window {
     bool desktop = false;
     bool foreign = false;  // stands for another program's window: native is its window
     bool destroying = false;
+    bool nativeLost = false;  // another program destroyed native; a new one is due
     bool sizeSent = false;
     // Painting: the update area is a rectangle in client coordinates.
     bool needsPaint = false;
@@ -62,6 +63,10 @@ struct Window {
     Rect update;
     std::optional<Rect> paintArea;  // client coordinates, from BeginPaint to EndPaint
 };
+
+// The native window of a top-level window, new or in place of one that
+// another program destroyed; it starts hidden. False when the backend made none.
+bool CreateNative(Window& w, const char* title);
 
 // The live window of handle (the desktop included), else nullptr.
 Window* LookupWindow(HWND window);

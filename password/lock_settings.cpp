@@ -1,0 +1,33 @@
+#include "password/lock_settings.h"
+
+#include <string.h>
+
+#include "password/password_state.h"
+#include "password/retry_delay.h"
+#include "platform/host.h"
+#include "platform/kernel.h"
+#include "settings/settings_state.h"
+#include "shell/saver_state.h"
+
+void RememberLockSettings() {
+    protectedAtStart = passwordProtected;
+    ForgetWrongAttempts();
+    if (protectedAtStart) HostGuardLock();
+    GetPrivateProfileString(passwordSection, passwordKeyName, "", passwordAtStart, sizeof passwordAtStart,
+                            iniFileName);
+}
+
+BOOL ProtectionStillOn() {
+    UINT flag = protectedAtStart;
+    HostReadWholeProfileInt(appSection, protectedKeyName, 0, iniFileName, &flag);
+    return flag != 0;
+}
+
+void ReadStoredPassword(LPSTR buffer, int capacity) {
+    if (HostReadWholeProfileString(passwordSection, passwordKeyName, "", buffer, capacity, iniFileName)) return;
+    if (capacity <= 0) return;
+    int length = lstrlen(passwordAtStart);
+    if (length > capacity - 1) length = capacity - 1;
+    memcpy(buffer, passwordAtStart, static_cast<size_t>(length));
+    buffer[length] = '\0';
+}

@@ -1,0 +1,221 @@
+// A hostile X client for the end-to-end tests of the lock: another program
+// of the same user, doing to the saver window what any X client may do.
+//
+//   attacker unmap-grab ID SECONDS  unmap the window and take the keyboard
+//                                   and pointer in the same breath, until the
+//                                   grabs are won; hold them SECONDS, then
+//                                   give them back
+//   attacker destroy ID             destroy the window
+//   attacker reparent ID SECONDS    move the window into an unmapped window
+//                                   of ours, which lives SECONDS
+//   attacker resize ID              make the window 1 x 1 pixel
+//   attacker shape ID               cut the window's shape down to 1 x 1
+//   attacker child ID SECONDS       put a red override-redirect child window
+//                                   inside it, raise it again a second later
+//                                   ("raised"); it lives SECONDS more
+//   attacker send-keys ID TEXT      send the keys of TEXT and Return to the
+//                                   window with XSendEvent
+//
+// Each prints "done" once its requests have reached the server (unmap-grab
+// prints "grabbed" and then "released"). Exit status 0 on success, 1 when
+// the attack could not be made, 2 on a usage or connection error.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
+#include <X11/keysym.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+void Say(const char* what) {
+    std::printf("%s\n", what);
+    std::fflush(stdout);
+}
+
+void Pause(long milliseconds) {
+    timespec pause{milliseconds / 1000, (milliseconds % 1000) * 1000L * 1000L};
+    nanosleep(&pause, nullptr);
+}
+
+void Linger(int seconds) {
+    for (int i = 0; i < seconds * 10; ++i) Pause(100);
+}
+
+// The requests made have reached the server and taken effect.
+int Done(Display* display) {
+    XSync(display, False);
+    Say("done");
+    return 0;
+}
+
+bool Exists(Display* display, Window window) {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display, window, &attributes) != 0;
+}
+
+// The unmap and both grabs go out in one buffer, so the server takes them
+// one after the other, before the saver can answer the unmap.
+bool UnmapAndGrab(Display* display, Window window) {
+    const Window root = DefaultRootWindow(display);
+    XUnmapWindow(display, window);
+    const int keyboard =
+        XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    const int pointer = XGrabPointer(display, root, False, ButtonPressMask, GrabModeAsync,
+                                     GrabModeAsync, None, None, CurrentTime);
+    if (keyboard == GrabSuccess && pointer == GrabSuccess) return true;
+    XUngrabKeyboard(display, CurrentTime);
+    XUngrabPointer(display, CurrentTime);
+    XSync(display, False);
+    return false;
+}
+
+int UnmapGrab(Display* display, Window window, int seconds) {
+    bool won = false;
+    for (int attempt = 0; attempt < 200 && !won; ++attempt) {
+        won = UnmapAndGrab(display, window);
+        if (!won) Pause(20);
+    }
+    if (!won) return 1;
+    Say("grabbed");
+    Linger(seconds);
+    XUngrabKeyboard(display, CurrentTime);
+    XUngrabPointer(display, CurrentTime);
+    XSync(display, False);
+    Say("released");
+    return 0;
+}
+
+int Destroy(Display* display, Window window) {
+    XDestroyWindow(display, window);
+    return Done(display);
+}
+
+int Reparent(Display* display, Window window, int seconds) {
+    const Window root = DefaultRootWindow(display);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    const Window hideout = XCreateWindow(display, root, 0, 0, 10, 10, 0, CopyFromParent,
+                                         InputOutput, CopyFromParent, CWOverrideRedirect,
+                                         &attributes);
+    XReparentWindow(display, window, hideout, 0, 0);
+    Done(display);
+    Linger(seconds);
+    return 0;
+}
+
+int Resize(Display* display, Window window) {
+    XMoveResizeWindow(display, window, 0, 0, 1, 1);
+    return Done(display);
+}
+
+int Shape(Display* display, Window window) {
+    int eventBase = 0, errorBase = 0;
+    if (!XShapeQueryExtension(display, &eventBase, &errorBase)) return 1;
+    XRectangle corner{0, 0, 1, 1};
+    XShapeCombineRectangles(display, window, ShapeBounding, 0, 0, &corner, 1, ShapeSet, Unsorted);
+    return Done(display);
+}
+
+int Child(Display* display, Window window, int seconds) {
+    const int screen = DefaultScreen(display);
+    XColor red{};
+    red.red = 0xFFFF;
+    XAllocColor(display, DefaultColormap(display, screen), &red);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = red.pixel;
+    const Window child = XCreateWindow(display, window, 100, 100, 400, 300, 0, CopyFromParent,
+                                       InputOutput, CopyFromParent,
+                                       CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(display, child);
+    Done(display);
+    // Then pushes it up again, as a client that wants to be seen would.
+    Pause(1000);
+    XRaiseWindow(display, child);
+    XSync(display, False);
+    Say("raised");
+    Linger(seconds);
+    return 0;
+}
+
+void SendKey(Display* display, Window window, KeySym keysym) {
+    XKeyEvent key{};
+    key.display = display;
+    key.window = window;
+    key.root = DefaultRootWindow(display);
+    key.subwindow = None;
+    key.time = CurrentTime;
+    key.x = key.y = key.x_root = key.y_root = 1;
+    key.same_screen = True;
+    key.keycode = XKeysymToKeycode(display, keysym);
+    for (int type : {KeyPress, KeyRelease}) {
+        key.type = type;
+        XEvent event{};
+        event.xkey = key;
+        XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+    }
+    XSync(display, False);
+    Pause(100);  // time for the saver to act on each key, as after a real one
+}
+
+int SendKeys(Display* display, Window window, const char* text) {
+    for (const char* c = text; *c != '\0'; ++c) {
+        const char name[2] = {*c, '\0'};
+        SendKey(display, window, XStringToKeysym(name));
+    }
+    SendKey(display, window, XK_Return);
+    return Done(display);
+}
+
+Window WindowArgument(const char* text) { return static_cast<Window>(std::strtoul(text, nullptr, 0)); }
+
+int Usage() {
+    std::fputs("usage: attacker unmap-grab ID SECONDS | destroy ID | reparent ID SECONDS | "
+               "resize ID | shape ID | child ID SECONDS | send-keys ID TEXT\n",
+               stderr);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return Usage();
+    const std::string command = argv[1];
+    const Window window = WindowArgument(argv[2]);
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fputs("attacker: cannot open the display\n", stderr);
+        return 2;
+    }
+    XSetErrorHandler(IgnoreError);
+    int status = 2;
+    if (!Exists(display, window)) {
+        status = 1;
+    } else if (command == "unmap-grab" && argc == 4) {
+        status = UnmapGrab(display, window, std::atoi(argv[3]));
+    } else if (command == "destroy" && argc == 3) {
+        status = Destroy(display, window);
+    } else if (command == "reparent" && argc == 4) {
+        status = Reparent(display, window, std::atoi(argv[3]));
+    } else if (command == "resize" && argc == 3) {
+        status = Resize(display, window);
+    } else if (command == "shape" && argc == 3) {
+        status = Shape(display, window);
+    } else if (command == "child" && argc == 4) {
+        status = Child(display, window, std::atoi(argv[3]));
+    } else if (command == "send-keys" && argc == 4) {
+        status = SendKeys(display, window, argv[3]);
+    } else {
+        status = Usage();
+    }
+    XCloseDisplay(display);
+    return status;
+}

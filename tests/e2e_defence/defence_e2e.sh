@@ -1,0 +1,393 @@
+#!/usr/bin/env bash
+# End-to-end tests of the lock: every key and button reaches the saver,
+# whatever the keyboard layout, and another X client of the same user can
+# neither uncover the screen nor take the input away for good nor type into
+# the lock. The real saver on an X server of its own (Xvfb), driven with
+# xdotool and attacked with our attacker client.
+#
+# usage: defence_e2e.sh CASE SCURRIMPS XPROBE ATTACKER [INPUT]
+#
+# ends and prompts take the INPUT to give: cyrillic, greek, altgr, media
+# (keys, each under a keyboard layout that has it) or a pointer button:
+# wheel_up, wheel_down, back, forward.
+set -uo pipefail
+
+case_name=${1:?case}
+scurrimps=${2:?path of scurrimps}
+xprobe=${3:?path of xprobe}
+attacker=${4:?path of attacker}
+input=${5:-}
+case_label="$case_name${input:+ $input}"
+
+SCREEN_WIDTH=800
+SCREEN_HEIGHT=600
+SAVER_CLASS=WindowsScreenSaverClass
+DISPLAY_NAME=Scurrimps
+DEFAULT_ZIKS=8
+SPRITE_SIZE=48
+PASSWORD=abc
+ENCODED_PASSWORD=kiC
+
+# shellcheck source-path=SCRIPTDIR source=../e2e_support/e2e_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e_support/e2e_lib.sh"
+begin_run scurrimps-defence-e2e
+saver=""   # pid set by start_program
+saver_window=""
+
+write_unprotected_config() {
+    printf '[ScreenSaver.Ziks]\r\nPWProtected=0\r\n' >"$SCURRIMPS_CONFIG_DIR/control.ini"
+}
+
+write_protected_config() {
+    printf '[ScreenSaver.Ziks]\r\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=%s\r\n' \
+        "$ENCODED_PASSWORD" >"$SCURRIMPS_CONFIG_DIR/control.ini"
+}
+
+grabs_held() { probe grab-held; }
+
+# The saver's window: the one viewable window of its class, or nothing.
+current_saver_window() {
+    local id
+    for id in $(probe find-class "$SAVER_CLASS"); do
+        viewable "$id" && { echo "$id"; return 0; }
+    done
+    return 1
+}
+
+# The screen as the locked saver shows it: one viewable window of its own
+# over the whole screen, on top, holding the keyboard and pointer, and
+# nothing on the screen but black and the ziks' white.
+locked_now() {
+    local window white other
+    window=$(current_saver_window) || return 1
+    [ "$(probe geometry "$window")" = "0 0 $SCREEN_WIDTH $SCREEN_HEIGHT 1 1" ] || return 1
+    [ "$(probe top)" = "$window" ] || return 1
+    grabs_held || return 1
+    read -r white _ other < <(probe pixels) || return 1
+    [ "$other" = 0 ] && [ "$white" -le $((DEFAULT_ZIKS * SPRITE_SIZE * SPRITE_SIZE)) ]
+}
+
+# wait_locked WHAT: the saver covers and holds the screen again within 10 s
+# (it takes it back at its next tick; the slack is for a loaded machine).
+wait_locked() {
+    local i
+    for ((i = 0; i < 100; i++)); do
+        if locked_now; then
+            saver_window=$(current_saver_window)
+            return 0
+        fi
+        alive "$saver" || { wait "$saver"; fail "$1: the saver ended with code $?"; }
+        sleep 0.1
+    done
+    fail "$1: the screen is not covered and held again after 10s ($(describe_screen))"
+}
+
+describe_screen() {
+    local window
+    window=$(current_saver_window) || { echo "no viewable saver window"; return; }
+    echo "saver $window at $(probe geometry "$window"), top $(probe top)," \
+        "pixels $(probe pixels), grabs held by another client: $(grabs_held && echo yes || echo no)"
+}
+
+start_saver() {
+    start_program saver /s
+    wait_window find-class "$SAVER_CLASS" "$saver" >/dev/null || exit 1
+    wait_locked "at start"
+}
+
+prompt_shown() { [ -n "$(windows_named "$DISPLAY_NAME")" ]; }
+
+# expect_prompt_for WHAT: the unlock prompt shows within 10 s.
+expect_prompt_for() {
+    wait_windows "$DISPLAY_NAME" 1 "$saver" "unlock prompt after $1"
+}
+
+# The lock still needs its password: a key brings the prompt, Escape leaves
+# the saver running, and only the password ends it.
+expect_password_needed() {
+    xdo key a
+    expect_prompt_for "a key"
+    xdo key Escape
+    wait_windows "$DISPLAY_NAME" 0 "$saver" "prompt gone after Escape"
+    sleep 0.5
+    alive "$saver" || fail "Escape in the unlock prompt ended the saver"
+    xdo key a
+    expect_prompt_for "a key"
+    xdo type "$PASSWORD"
+    xdo key Return
+    wait_exit "$saver" 10
+    expect_code 0 $? "saver after the right password"
+}
+
+# start_attack NAME ARGS...: runs the attacker in the background; its pid
+# in attack, its output in $work/attack.out.
+start_attack() {
+    "$attacker" "$@" >"$work/attack.out" 2>"$work/attack.err" &
+    attack=$!
+    started+=("$attack")
+}
+
+# wait_attack WORD: the attacker has printed WORD within 10 s.
+wait_attack() {
+    local i
+    for ((i = 0; i < 100; i++)); do
+        grep -qx "$1" "$work/attack.out" 2>/dev/null && return 0
+        if ! alive "$attack"; then
+            grep -qx "$1" "$work/attack.out" 2>/dev/null && return 0
+            wait "$attack"
+            fail "the attacker ended with code $? before '$1'"
+        fi
+        sleep 0.1
+    done
+    fail "the attacker did not print '$1' within 10s"
+}
+
+attack() {
+    start_attack "$@"
+    wait_attack done
+}
+
+# --- keys and buttons without a code of their own ---------------------------
+
+# Switches to the keyboard layout that has the input's key; the key's name
+# is then in key. With no client connected the server resets itself, and the
+# keymap with it: the saver is to run by then.
+prepare_input() {
+    key="" button=""
+    case "$input" in
+        cyrillic) layout ru && key=Cyrillic_ef ;;
+        greek) layout gr && key=Greek_alpha ;;
+        altgr) layout de && key=ISO_Level3_Shift ;;
+        media) key=XF86AudioMute ;;
+        wheel_up) button=4 ;;
+        wheel_down) button=5 ;;
+        back) button=8 ;;
+        forward) button=9 ;;
+        *) echo "unknown input: $input" >&2; exit 2 ;;
+    esac
+    prepare_key
+}
+
+# The key named in key is on the keyboard itself: xdotool need not lend it
+# a keycode.
+prepare_key() {
+    [ -z "$key" ] && return 0
+    local i
+    for ((i = 0; i < 50; i++)); do
+        timeout 10 xmodmap -pke | grep -qw "$key" && return 0
+        sleep 0.1
+    done
+    fail "no key gives $key in this layout"
+}
+
+# layout ARGS...: setxkbmap ARGS..., a layout or an option of the keymap.
+layout() {
+    command -v setxkbmap >/dev/null || fail "setxkbmap is missing: run tools/setup.sh"
+    timeout 10 setxkbmap "$@" || fail "setxkbmap $* failed"
+}
+
+give_input() {
+    if [ -n "$key" ]; then
+        xdo key "$key"
+    else
+        xdo click "$button"
+    fi
+}
+
+case_ends() {
+    start_display
+    write_unprotected_config
+    start_saver
+    prepare_input
+    give_input
+    wait_exit "$saver" 10
+    expect_code 0 $? "unprotected saver after $case_label"
+}
+
+case_prompts() {
+    start_display
+    write_protected_config
+    start_saver
+    prepare_input
+    give_input
+    expect_prompt_for "$case_label"
+    alive "$saver" || fail "the protected saver ended without its password"
+}
+
+# --- another client against the saver window --------------------------------
+
+case_unmap_grab() {
+    start_display
+    write_protected_config
+    start_saver
+    # held longer than any fixed number of retries would last
+    start_attack unmap-grab "$saver_window" 3
+    wait_attack grabbed
+    wait_attack released
+    wait_locked "after the attacker's grabs"
+    expect_password_needed
+}
+
+# A keymap may bind the server's own grab-breaking action to a key.
+case_server_ungrab_key() {
+    start_display
+    write_protected_config
+    start_saver
+    layout -option grab:break_actions
+    key=XF86Ungrab
+    prepare_key
+    xdo key XF86Ungrab
+    # the key itself is a key press, which opens the prompt
+    expect_prompt_for "the ungrab key"
+    local i
+    for ((i = 0; i < 100; i++)); do
+        grabs_held && break
+        sleep 0.1
+    done
+    grabs_held || fail "the grabs are not taken again after the server broke them"
+    xdo key Escape
+    wait_windows "$DISPLAY_NAME" 0 "$saver" "prompt gone after Escape"
+    wait_locked "after the server broke the grabs"
+    expect_password_needed
+}
+
+case_prompt_hidden_without_grabs() {
+    start_display
+    write_protected_config
+    start_saver
+    xdo key a
+    expect_prompt_for "a key"
+    start_attack unmap-grab "$saver_window" 3
+    wait_attack grabbed
+    # what is typed now goes to the attacker: no prompt may ask for it
+    local i
+    for ((i = 0; i < 10; i++)); do
+        prompt_shown && fail "the unlock prompt shows while another client holds the input"
+        sleep 0.1
+    done
+    wait_attack released
+    expect_prompt_for "the grabs came back"
+    xdo type "$PASSWORD"
+    xdo key Return
+    wait_exit "$saver" 10
+    expect_code 0 $? "saver after the right password"
+}
+
+case_destroy_protected() {
+    start_display
+    write_protected_config
+    start_saver
+    local old=$saver_window
+    attack destroy "$old"
+    wait_locked "after the window was destroyed"
+    [ "$saver_window" != "$old" ] || fail "the destroyed window is still there"
+    expect_password_needed
+}
+
+case_destroy_unprotected() {
+    start_display
+    write_unprotected_config
+    start_saver
+    attack destroy "$saver_window"
+    wait_exit "$saver" 10
+    expect_code 0 $? "unprotected saver whose window was destroyed"
+}
+
+case_reparent() {
+    start_display
+    write_protected_config
+    start_saver
+    # the attacker's window, and ours inside it, live on meanwhile
+    start_attack reparent "$saver_window" 30
+    wait_attack done
+    wait_locked "after the window was reparented"
+    expect_password_needed
+}
+
+case_resize() {
+    start_display
+    write_protected_config
+    start_saver
+    attack resize "$saver_window"
+    wait_locked "after the window was resized"
+    expect_password_needed
+}
+
+case_shape() {
+    start_display
+    write_protected_config
+    start_saver
+    attack shape "$saver_window"
+    wait_locked "after the window was shaped"
+    expect_password_needed
+}
+
+case_child() {
+    start_display
+    write_protected_config
+    start_saver
+    # the red child stays, and raises itself once more
+    start_attack child "$saver_window" 30
+    wait_attack done
+    wait_locked "with a foreign child window inside the saver"
+    wait_attack raised
+    wait_locked "with the foreign child window raised"
+    sleep 0.5
+    locked_now || fail "the foreign child window shows again ($(describe_screen))"
+    expect_password_needed
+}
+
+# wait_red_gone WHAT: none of the attacker's red shows within 10 s.
+wait_red_gone() {
+    local i red
+    for ((i = 0; i < 100; i++)); do
+        red=$(probe colour FF0000) || fail "cannot read the screen"
+        [ "$red" = 0 ] && return 0
+        sleep 0.1
+    done
+    fail "$1: $red red pixels of the foreign window still show after 10s"
+}
+
+case_child_in_prompt() {
+    start_display
+    write_protected_config
+    start_saver
+    xdo key a
+    expect_prompt_for "a key"
+    start_attack child "$(windows_named "$DISPLAY_NAME")" 30
+    wait_attack done
+    wait_red_gone "with a foreign child window inside the prompt"
+    wait_attack raised
+    wait_red_gone "with the foreign child window raised"
+    xdo type "$PASSWORD"
+    xdo key Return
+    wait_exit "$saver" 10
+    expect_code 0 $? "saver after the right password"
+}
+
+case_synthetic_keys() {
+    start_display
+    write_protected_config
+    start_saver
+    # a key to open the prompt, then the password and Return
+    attack send-keys "$saver_window" "x$PASSWORD"
+    sleep 0.5
+    alive "$saver" || { wait "$saver"; fail "sent keys ended the saver with code $?"; }
+    prompt_shown && fail "sent keys opened the unlock prompt"
+    wait_locked "after the sent keys"
+    expect_password_needed
+}
+
+case_prompt_destroyed() {
+    start_display
+    write_protected_config
+    start_saver
+    xdo key a
+    expect_prompt_for "a key"
+    attack destroy "$(windows_named "$DISPLAY_NAME")"
+    wait_windows "$DISPLAY_NAME" 0 "$saver" "prompt gone once its window is destroyed"
+    wait_locked "after the prompt's window was destroyed"
+    expect_password_needed
+}
+
+run_case

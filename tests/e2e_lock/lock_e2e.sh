@@ -1,0 +1,337 @@
+#!/usr/bin/env bash
+# End-to-end tests of the lock itself: a password-protected saver on an X
+# server of its own (Xvfb) that nothing but the password opens, whatever
+# happens to its settings file, its memory, its signals and its start-up.
+#
+# usage: lock_e2e.sh CASE SCURRIMPS XPROBE
+set -uo pipefail
+
+case_name=${1:?case}
+scurrimps=${2:?path of scurrimps}
+xprobe=${3:?path of xprobe}
+
+SCREEN_WIDTH=1024
+SCREEN_HEIGHT=768
+SAVER_CLASS=WindowsScreenSaverClass
+DISPLAY_NAME=Scurrimps
+PASSWORD=abc
+ENCODED_PASSWORD=kiC   # abc as control.ini stores it
+TEST_USER=scurrimps-e2e
+
+# shellcheck source-path=SCRIPTDIR source=../e2e_support/e2e_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e_support/e2e_lib.sh"
+begin_run scurrimps-lock-e2e
+saver=""   # pids set by start_program
+config=""
+ini=$SCURRIMPS_CONFIG_DIR/control.ini
+
+write_locked_config() {
+    printf '[ScreenSaver.Ziks]\r\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=%s\r\n' \
+        "$ENCODED_PASSWORD" >"$ini"
+}
+
+# wait_locked: the saver's window shown and the keyboard and pointer held,
+# so that what xdotool sends reaches it.
+wait_locked() {
+    wait_window find-class "$SAVER_CLASS" "$saver" >/dev/null || exit 1
+    local i
+    for ((i = 0; i < 100; i++)); do
+        probe grab-held && return 0
+        alive "$saver" || fail "the saver ended before it held the keyboard and pointer"
+        sleep 0.1
+    done
+    fail "the saver does not hold the keyboard and pointer"
+}
+
+start_locked_saver() {
+    start_program saver /s
+    wait_locked
+}
+
+prompt_shown() { [ -n "$(windows_named "$DISPLAY_NAME")" ]; }
+
+# wait_no_prompt WHAT: neither prompt nor notice shown within 10 s.
+wait_no_prompt() {
+    local i
+    for ((i = 0; i < 100; i++)); do
+        prompt_shown || return 0
+        sleep 0.1
+    done
+    fail "$1"
+}
+
+# A key opens the unlock prompt of a saver that is still locked.
+open_prompt() {
+    alive "$saver" || fail "$1: the saver ended (code $(wait "$saver"; echo $?))"
+    xdo key a
+    local i
+    for ((i = 0; i < 100; i++)); do
+        prompt_shown && return 0
+        alive "$saver" || fail "$1: a key ended the saver (code $(wait "$saver"; echo $?))"
+        sleep 0.1
+    done
+    fail "$1: no unlock prompt after a key"
+}
+
+# expect_unlocks_with TEXT WHAT: the prompt open, TEXT and Enter end the saver with 0.
+expect_unlocks_with() {
+    xdo type "$1"
+    xdo key Return
+    wait_exit "$saver" 10
+    expect_code 0 $? "$2"
+}
+
+# The ordinary user that runs the saver where the test is root, for whom a
+# file's permissions count; created when missing. Prints the user's name, or
+# nothing when the test already runs unprivileged.
+test_user() {
+    [ "$(id -u)" -ne 0 ] && return 0
+    # tests run in parallel: one at a time makes the user
+    flock "${TMPDIR:-/tmp}/scurrimps-e2e-user.lock" sh -c 'id -u "$1" >/dev/null 2>&1 ||
+        useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$1"' \
+        sh "$TEST_USER" >&2 || fail "cannot create the test user $TEST_USER"
+    echo "$TEST_USER"
+}
+
+# --- control.ini that cannot be read while locked --------------------------
+
+# Once the saver is locked, control.ini is taken away in one of several ways;
+# the protection and the password it read at start stand.
+config_lost() {
+    local how=$1
+    case $how in
+    deleted) rm -f "$ini" ;;
+    directory) rm -f "$ini" && mkdir "$ini" ;;
+    fifo) rm -f "$ini" && mkfifo "$ini" ;;
+    unreadable) chmod 000 "$ini" ;;
+    too_large)
+        # the flag, cleared, only past the size that is read
+        { head -c $((1100 * 1024)) /dev/zero | tr '\0' ';'
+          printf '\r\n[ScreenSaver.Ziks]\r\nPWProtected=0\r\n'; } >"$ini.new" && mv "$ini.new" "$ini" ;;
+    *) fail "unknown way to lose control.ini: $how" ;;
+    esac
+}
+
+config_lost_case() {
+    local how=$1 user
+    start_display
+    write_locked_config
+    user=$(test_user) || exit 1
+    if [ -n "$user" ]; then
+        # the saver runs as an ordinary user, for whom chmod 000 means unreadable
+        chown -R "$user" "$work"
+        XDG_RUNTIME_DIR= start_command saver setpriv --reuid="$user" --regid="$user" --clear-groups -- \
+            "$scurrimps" /s
+    else
+        start_program saver /s
+    fi
+    wait_locked
+    config_lost "$how"
+    open_prompt "control.ini $how"
+    expect_unlocks_with "$PASSWORD" "the password read at start, control.ini $how"
+}
+
+case_config_deleted_stays_locked() { config_lost_case deleted; }
+case_config_made_directory_stays_locked() { config_lost_case directory; }
+case_config_made_fifo_stays_locked() { config_lost_case fifo; }
+case_config_unreadable_stays_locked() { config_lost_case unreadable; }
+case_config_too_large_stays_locked() { config_lost_case too_large; }
+
+# A UTF-8 byte-order mark, as some editors save it, before the first section.
+case_config_with_bom_locks() {
+    start_display
+    printf '\xef\xbb\xbf' >"$ini"
+    printf '[ScreenSaver.Ziks]\r\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=%s\r\n' \
+        "$ENCODED_PASSWORD" >>"$ini"
+    start_locked_saver
+    open_prompt "control.ini with a byte-order mark"
+    xdo type xyz
+    xdo key Return
+    # the wrong password is refused; once the notice goes, the right one opens
+    sleep 0.5
+    alive "$saver" || fail "a wrong password ended the saver"
+    dismiss_notice 1
+    open_prompt "after a wrong password"
+    expect_unlocks_with "$PASSWORD" "the right password, control.ini with a byte-order mark"
+}
+
+# --- wrong passwords --------------------------------------------------------
+
+# dismiss_notice SECONDS: Enter on the wrong-password notice once its delay
+# of SECONDS has passed; both it and the prompt go.
+dismiss_notice() {
+    sleep "$1.2"
+    xdo key Return
+    wait_no_prompt "the wrong-password notice stays after its delay and Enter"
+}
+
+# After a wrong password the next attempt waits: the notice refuses to go
+# before the delay (2 s after the second failure) has passed, and only then
+# can the right password be typed.
+case_second_wrong_password_refused_before_delay() {
+    start_display
+    write_locked_config
+    start_locked_saver
+    open_prompt "first attempt"
+    xdo type xyz
+    xdo key Return
+    dismiss_notice 1
+    open_prompt "second attempt"
+    xdo type xyz
+    xdo key Return
+    local i
+    for ((i = 0; i < 100; i++)); do
+        [ "$(windows_named "$DISPLAY_NAME" | wc -l)" = 2 ] && break
+        sleep 0.1
+    done
+    [ "$i" -lt 100 ] || fail "no wrong-password notice over the prompt"
+    xdo key Return
+    sleep 0.5
+    prompt_shown || fail "Enter closed the notice before the delay had passed"
+    alive "$saver" || fail "the saver ended after a wrong password"
+    dismiss_notice 2
+    open_prompt "after the delay"
+    expect_unlocks_with "$PASSWORD" "the right password after the delay"
+}
+
+# --- memory -----------------------------------------------------------------
+
+vm_kib() { awk '/^VmSize:/ { print $2 }' "/proc/$1/status"; }
+
+# With its address space capped just above what a locked saver uses before
+# any prompt, wrong passwords and many prompts neither crash it nor open it:
+# what they need was set aside before the screen was locked.
+case_memory_capped_stays_locked() {
+    start_display
+    write_locked_config
+    start_locked_saver
+    wait_ziks shown || fail "no zik shows"
+    local size
+    size=$(vm_kib "$saver")
+    prlimit --pid "$saver" --as=$(((size + 256) * 1024)) || fail "cannot cap the address space"
+    wait_locked
+    open_prompt "capped, first prompt"
+    xdo type xyz
+    xdo key Return
+    dismiss_notice 1
+    local cycle
+    for ((cycle = 0; cycle < 100; cycle++)); do
+        open_prompt "capped, prompt $cycle"
+        xdo key Escape
+        wait_no_prompt "the prompt stays after Escape (cycle $cycle)"
+    done
+    open_prompt "capped, after 100 prompts"
+    expect_unlocks_with "$PASSWORD" "the right password with the address space capped"
+    ! grep -q "show no text" "$work/saver.err" || fail "the dialogs lost their text: $(cat "$work/saver.err")"
+}
+
+# --- signals and start-up ---------------------------------------------------
+
+# A closed terminal, Ctrl+C or Ctrl+\ in it does not end a locked saver;
+# the signal session managers end a locker with still does. Nor can another
+# process of the user read it: it writes no core dump and is not dumpable.
+case_terminal_signals_keep_locked() {
+    start_display
+    write_locked_config
+    local user
+    user=$(test_user) || exit 1
+    local as_user=()
+    if [ -n "$user" ]; then
+        # an ordinary user's process, whose /proc files stay its own unless it
+        # is not dumpable
+        chown -R "$user" "$work"
+        as_user=(setpriv --reuid="$user" --regid="$user" --clear-groups --)
+    fi
+    # the signals at their defaults, as in a terminal (a script's background
+    # job would ignore SIGINT and SIGQUIT anyway)
+    XDG_RUNTIME_DIR= start_command saver env --default-signal=HUP,INT,QUIT "${as_user[@]}" "$scurrimps" /s
+    wait_locked
+    grep -Eq '^Max core file size +0 +0 ' "/proc/$saver/limits" ||
+        fail "the locked saver may write a core dump: $(grep 'core file' "/proc/$saver/limits")"
+    if [ -n "$user" ]; then
+        [ "$(stat -c %u "/proc/$saver/environ")" = 0 ] || fail "the locked saver is dumpable"
+    fi
+    local signal
+    for signal in HUP INT QUIT; do
+        kill -s "$signal" "$saver"
+        sleep 0.3
+        alive "$saver" || fail "SIG$signal ended the locked saver (code $(wait "$saver"; echo $?))"
+    done
+    open_prompt "after SIGHUP, SIGINT and SIGQUIT"
+    xdo key Escape
+    wait_no_prompt "the prompt stays after Escape"
+    kill -s TERM "$saver"
+    wait_exit "$saver" 10 >/dev/null
+}
+
+# Started with its standard error closed (as some session starters do), the
+# saver neither writes into its X connection nor hangs: it locks and unlocks.
+case_stderr_closed_locks_and_unlocks() {
+    start_display
+    write_locked_config
+    # a libXft.so.2 that lacks everything: the saver says so on stderr when
+    # the prompt first draws text
+    mkdir -p "$work/lib"
+    printf 'int scurrimps_e2e_empty;\n' >"$work/lib/empty.c"
+    cc -shared -fPIC -o "$work/lib/libXft.so.2" "$work/lib/empty.c" || fail "cannot build the stand-in libXft"
+    LD_LIBRARY_PATH=$work/lib "$scurrimps" /s 2>&- >"$work/saver.out" &
+    saver=$!
+    started+=("$saver")
+    wait_locked
+    open_prompt "stderr closed"
+    expect_unlocks_with "$PASSWORD" "the right password with stderr closed"
+}
+
+# --- running copies ---------------------------------------------------------
+
+# Two spellings of one display are one display: the second saver gives way.
+case_display_spellings_one_saver() {
+    start_display
+    start_program saver /s
+    wait_window find-class "$SAVER_CLASS" "$saver" >/dev/null || exit 1
+    local number=${DISPLAY#:} spelling code
+    for spelling in "unix:$number" ":$number.0" "unix:$number.0"; do
+        code=0
+        DISPLAY=$spelling timeout 10 "$scurrimps" /s >"$work/second.out" 2>"$work/second.err" || code=$?
+        expect_code 0 "$code" "a second saver on $spelling"
+        [ "$(probe find-class "$SAVER_CLASS" | wc -l)" = 1 ] || fail "a second saver showed on $spelling"
+    done
+    alive "$saver" || fail "the first saver ended"
+}
+
+# --- the settings file's writers --------------------------------------------
+
+# A writer killed between making its temporary file and renaming it leaves
+# the file behind; the next save removes it, and nothing else.
+case_leftover_temp_files_removed() {
+    start_display
+    local dir=$SCURRIMPS_CONFIG_DIR
+    printf '[ScreenSaver.Ziks]\r\nNumber of ziks=5\r\n' >"$ini"
+    printf 'half a file' >"$dir/.control.ini.a1B2c3"
+    printf 'half a file' >"$dir/.control.ini.Zz9Yy8"
+    printf 'keep' >"$dir/.control.ini.keep"          # not a name a writer makes
+    printf 'keep' >"$dir/.other.ini.a1B2c3"          # another file's
+    mkdir "$dir/.control.ini.D1r2e3"                 # not a regular file
+    local user
+    user=$(test_user) || exit 1
+    if [ -n "$user" ]; then
+        printf 'keep' >"$dir/.control.ini.Ot4er5"    # another user's
+        chown "$user" "$dir/.control.ini.Ot4er5"
+    fi
+    start_program config
+    local dialog
+    dialog=$(wait_window find-name "$DISPLAY_NAME" "$config") || exit 1
+    xdo windowfocus --sync "$dialog"
+    xdo key Return
+    wait_exit "$config" 10 >/dev/null
+    grep -q 'Number of ziks=5' "$ini" || fail "control.ini lost its value: $(cat "$ini")"
+    [ ! -e "$dir/.control.ini.a1B2c3" ] && [ ! -e "$dir/.control.ini.Zz9Yy8" ] ||
+        fail "leftover temporary files remain: $(ls -A "$dir")"
+    local kept
+    for kept in .control.ini.keep .other.ini.a1B2c3 .control.ini.D1r2e3; do
+        [ -e "$dir/$kept" ] || fail "$kept was removed"
+    done
+    [ -z "$user" ] || [ -e "$dir/.control.ini.Ot4er5" ] || fail "another user's file was removed"
+}
+
+run_case
