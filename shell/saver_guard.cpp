@@ -1,18 +1,14 @@
 #include "shell/saver_guard.h"
 
+#include "password/lock_settings.h"
+#include "password/password_state.h"
 #include "platform/host.h"
-#include "platform/kernel.h"
-#include "settings/settings_state.h"
-#include "shell/saver_state.h"
 
 namespace {
 
-// A lock when it started as one, or when control.ini says so now: keeping
-// the screen covered is never the unsafe choice.
-BOOL SaverIsLock() {
-    return passwordProtected != 0 ||
-           GetPrivateProfileInt(appSection, protectedKeyName, 0, iniFileName) != 0;
-}
+// A lock when it started as one, or when control.ini says so now (or cannot
+// be read whole): keeping the screen covered is never the unsafe choice.
+BOOL SaverIsLock() { return protectedAtStart != 0 || ProtectionStillOn(); }
 
 }  // namespace
 

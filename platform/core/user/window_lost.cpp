@@ -6,19 +6,20 @@
 // a window that no one sees.
 #include <string>
 
+#include "platform/core/kernel/no_throw.h"
 #include "platform/core/user/user_internal.h"
 #include "platform/core/user/window_store.h"
 
 namespace platform {
 namespace {
 
-bool ReplaceNative(Window& w) noexcept {
-    try {
+bool ReplaceNative(Window& w) {
+    // without memory now, it is asked again later
+    const bool made = FailureOnException(false, [&w] {
         const std::string title(w.text.View());
-        if (!CreateNative(w, title.c_str())) return false;
-    } catch (...) {
-        return false;  // no memory now: asked again later
-    }
+        return CreateNative(w, title.c_str());
+    });
+    if (!made) return false;
     w.nativeLost = false;
     if (IsShown(w)) CurrentBackend().ShowWindow(w.native, true);
     if (OwnActiveWindow() == w.handle) CurrentBackend().Activate(w.native);
