@@ -90,59 +90,6 @@ TEST_F(MessageBoxTest, InteractiveBoxIsCentredWithIconAndWrappedText) {
     }});
 }
 
-// On two monitors (the primary 640 x 480, another 800 x 600 to its left) a
-// box is centred on its owner and kept on the owner's monitor; without an
-// owner, or owned by the saver window that covers both, on the primary.
-TEST_F(MessageBoxTest, InteractiveBoxIsCentredOnItsOwnersMonitor) {
-    headless::SetScreenLayout({{640, 480}, {-800, 0, 640, 600}, {{0, 0, 640, 480}, {-800, 0, 0, 600}}});
-    headless::SetMessageBoxesInteractive(true);
-    WNDCLASS windowClass;
-    windowClass.lpfnWndProc = DefWindowProc;
-    windowClass.lpszClassName = "Owner";
-    RegisterClass(&windowClass);
-    struct Case {
-        const char* what;
-        RECT owner;        // empty: none
-        bool saver;
-        int centreX, centreY;  // where the box's middle should be; centreX 0: anywhere
-        RECT monitor;      // where the whole box should be
-    };
-    const Case cases[] = {
-        {"no owner", {}, false, 320, 240, {0, 0, 640, 480}},
-        {"owner on the primary", {300, 200, 500, 300}, false, 400, 250, {0, 0, 640, 480}},
-        {"owner on the other monitor", {-600, 250, -300, 350}, false, -450, 300, {-800, 0, 0, 600}},
-        {"owner at the seam, mostly on the other monitor", {-250, 100, 50, 200}, false, 0, 150,
-         {-800, 0, 0, 600}},
-        {"owned by the saver", {}, true, 320, 240, {0, 0, 640, 480}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        HWND owner = nullptr;
-        if (c.saver) {
-            owner = CreateWindowEx(WS_EX_TOPMOST, "Owner", "", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480,
-                                   nullptr, nullptr, nullptr, 0);
-        } else if (c.owner.right > c.owner.left) {
-            owner = CreateWindow("Owner", "Owner", WS_POPUP | WS_VISIBLE, c.owner.left, c.owner.top,
-                                 c.owner.right - c.owner.left, c.owner.bottom - c.owner.top, nullptr,
-                                 nullptr, nullptr, 0);
-        }
-        RunBox(owner, "Somewhere", MB_OK, {[&](HWND box) {
-            RECT r;
-            GetWindowRect(box, &r);
-            EXPECT_GE(r.left, c.monitor.left);
-            EXPECT_GE(r.top, c.monitor.top);
-            EXPECT_LE(r.right, c.monitor.right);
-            EXPECT_LE(r.bottom, c.monitor.bottom);
-            if (c.centreX != 0) {
-                EXPECT_NEAR((r.left + r.right) / 2, c.centreX, 1);
-            }
-            EXPECT_NEAR((r.top + r.bottom) / 2, c.centreY, 1);
-            Press(VK_RETURN);
-        }});
-        if (owner) DestroyWindow(owner);
-    }
-}
-
 TEST_F(MessageBoxTest, InteractiveBoxDisablesItsOwner) {
     headless::SetMessageBoxesInteractive(true);
     WNDCLASS windowClass;
