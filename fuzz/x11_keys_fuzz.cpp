@@ -1,7 +1,8 @@
-// The X11 key translation, fed random keysyms (whole 32-bit values, and the
-// Latin, keypad, function and Unicode ranges where real keys lie) and
-// modifiers: it never crashes, a virtual key fits a byte, and with Control
-// held a letter gives its control code.
+// The X11 key and button translation, fed random keysyms (whole 32-bit
+// values, and the Latin, keypad, function and Unicode ranges where real keys
+// lie), modifiers and buttons: it never crashes, a virtual key fits a byte,
+// every key carries one in its messages, every button is one of the three,
+// and with Control held a letter gives its control code.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -36,6 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool control = (data[12] & 1) != 0;
     const int virtualKey = x11::VirtualKeyOf(base, shifted, effective);
     Check(virtualKey >= 0 && virtualKey <= 0xFF);
+    const int carried = x11::MessageVirtualKeyOf(base, shifted, effective);
+    Check(carried > 0 && carried <= 0xFF && (virtualKey == 0 || carried == virtualKey));
+    const int button = x11::PlatformButtonOf(static_cast<unsigned int>(base));
+    Check(button >= 1 && button <= 3);
     const unsigned char character = x11::Windows1252Of(effective, control);
     if (control && ((effective >= 'a' && effective <= 'z') || (effective >= 'A' && effective <= 'Z'))) {
         Check(character == (effective & 0x1F));

@@ -1,5 +1,6 @@
 // What a program hands the platform about itself: its identity and its
-// resources (string table, bitmaps, dialog templates), and its entry routine.
+// resources (string table, bitmaps, dialog templates, help files), and its
+// entry routine.
 #pragma once
 
 #include <cstddef>
@@ -38,6 +39,15 @@ struct DialogTemplate {
     std::size_t itemCount;
 };
 
+// A help file that the help engine shows topics of, in its text form: a line
+// "#<context> <title>" begins a topic, and the lines up to the next one are
+// its paragraphs (see platform/core/help/help_file.cpp).
+struct HelpFileResource {
+    const char* name;  // e.g. "control.hlp", matched without regard to case
+    const char* text;  // Windows-1252
+    std::size_t size;
+};
+
 struct ModuleDefinition {
     const char* moduleName;   // e.g. "DADARERU"
     const char* description;  // e.g. "SCRNSAVE :..."
@@ -48,6 +58,8 @@ struct ModuleDefinition {
     std::size_t bitmapCount;
     const DialogTemplate* dialogs;
     std::size_t dialogCount;
+    const HelpFileResource* helpFiles;
+    std::size_t helpFileCount;
 };
 
 // Makes a module known to the platform; the result is its instance handle.

@@ -6,6 +6,7 @@
 # bytes) becomes the resource, as a module holds it.
 
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/write_module_part.cmake)
 
 # The little-endian number of `bytes` bytes at byte `offset` of the hex text.
 function(read_le hex offset bytes out)
@@ -76,19 +77,4 @@ foreach(pair IN LISTS BITMAPS)
     math(EXPR index "${index} + 1")
 endforeach()
 
-file(WRITE "${OUTPUT}.tmp"
-"// Made at build time by resources/embed_bitmaps.cmake from the sprite .bmp
-// files; edit those, not this.
-#include \"resources/module_parts.h\"
-
-namespace {
-${arrays}
-}  // namespace
-
-const BitmapResource moduleBitmaps[] = {
-${entries}};
-const std::size_t moduleBitmapCount = sizeof moduleBitmaps / sizeof moduleBitmaps[0];
-")
-# keep the old file, and its time stamp, when nothing changed
-file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
-file(REMOVE "${OUTPUT}.tmp")
+write_module_part("${OUTPUT}" "embed_bitmaps.cmake from the sprite .bmp files" BitmapResource moduleBitmaps moduleBitmapCount "${arrays}" "${entries}")

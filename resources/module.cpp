@@ -1,6 +1,7 @@
 // The module's identity and string table; the dialog templates come from
 // dialog_templates.cpp beside this file, the sprites from ziks.bmp and
-// ziks2.bmp, which the build embeds as sprites.cpp.
+// ziks2.bmp, which the build embeds as sprites.cpp, and the help file from
+// control.hlp, embedded as help_files.cpp.
 #include "platform/module.h"
 #include "resources/module_parts.h"
 #include "resources/resource_ids.h"
@@ -43,6 +44,8 @@ const ModuleDefinition& ProgramModule() {
         moduleBitmapCount,
         moduleDialogs,
         moduleDialogCount,
+        moduleHelpFiles,
+        moduleHelpFileCount,
     };
     return module;
 }

@@ -9,3 +9,5 @@ extern const BitmapResource moduleBitmaps[];
 extern const std::size_t moduleBitmapCount;
 extern const DialogTemplate moduleDialogs[];
 extern const std::size_t moduleDialogCount;
+extern const HelpFileResource moduleHelpFiles[];
+extern const std::size_t moduleHelpFileCount;

@@ -1,17 +1,34 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing Scurrimps needs, from Debian's
-# packages, and only what is missing. Safe to run again.
+# Installs what building and running Scurrimps needs, from Debian's packages,
+# and only what is missing. With --tests it also installs what the tests and
+# benchmarks need. Safe to run again.
+#   usage: tools/setup.sh [--tests]
 set -euo pipefail
 
+# Building and running: the compiler and CMake, Xlib, Xft with fontconfig and
+# a font for the dialogs, and giflib for zikview.
 packages=(
     build-essential cmake pkg-config
     libx11-dev libxext-dev libxft-dev libfontconfig-dev fonts-dejavu-core libxrandr-dev
     libxinerama-dev
     libgif-dev
+)
+# The tests: GoogleTest and Google Benchmark, and libXtst for the benchmarks'
+# start-up probe; Xvfb, xdotool, the X utilities and a window manager for the
+# end-to-end tests; the checkers and packaging tools of the install and
+# package tests.
+test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev
     xvfb xdotool x11-utils x11-apps x11-xkb-utils x11-xserver-utils openbox
     clang libclang-rt-dev
+    libxml2-utils desktop-file-utils groff-base file dpkg-dev
 )
+
+case "${1-}" in
+    "") ;;
+    --tests) packages+=("${test_packages[@]}") ;;
+    *) echo "usage: tools/setup.sh [--tests]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

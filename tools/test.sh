@@ -7,11 +7,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
-tools/setup.sh
-cmake -S . -B build -DSCURRIMPS_WERROR=ON
+tools/setup.sh --tests
+cmake -S . -B build -DBUILD_TESTING=ON -DSCURRIMPS_WERROR=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
-CC=clang CXX=clang++ cmake -S . -B build-sanitize -DSCURRIMPS_WERROR=ON -DSCURRIMPS_FUZZ=ON
+CC=clang CXX=clang++ cmake -S . -B build-sanitize -DBUILD_TESTING=ON -DSCURRIMPS_WERROR=ON -DSCURRIMPS_FUZZ=ON
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs" --label-exclude e2e

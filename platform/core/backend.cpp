@@ -1,6 +1,7 @@
 #include "platform/core/backend.h"
 
 #include "platform/core/dialog/dialog_internal.h"
+#include "platform/core/help/help_internal.h"
 #include "platform/core/gdi/gdi_internal.h"
 #include "platform/core/kernel/kernel_internal.h"
 #include "platform/core/user/user_internal.h"
@@ -43,6 +44,7 @@ void SetBackend(Backend* backend) { current = backend; }
 Backend& CurrentBackend() { return current != nullptr ? *current : noBackend; }
 
 void ResetCore() {
+    ResetHelp();
     ResetDialogs();
     ResetUser();
     ResetGdi();

@@ -58,6 +58,7 @@ struct WindowSpec {
     NativeWindow transientFor = 0;    // owner, when there is one
     bool hideCursor = false;
     bool ownFrame = false;            // the core draws its frame and caption bar
+    bool resizable = false;           // the user may change its size
 };
 
 // A monochrome picture that the core hands the backend for copying. id stays
@@ -106,6 +107,8 @@ public:
     virtual void OnExpose(NativeWindow window, Rect area) = 0;
     virtual void OnFocus(NativeWindow window, bool gained) = 0;
     virtual void OnCloseRequest(NativeWindow window) = 0;
+    // A window manager gave a resizable window a new size.
+    virtual void OnResize(NativeWindow window, Size size) = 0;
     // Another program destroyed the window; the backend has forgotten it.
     virtual void OnWindowLost(NativeWindow window) = 0;
     // The monitors, their sizes or the scale changed: Screen() tells anew.
@@ -170,7 +173,7 @@ public:
 void SetBackend(Backend* backend);
 Backend& CurrentBackend();
 
-// Forgets all the core's state, part by part (dialogs, windows and messages,
+// Forgets all the core's state, part by part (help, dialogs, windows and messages,
 // drawing objects, then handles, memory and modules), without sending a
 // message; native windows still shown are destroyed through the backend. A
 // backend that starts afresh calls it.

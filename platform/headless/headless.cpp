@@ -4,6 +4,7 @@
 #include <span>
 
 #include "platform/core/gdi/gdi_internal.h"
+#include "platform/core/help/help_internal.h"
 #include "platform/core/kernel/kernel_internal.h"
 #include "platform/core/user/user_internal.h"
 #include "platform/core/user/window_store.h"
@@ -21,8 +22,8 @@ void RecordMessageBox(HWND owner, const char* text, const char* caption, UINT ty
 
 std::vector<HelpRequest> helpRequests;
 
-void RecordHelpRequest(HWND window, const char* helpFile, UINT command, DWORD data) {
-    helpRequests.push_back(HelpRequest{window, helpFile, command, data});
+void RecordHelpRequest(HWND window, const char* helpFile, UINT command, DWORD data, BOOL result) {
+    helpRequests.push_back(HelpRequest{window, helpFile, command, data, result});
 }
 
 WPARAM KeyOfCharacter(unsigned char c) {
@@ -119,6 +120,14 @@ void QueueFocus(HWND window, bool gained) {
     input.kind = PendingInput::Focus;
     input.window = window;
     input.down = gained;
+    TheBackend().Queue(input);
+}
+
+void QueueResize(HWND topLevel, int width, int height) {
+    PendingInput input;
+    input.kind = PendingInput::Resize;
+    input.window = topLevel;
+    input.size = platform::Size{width, height};
     TheBackend().Queue(input);
 }
 

@@ -43,6 +43,8 @@ void QueueMotion(int screenX, int screenY);
 void QueueButton(int button, bool down, int screenX, int screenY);
 void QueueClick(int screenX, int screenY);                         // left down and up
 void QueueFocus(HWND window, bool gained);
+// A window manager resizing a top-level window to width x height.
+void QueueResize(HWND topLevel, int width, int height);
 
 // Called whenever a message loop would wait with nothing queued and no timer
 // due. It may queue input or advance the clock; returning false (or having no
@@ -121,13 +123,14 @@ void SetScreenLayout(const platform::ScreenLayout& layout);
 // lock's (a real host then ignores the terminal's signals and forbids dumps).
 bool LockGuarded();
 
-// WinHelp requests, in order. No help engine exists on this host, so each one
-// was answered 0. Reset empties the record.
+// WinHelp requests, in order, with the help engine's answer. Reset empties
+// the record.
 struct HelpRequest {
     HWND window;
     std::string file;
     UINT command = 0;
     DWORD data = 0;
+    BOOL result = 0;
 };
 const std::vector<HelpRequest>& HelpRequests();
 

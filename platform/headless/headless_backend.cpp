@@ -224,6 +224,17 @@ void HeadlessBackend::Deliver(platform::EventSink& sink, const PendingInput& inp
         case PendingInput::ScreenChange:
             sink.OnScreenChange();
             break;
+        case PendingInput::Resize: {
+            // As a window manager does it: the native window first, then the news.
+            const platform::NativeWindow native = platform::NativeOf(input.window);
+            const NativeRecord* record = Find(native);
+            if (record == nullptr) break;
+            Rect bounds = record->spec.bounds;
+            MoveWindow(native, Rect{bounds.left, bounds.top, bounds.left + input.size.width,
+                                    bounds.top + input.size.height});
+            sink.OnResize(native, input.size);
+            break;
+        }
     }
 }
 

@@ -13,12 +13,13 @@
 namespace headless {
 
 struct PendingInput {
-    enum Kind { Key, Motion, Button, Focus, ScreenChange } kind = Key;
+    enum Kind { Key, Motion, Button, Focus, Resize, ScreenChange } kind = Key;
     platform::KeyEvent key;
     platform::Point screen;
     int button = 0;
     bool down = false;
-    HWND window;  // Focus: the window whose native window gains or loses it
+    HWND window;  // Focus: the window whose native window gains or loses it; Resize: the one resized
+    platform::Size size;  // Resize: its new size
 };
 
 struct NativeRecord {

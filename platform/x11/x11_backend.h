@@ -98,6 +98,7 @@ private:
         bool viewable = false;       // mapped on the screen
         bool focusPending = false;   // activated before it could take the focus
         bool ownFrame = false;       // the core draws its frame: no one else moves it
+        bool resizable = false;      // the window manager may change its size
         XftDraw* textDraw = nullptr; // made on its first text
     };
     struct CachedImage {
@@ -123,7 +124,7 @@ private:
     WindowState* Find(Window window);
     void SetNames(Window window, const std::string& utf8);
     void SetManagedHints(Window window, const platform::WindowSpec& spec, platform::Rect placed);
-    void SetFixedSize(Window window, platform::Rect bounds);
+    void SetSizeHints(Window window, platform::Rect bounds, bool resizable);
     void GrabInput(Window saver);
     void ReleaseInput();
     void WatchOtherWindows(bool watch);
@@ -148,6 +149,8 @@ private:
     void DispatchUnmap(Window window, WindowState& state);
     void DispatchVisibility(const XVisibilityEvent& visibility);
     void DispatchDestroy(Window window, platform::EventSink& sink);
+    void DispatchConfigure(const XConfigureEvent& configure, WindowState& state,
+                           platform::EventSink& sink);
     platform::Point ScreenPointOf(Window window, int x, int y, int rootX, int rootY);
     platform::Point QueryPointer();
     bool IsRepeatedKey(const XKeyEvent& release);

@@ -73,6 +73,7 @@ void X11Backend::Dispatch(XEvent& event, platform::EventSink& sink) {
     case UnmapNotify: DispatchUnmap(event.xany.window, *state); break;
     case VisibilityNotify: DispatchVisibility(event.xvisibility); break;
     case DestroyNotify: DispatchDestroy(event.xany.window, sink); break;
+    case ConfigureNotify: DispatchConfigure(event.xconfigure, *state, sink); break;
     default: break;
     }
 }
@@ -146,6 +147,18 @@ void X11Backend::DispatchVisibility(const XVisibilityEvent& visibility) {
         !OwnDialogBesideSaver()) {
         KeepSaverOnTop();
     }
+}
+
+// Only the size of a resizable window is news: where a window manager put a
+// frame is its own business (see ScreenPointOf).
+void X11Backend::DispatchConfigure(const XConfigureEvent& configure, WindowState& state,
+                                   platform::EventSink& sink) {
+    if (!state.resizable) return;
+    const platform::Size size{logical_.map.ToLogical(configure.width), logical_.map.ToLogical(configure.height)};
+    if (size.width == state.bounds.Width() && size.height == state.bounds.Height()) return;
+    state.bounds.right = state.bounds.left + size.width;
+    state.bounds.bottom = state.bounds.top + size.height;
+    sink.OnResize(configure.window, size);
 }
 
 void X11Backend::DispatchDestroy(Window window, platform::EventSink& sink) {

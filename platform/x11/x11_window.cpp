@@ -15,6 +15,10 @@ namespace {
 constexpr long kInputEvents = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                               PointerMotionMask;
 constexpr long kWindowEvents = kInputEvents | ExposureMask | FocusChangeMask | StructureNotifyMask;
+// The least a resizable window may shrink to: its frame and a line of text,
+// in logical pixels.
+constexpr int kMinResizableWidth = 160;
+constexpr int kMinResizableHeight = 100;
 
 // Grabs fail while another program holds them, or before the window is on
 // the screen; such moments pass quickly.
@@ -63,6 +67,7 @@ platform::NativeWindow X11Backend::CreateWindow(const platform::WindowSpec& spec
     state.bounds = spec.bounds;
     state.parent = parent;
     state.ownFrame = spec.ownFrame;
+    state.resizable = spec.resizable;
     const platform::Rect placed = NativeRectOf(state);
 
     XSetWindowAttributes attributes{};
@@ -132,7 +137,7 @@ void X11Backend::SetNames(Window window, const std::string& utf8) {
 
 void X11Backend::SetManagedHints(Window window, const platform::WindowSpec& spec,
                                  platform::Rect placed) {
-    SetFixedSize(window, placed);
+    SetSizeHints(window, placed, spec.resizable);
     XWMHints hints{};
     hints.flags = InputHint | StateHint;
     hints.input = True;
@@ -143,28 +148,35 @@ void X11Backend::SetManagedHints(Window window, const platform::WindowSpec& spec
     XChangeProperty(display_, window, atoms_.netWmWindowType, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&dialog), 1);
     // A dialog frame: title, border and window menu; it can be moved and
-    // closed, not resized, minimised or maximised. One that draws its own
-    // frame asks for no second one, should a window manager start later.
+    // closed, and resized only when it says so; never minimised or maximised.
+    // One that draws its own frame asks for no second one, should a window
+    // manager start later.
     enum : long { kFunctions = 1, kDecorations = 2 };
-    enum : long { kMove = 4, kClose = 32 };
-    enum : long { kBorder = 2, kTitle = 8, kMenu = 16 };
-    const long decorations = spec.ownFrame ? 0 : kBorder | kTitle | kMenu;
-    long motifHints[5] = {kFunctions | kDecorations, kMove | kClose, decorations, 0, 0};
+    enum : long { kResize = 2, kMove = 4, kClose = 32 };
+    enum : long { kBorder = 2, kResizeHandle = 4, kTitle = 8, kMenu = 16 };
+    const long decorations =
+        spec.ownFrame ? 0 : kBorder | kTitle | kMenu | (spec.resizable ? long{kResizeHandle} : 0L);
+    const long functions = kMove | kClose | (spec.resizable ? long{kResize} : 0L);
+    long motifHints[5] = {kFunctions | kDecorations, functions, decorations, 0, 0};
     XChangeProperty(display_, window, atoms_.motifWmHints, atoms_.motifWmHints, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(motifHints), 5);
 }
 
-// Dialogs keep the size their template gives them. A window manager places
-// them itself, on the monitor it sees fit and owned ones over their owner;
+// Dialogs keep the size their template gives them; a resizable window only
+// asks for room for its frame and a line. A window manager places them
+// itself, on the monitor it sees fit and owned ones over their owner;
 // without one they stay where the program put them.
-void X11Backend::SetFixedSize(Window window, platform::Rect bounds) {
+void X11Backend::SetSizeHints(Window window, platform::Rect bounds, bool resizable) {
     XSizeHints hints{};
-    hints.flags = USSize | PSize | PMinSize | PMaxSize;
+    hints.flags = USSize | PSize | PMinSize | (resizable ? 0 : PMaxSize);
     if (!WindowManagerRunning()) hints.flags |= USPosition | PPosition;
     hints.x = bounds.left;
     hints.y = bounds.top;
-    hints.width = hints.min_width = hints.max_width = std::max(1, bounds.Width());
-    hints.height = hints.min_height = hints.max_height = std::max(1, bounds.Height());
+    hints.width = hints.max_width = std::max(1, bounds.Width());
+    hints.height = hints.max_height = std::max(1, bounds.Height());  // unused when resizable
+    const ScreenMap& map = logical_.map;
+    hints.min_width = resizable ? std::min(hints.width, map.ToScreen(kMinResizableWidth)) : hints.width;
+    hints.min_height = resizable ? std::min(hints.height, map.ToScreen(kMinResizableHeight)) : hints.height;
     XSetWMNormalHints(display_, window, &hints);
 }
 
@@ -227,7 +239,7 @@ void X11Backend::MoveWindow(platform::NativeWindow native, platform::Rect bounds
     if (state == nullptr) return;
     state->bounds = bounds;
     const platform::Rect placed = NativeRectOf(*state);
-    if (state->role == platform::WindowRole::Managed) SetFixedSize(window, placed);
+    if (state->role == platform::WindowRole::Managed) SetSizeHints(window, placed, state->resizable);
     XMoveResizeWindow(display_, window, placed.left, placed.top,
                       static_cast<unsigned>(placed.Width()), static_cast<unsigned>(placed.Height()));
 }

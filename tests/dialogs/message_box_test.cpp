@@ -1,5 +1,5 @@
 // Message boxes, recorded and answered at once by default, or run as real
-// modal boxes; and WinHelp, which has no engine to start here.
+// modal boxes.
 #include <deque>
 #include <memory>
 
@@ -109,18 +109,4 @@ TEST_F(MessageBoxTest, InteractiveBoxDisablesItsOwner) {
     EXPECT_EQ(GetActiveWindow(), owner);
     ASSERT_EQ(headless::MessageBoxes().size(), 1u);
     EXPECT_EQ(headless::MessageBoxes()[0].owner, owner);
-}
-
-TEST_F(MessageBoxTest, WinHelpStartsNothingAndIsRecorded) {
-    HWND window = HWND::FromWord(42);
-    EXPECT_EQ(WinHelp(window, "control.hlp", HELP_CONTEXT, 9000), 0);
-    EXPECT_EQ(WinHelp(window, "control.hlp", HELP_QUIT, 0), 0);
-    ASSERT_EQ(headless::HelpRequests().size(), 2u);
-    EXPECT_EQ(headless::HelpRequests()[0].window, window);
-    EXPECT_EQ(headless::HelpRequests()[0].file, "control.hlp");
-    EXPECT_EQ(headless::HelpRequests()[0].command, HELP_CONTEXT);
-    EXPECT_EQ(headless::HelpRequests()[0].data, 9000u);
-    EXPECT_EQ(headless::HelpRequests()[1].command, HELP_QUIT);
-    headless::Reset();
-    EXPECT_TRUE(headless::HelpRequests().empty());
 }

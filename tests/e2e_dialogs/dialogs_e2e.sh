@@ -26,6 +26,7 @@ SCREEN_HEIGHT=768
 SAVER_CLASS=WindowsScreenSaverClass
 DISPLAY_NAME=Scurrimps
 CHANGE_TITLE="Change Password"
+HELP_TITLE="Scurrimps Help"
 RANGE_TITLE="Number of Ziks"
 
 # Template sizes and control rectangles, in dialog units.
@@ -36,6 +37,7 @@ CONFIG_CANCEL="116 55 67 16"
 CONFIG_PROTECTED="9 96 78 10"
 CHANGE_SIZE="174 79"
 CHANGE_NEW_FIELD="84 21 80 14"
+CHANGE_HELP="64 59 40 14"
 CHANGE_CANCEL="124 59 40 14"
 
 # "abc" and "moth" as control.ini stores them (upper-cased, then encoded).
@@ -409,25 +411,94 @@ case_change_password_cancel() {
 # No help engine on this host: F1 and Help in the change-password dialog show
 # the help failure message (caption "Scurrimps"); F1 in the configuration
 # dialog shows nothing.
+# expect_topic WINDOW WHAT: the help window shows its topic, black text on
+# white; sets topic_counts to its "white black other" pixel counts.
+expect_topic() {
+    local window=$1 what=$2 white black other i
+    for ((i = 0; i < 50; i++)); do
+        read -r white black other < <(probe region "$window") || fail "$what: the help window is gone"
+        if [ "$black" -gt 1000 ] && [ "$white" -gt $((black + other)) ]; then
+            topic_counts="$white $black $other"
+            return 0
+        fi
+        sleep 0.2
+    done
+    fail "$what: the help window shows no text: $white white, $black black, $other other pixels"
+}
+
+# expect_new_text WINDOW BEFORE WHAT: the help window shows text, and other
+# pixels than BEFORE.
+expect_new_text() {
+    local window=$1 before=$2 what=$3 i
+    for ((i = 0; i < 50; i++)); do
+        expect_topic "$window" "$what"
+        [ "$topic_counts" != "$before" ] && return 0
+        sleep 0.2
+    done
+    fail "$what: the help window still shows the same pixels ($topic_counts)"
+}
+
+# resize_help WINDOW: makes the help window 300 x 500 as a user would, with
+# the window manager or by the corner of the frame it draws itself.
+resize_help() {
+    local window=$1 x y width height
+    if [ "$window_manager" = wm ]; then
+        xdo windowsize --sync "$window" 300 500
+    else
+        read -r x y width height _ < <(probe geometry "$window") || fail "the help window is gone"
+        xdo mousemove --sync $((x + width - 2)) $((y + height - 2))
+        xdo mousedown 1
+        xdo mousemove --sync $((x + 300 - 2)) $((y + 500 - 2))
+        xdo mouseup 1
+    fi
+    local i
+    for ((i = 0; i < 50; i++)); do
+        read -r x y width height _ < <(probe geometry "$window") || fail "the help window is gone"
+        [ "$width" = 300 ] && [ "$height" = 500 ] && return 0
+        sleep 0.2
+    done
+    fail "the help window is ${width}x$height after resizing it to 300x500"
+}
+
 case_password_help() {
     start_display
     open_configuration
     key_in "$config" F1
     sleep 1
     [ "$(windows_named "$DISPLAY_NAME" | wc -l)" = 1 ] || fail "F1 in the configuration dialog opened a window"
+    [ -z "$(windows_named "$HELP_TITLE")" ] || fail "F1 in the configuration dialog opened help"
     key_in "$config" alt+p alt+s
     wait_windows "$CHANGE_TITLE" 1 "$config" "change-password dialog after Alt+P, Alt+S"
-    local key
-    for key in F1 alt+h; do
-        key_in "$config" "$key"
-        wait_windows "$DISPLAY_NAME" 2 "$config" "help failure message after $key"
-        [ "$key" = F1 ] && shot help-failure
-        key_in "$config" Return
-        wait_windows "$DISPLAY_NAME" 1 "$config" "help failure message gone after Enter"
-        wait_windows "$CHANGE_TITLE" 1 "$config" "change-password dialog still open after help"
-    done
+    local change help top topic_counts
+    change=$(windows_named "$CHANGE_TITLE")
+
+    # F1: the topic, scrolled by the keyboard, closed by Esc.
+    key_in "$config" F1
+    wait_windows "$HELP_TITLE" 1 "$config" "help window after F1"
+    help=$(windows_named "$HELP_TITLE")
+    expect_topic "$help" "help after F1"
+    top=$topic_counts
+    shot help
+    key_in "$config" End
+    expect_new_text "$help" "$top" "help after End"
     key_in "$config" Escape
-    wait_windows "$CHANGE_TITLE" 0 "$config" "change-password dialog gone after Esc"
+    wait_windows "$HELP_TITLE" 0 "$config" "help window gone after Esc"
+    wait_windows "$CHANGE_TITLE" 1 "$config" "change-password dialog still open after help"
+
+    # The Help button: the topic again, in a window that can be resized; it
+    # closes with the dialog.
+    click_at "$change" "$CHANGE_SIZE" "$CHANGE_HELP"
+    wait_windows "$HELP_TITLE" 1 "$config" "help window after the Help button"
+    help=$(windows_named "$HELP_TITLE")
+    expect_topic "$help" "help after the Help button"
+    [ "$topic_counts" = "$top" ] || fail "the Help button shows other pixels ($topic_counts) than F1 did ($top)"
+    resize_help "$help"
+    expect_new_text "$help" "$top" "help after resizing"
+    shot help-resized
+    [ "$(windows_named "$DISPLAY_NAME" | wc -l)" = 1 ] || fail "help showed a message box"
+    click_at "$change" "$CHANGE_SIZE" "$CHANGE_CANCEL"
+    wait_windows "$CHANGE_TITLE" 0 "$config" "change-password dialog gone after Cancel"
+    wait_windows "$HELP_TITLE" 0 "$config" "help window gone with the dialog"
     key_in "$config" Escape
     wait_exit "$config" 5
     expect_code 1 $? "configuration dialog after Esc"

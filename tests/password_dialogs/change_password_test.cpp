@@ -1,5 +1,6 @@
 // The change-password dialog: its two modes, the checks on OK, help, and a
 // write that fails.
+#include <cstring>
 #include <string>
 
 #include "password/password_state.h"
@@ -36,6 +37,11 @@ protected:
         EXPECT_EQ(box.text, text);
         EXPECT_EQ(box.caption, "Change Password");
         EXPECT_EQ(box.type, MB_OK | MB_ICONHAND);
+    }
+    static std::string WindowTitle(HWND window) {
+        char buffer[64] = {};
+        GetWindowText(window, buffer, sizeof buffer);
+        return buffer;
     }
     int HelpQuits() const {
         int n = 0;
@@ -226,31 +232,74 @@ TEST_F(ChangePasswordTest, StoredValueIsReadByItsFirstTwentyCharacters) {
     EXPECT_EQ(Stored(), Encoded("x"));
 }
 
-TEST_F(ChangePasswordTest, HelpThatCannotStartShowsTheFailureMessage) {
+TEST_F(ChangePasswordTest, HelpShowsTheTopicAndClosesWithTheDialog) {
+    HWND help;
     Change({[this] { Click(IDC_PASSWORD_HELP); },
-            [] {
+            [&help] {
+                help = GetActiveWindow();
+                EXPECT_NE(help, dialog);
+                EXPECT_EQ(WindowTitle(help), "Scurrimps Help");
+                EXPECT_TRUE(IsWindowVisible(help));
+                EXPECT_EQ(helpOpened, 1);
                 PostMessage(dialog, helpMessage, 0, 0);  // what F1 sends
             },
-            [] {
+            [&help] {
                 ASSERT_EQ(headless::HelpRequests().size(), 2u);
                 for (const headless::HelpRequest& request : headless::HelpRequests()) {
                     EXPECT_EQ(request.window, dialog);
                     EXPECT_EQ(request.file, "control.hlp");
                     EXPECT_EQ(request.command, HELP_CONTEXT);
                     EXPECT_EQ(request.data, PASSWORD_HELP_CONTEXT);
+                    EXPECT_EQ(request.result, 1);
                 }
-                ASSERT_EQ(headless::MessageBoxes().size(), 2u);
-                for (const headless::ShownMessageBox& box : headless::MessageBoxes()) {
-                    EXPECT_EQ(box.owner, dialog);
-                    EXPECT_EQ(box.text, helpFailedText);
-                    EXPECT_EQ(box.caption, "Scurrimps");
-                    EXPECT_EQ(box.type, 0u);
-                }
+                EXPECT_TRUE(headless::MessageBoxes().empty());
+                EXPECT_TRUE(IsWindow(help)) << "the same window shows the topic again";
                 EXPECT_TRUE(IsWindowVisible(dialog));
-                EXPECT_EQ(helpOpened, 0);
+                SetActiveWindow(dialog);  // back to the dialog, and Cancel
                 Press(VK_ESCAPE);
             }});
-    EXPECT_EQ(HelpQuits(), 0) << "help never started, so it is not asked to quit";
+    EXPECT_EQ(HelpQuits(), 1);
+    EXPECT_FALSE(IsWindow(help)) << "the help window closes with the dialog";
+}
+
+// A help file that is not there, or a help window that cannot be made.
+TEST_F(ChangePasswordTest, HelpThatCannotStartShowsTheFailureMessage) {
+    const std::function<void()> failures[] = {
+        [] { std::strcpy(helpFileName, "nohelp.hlp"); },
+        [] { headless::FailOperation(headless::Operation::CreateWindow, 1, true); },
+    };
+    for (const std::function<void()>& makeHelpFail : failures) {
+        if (&makeHelpFail != &failures[0]) {  // a fresh program run for each
+            TearDown();
+            SetUp();
+        }
+        Change({[&makeHelpFail, this] {
+                    makeHelpFail();
+                    Click(IDC_PASSWORD_HELP);
+                },
+                [] {
+                    PostMessage(dialog, helpMessage, 0, 0);  // what F1 sends
+                },
+                [] {
+                    ASSERT_EQ(headless::HelpRequests().size(), 2u);
+                    for (const headless::HelpRequest& request : headless::HelpRequests()) {
+                        EXPECT_EQ(request.command, HELP_CONTEXT);
+                        EXPECT_EQ(request.result, 0);
+                    }
+                    ASSERT_EQ(headless::MessageBoxes().size(), 2u);
+                    for (const headless::ShownMessageBox& box : headless::MessageBoxes()) {
+                        EXPECT_EQ(box.owner, dialog);
+                        EXPECT_EQ(box.text, helpFailedText);
+                        EXPECT_EQ(box.caption, "Scurrimps");
+                        EXPECT_EQ(box.type, 0u);
+                    }
+                    EXPECT_TRUE(IsWindowVisible(dialog));
+                    EXPECT_EQ(helpOpened, 0);
+                    headless::ClearFailures();
+                    Press(VK_ESCAPE);
+                }});
+        EXPECT_EQ(HelpQuits(), 0) << "help never started, so it is not asked to quit";
+    }
 }
 
 TEST_F(ChangePasswordTest, NoHelpQuitWithoutAnyHelpRequest) {
@@ -258,19 +307,21 @@ TEST_F(ChangePasswordTest, NoHelpQuitWithoutAnyHelpRequest) {
     EXPECT_TRUE(headless::HelpRequests().empty());
 }
 
-// WinHelp cannot succeed on this host; a help window from earlier in the run
-// is stood in for by the flag it leaves.
+// Help started once in the run is asked to quit by every later close of the
+// dialog, by Cancel and by OK.
 TEST_F(ChangePasswordTest, HelpStartedEarlierIsAskedToQuitOnOkAndCancel) {
-    helpOpened = 1;
-    Change({[] { Press(VK_ESCAPE); }});
+    Change({[this] { Click(IDC_PASSWORD_HELP); }, [] { Press(VK_ESCAPE); /* closes the help window */ },
+            [] { Press(VK_ESCAPE); }});
     EXPECT_EQ(HelpQuits(), 1);
+    Change({[] { Press(VK_ESCAPE); }});
+    EXPECT_EQ(HelpQuits(), 2);
     Change({[] {
         Type("x");
         Press(VK_TAB);
         Type("x");
         Press(VK_RETURN);
     }});
-    ASSERT_EQ(HelpQuits(), 2);
+    ASSERT_EQ(HelpQuits(), 3);
     EXPECT_EQ(headless::HelpRequests().back().file, "control.hlp");
 }
 

@@ -10,6 +10,7 @@
 #include "platform/user.h"
 #include "resources/exports.h"
 #include "resources/resource_ids.h"
+#include "shell/saver_state.h"
 
 namespace {
 
@@ -65,6 +66,19 @@ TEST_F(UnlockPromptTest, OpensCentredTitledWithCloseGreyedAndFocusInTheField) {
         EXPECT_TRUE(HasFocus(IDC_PASSWORD_FIELD));
         Press(VK_ESCAPE);
     }});
+}
+
+// The prompt over the running saver offers no help: the request that F1
+// sends there is ignored, and no help window opens over the lock.
+TEST_F(UnlockPromptTest, HelpRequestsAreIgnored) {
+    StorePassword("secret");
+    Prompt({[] { PostMessage(dialog, helpMessage, 0, 0); },
+            [] {
+                EXPECT_TRUE(headless::HelpRequests().empty());
+                EXPECT_TRUE(headless::MessageBoxes().empty());
+                EXPECT_EQ(GetActiveWindow(), dialog);
+                Press(VK_ESCAPE);
+            }});
 }
 
 TEST_F(UnlockPromptTest, RightPasswordInAnyLetterCaseUnlocks) {

@@ -17,7 +17,8 @@ const DialogTemplate kTestDialogs[] = {
 
 ModuleDefinition TestModule(const StringResource* strings, std::size_t count) {
     return ModuleDefinition{"TESTMOD", "a test module", nullptr, strings, count,
-                            nullptr,   0,               kTestDialogs, 1};
+                            nullptr,   0,               kTestDialogs, 1,
+                            nullptr,   0};
 }
 
 TEST_F(ModuleTest, ModulesAreFoundByNameWithoutRegardToCase) {

@@ -6,6 +6,7 @@
 #include "platform/core/dialog/dialog_frame.h"
 #include "platform/core/dialog/dialog_internal.h"
 #include "platform/core/dialog/system_menu.h"
+#include "platform/core/user/user_internal.h"
 #include "platform/user.h"
 
 namespace platform {
@@ -49,20 +50,6 @@ void OnNextControl(HWND dialog, WPARAM wParam, LPARAM lParam) {
         target = GetNextDlgTabItem(dialog, IsUsable(dialog, focus) ? focus : HWND(), wParam != 0);
     }
     if (IsUsable(dialog, target)) SetDialogFocus(dialog, target);
-}
-
-// A point of the dialog's client coordinates (negative over the frame) in
-// the close box of a self-drawn caption bar.
-bool InCloseBox(HWND dialog, LPARAM lParam) {
-    Rect box = CloseBoxOf(dialog);
-    if (box.Width() <= 0) return false;
-    RECT outer;
-    GetWindowRect(dialog, &outer);
-    POINT origin;
-    ClientToScreen(dialog, &origin);
-    int x = static_cast<std::int16_t>(LOWORD(static_cast<DWORD>(lParam))) + origin.x - outer.left;
-    int y = static_cast<std::int16_t>(HIWORD(static_cast<DWORD>(lParam))) + origin.y - outer.top;
-    return x >= box.left && x < box.right && y >= box.top && y < box.bottom;
 }
 
 void SetDefaultId(DialogRecord& record, int id) {
@@ -115,12 +102,12 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         if (record) RestoreFocus(dialog, *record);
         return 0;
     case WM_LBUTTONDOWN:
-        if (record) record->closeBoxPressed = InCloseBox(dialog, lParam);
+        if (record) record->closeBoxPressed = InCaptionCloseBox(dialog, lParam);
         return 0;
     case WM_LBUTTONUP:
         if (record && record->closeBoxPressed) {
             record->closeBoxPressed = false;
-            if (InCloseBox(dialog, lParam)) SendMessage(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+            if (InCaptionCloseBox(dialog, lParam)) SendMessage(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
         }
         return 0;
     case WM_NCDESTROY:

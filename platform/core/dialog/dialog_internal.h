@@ -9,7 +9,6 @@
 //   dialog_frame      frame and caption bar of dialogs above the saver
 //   system_menu       GetSystemMenu, EnableMenuItem, GetMenuState
 //   message_box       MessageBox, a dialog built for its text
-//   win_help          WinHelp, with no help engine behind it
 //   dialog_reset      a fresh start for all of the above
 // Start reading at DialogBoxParam in dialog_box.cpp.
 //

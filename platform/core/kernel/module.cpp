@@ -37,6 +37,10 @@ const ModuleDefinition* FindModule(HINSTANCE instance) {
     return record != nullptr ? &record->definition : nullptr;
 }
 
+void ForEachModule(const std::function<void(const ModuleDefinition&)>& visit) {
+    Modules().ForEach([&](std::uint16_t, ModuleRecord& record) { visit(record.definition); });
+}
+
 void ResetModules() { Modules().Clear(); }
 
 }  // namespace platform

@@ -1,5 +1,5 @@
-// The resources of registered modules: the string table, bitmaps and dialog
-// templates, and the test overrides of bitmaps.
+// The resources of registered modules: the string table, bitmaps, dialog
+// templates and help files, and the test overrides of bitmaps.
 #include "platform/core/kernel/resources.h"
 
 #include <algorithm>
@@ -48,6 +48,19 @@ const DialogTemplate* FindDialogTemplate(HINSTANCE instance, WORD id) {
     for (std::size_t i = 0; i < module->dialogCount; ++i)
         if (module->dialogs[i].id == id) return &module->dialogs[i];
     return nullptr;
+}
+
+const HelpFileResource* FindHelpFile(const char* name) {
+    if (name == nullptr) return nullptr;
+    const char* base = name;
+    for (const char* c = name; *c != '\0'; ++c)
+        if (*c == '\\' || *c == '/' || *c == ':') base = c + 1;
+    const HelpFileResource* found = nullptr;
+    ForEachModule([&](const ModuleDefinition& module) {
+        for (std::size_t i = 0; found == nullptr && i < module.helpFileCount; ++i)
+            if (CompareNoCase(module.helpFiles[i].name, base) == 0) found = &module.helpFiles[i];
+    });
+    return found;
 }
 
 void OverrideBitmap(const char* name, std::vector<std::uint8_t> dib) {

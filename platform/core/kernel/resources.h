@@ -13,6 +13,11 @@ namespace platform {
 // module is not registered or has no such template.
 const DialogTemplate* FindDialogTemplate(HINSTANCE instance, WORD id);
 
+// The help file of that name that a registered module carries; the name may
+// come with a directory, and letter case does not matter. nullptr when no
+// module carries one.
+const HelpFileResource* FindHelpFile(const char* name);
+
 // Test overrides of bitmap resources, by name without regard to case, for
 // every module: OverrideBitmap replaces or adds the image, HideBitmap makes
 // LoadBitmap find none. ResetCore forgets them.

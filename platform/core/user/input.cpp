@@ -1,6 +1,7 @@
 // Input from the backend. Events wait in arrival order and become messages
 // only when a message loop takes them, so each one goes to the window that
 // has the focus, the capture or the point at that moment, as on the platform.
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <deque>
@@ -36,12 +37,22 @@ struct LastClick {
     Point screen;
 };
 
-// A window moved with the mouse by its self-drawn caption bar; offset is the
-// pointer's place on the window.
+// A window moved with the mouse by its self-drawn caption bar, or resized by
+// the border of its self-drawn resizable frame; offset is the pointer's place
+// on the window when the drag began.
 struct CaptionDrag {
     HWND window;
     Point offset;
+    int edges = 0;     // kLeftEdge ... kBottomEdge that follow the pointer; 0: a move
+    Rect startBounds;  // the window's rectangle when a resize began
 };
+
+enum : int { kLeftEdge = 1, kTopEdge = 2, kRightEdge = 4, kBottomEdge = 8 };
+// Near a corner, the border resizes both ways.
+constexpr int kCornerReach = 16;
+// The least a window shrinks to by its border: its frame and a line of text.
+constexpr int kMinResizedWidth = 160;
+constexpr int kMinResizedHeight = 100;
 
 std::deque<InputEvent> events;
 std::array<BYTE, 256> keyState{};  // 0x80 down, 0x01 toggled
@@ -163,17 +174,48 @@ bool Contains(const Rect& r, Point p) {
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
 
+// The edges of a resizable self-drawn frame that a point of the window (its
+// own coordinates) is on; 0 inside the border.
+int FrameEdgesAt(const Window& w, Point p) {
+    if ((w.style & WS_THICKFRAME) == 0 || !DrawsOwnFrame(w.handle)) return 0;
+    const int width = w.bounds.Width(), height = w.bounds.Height();
+    if (p.x >= kFrameWidth && p.x < width - kFrameWidth && p.y >= kFrameWidth && p.y < height - kFrameWidth)
+        return 0;
+    int edges = 0;
+    if (p.x < kCornerReach) edges |= kLeftEdge;
+    if (p.x >= width - kCornerReach) edges |= kRightEdge;
+    if (p.y < kCornerReach) edges |= kTopEdge;
+    if (p.y >= height - kCornerReach) edges |= kBottomEdge;
+    // Along a side, away from the corners, only that side moves.
+    if (p.x >= kFrameWidth && p.x < width - kFrameWidth) edges &= kTopEdge | kBottomEdge;
+    if (p.y >= kFrameWidth && p.y < height - kFrameWidth) edges &= kLeftEdge | kRightEdge;
+    return edges;
+}
+
 // A left press on the caption bar of an enabled window that draws its own
-// frame, outside its close box, starts a drag of that window.
+// frame, outside its close box, starts a drag of that window; one on the
+// border of a resizable one starts a resize.
 std::optional<CaptionDrag> CaptionDragAt(const InputEvent& e) {
     if (!IsPress(e) || e.button != 1 || CaptureWindow()) return std::nullopt;
     HWND top = TopLevelAt(e.screen, e.native);
     Window* w = LookupWindow(top);
     if (w == nullptr || IsDisabled(*w)) return std::nullopt;
     Point onWindow{e.screen.x - w->bounds.left, e.screen.y - w->bounds.top};
+    if (int edges = FrameEdgesAt(*w, onWindow)) return CaptionDrag{top, e.screen, edges, w->bounds};
     if (!Contains(CaptionBarOf(top), onWindow) || Contains(CaptionCloseBoxOf(top), onWindow))
         return std::nullopt;
-    return CaptionDrag{top, onWindow};
+    return CaptionDrag{top, onWindow, 0, Rect{}};
+}
+
+// The window's rectangle while its border follows the pointer to screen.
+Rect ResizedBounds(const CaptionDrag& d, Point screen) {
+    const int dx = screen.x - d.offset.x, dy = screen.y - d.offset.y;
+    Rect r = d.startBounds;
+    if (d.edges & kLeftEdge) r.left = std::min(r.left + dx, r.right - kMinResizedWidth);
+    if (d.edges & kRightEdge) r.right = std::max(r.right + dx, r.left + kMinResizedWidth);
+    if (d.edges & kTopEdge) r.top = std::min(r.top + dy, r.bottom - kMinResizedHeight);
+    if (d.edges & kBottomEdge) r.bottom = std::max(r.bottom + dy, r.top + kMinResizedHeight);
+    return r;
 }
 
 // The press that starts a drag activates the window; while the drag lasts,
@@ -191,6 +233,11 @@ void FollowCaptionDrag(const InputEvent& e) {
     Window* w = LookupWindow(drag->window);
     if (e.kind == InputEvent::Button || w == nullptr || w->destroying) {
         drag.reset();
+        return;
+    }
+    if (drag->edges != 0) {
+        const Rect r = ResizedBounds(*drag, e.screen);
+        MoveWindow(drag->window, r.left, r.top, r.Width(), r.Height(), true);
         return;
     }
     MoveWindow(drag->window, e.screen.x - drag->offset.x, e.screen.y - drag->offset.y, w->bounds.Width(),
@@ -352,6 +399,7 @@ public:
         e.native = window;
         Push(e);
     }
+    void OnResize(NativeWindow window, Size size) override { FollowNativeSize(WindowFromNative(window), size); }
     void OnScreenChange() override {
         ForgetScreen();
         InputEvent e;

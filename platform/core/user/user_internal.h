@@ -106,10 +106,6 @@ bool HostKeepsSaverWindow();
 using MessageBoxObserver = void (*)(HWND owner, const char* text, const char* caption, UINT type);
 void SetMessageBoxObserver(MessageBoxObserver observer);
 
-// Likewise for help requests, which no help engine answers on this host.
-using HelpObserver = void (*)(HWND window, const char* helpFile, UINT command, DWORD data);
-void SetHelpObserver(HelpObserver observer);
-
 // Forgets every window, class, message, timer, hook and focus state without
 // sending a message. Part of ResetCore.
 void ResetUser();
@@ -130,6 +126,9 @@ bool GetWindowSurface(HWND window, WindowSurface* surface);
 HWND WindowFromNative(NativeWindow native);  // the top-level window shown by native
 NativeWindow NativeOf(HWND topLevel);        // 0 when it has none
 HWND TopLevelOf(HWND window);
+// A top-level window that someone else resized (a window manager): it takes
+// the native window's size, gets WM_SIZE and is painted again.
+void FollowNativeSize(HWND topLevel, Size size);
 
 // Centres a top-level window on its owner, on the monitor that shows the
 // owner; without an owner of its own program (or owned by the saver
@@ -156,6 +155,9 @@ constexpr int kCloseBoxWidth = 16;
 constexpr int kCloseBoxHeight = 14;
 Rect CaptionBarOf(HWND topLevel);
 Rect CaptionCloseBoxOf(HWND topLevel);
+// True when a point of the window's client coordinates (negative over the
+// frame), as a mouse message's lParam carries it, is in that close box.
+bool InCaptionCloseBox(HWND topLevel, LPARAM clientPoint);
 
 // Message boxes shown, for the headless record.
 void NoteMessageBox(HWND owner, const char* text, const char* caption, UINT type);

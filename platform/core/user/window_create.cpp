@@ -71,6 +71,7 @@ bool CreateNative(Window& w, const char* title) {
     spec.className = w.windowClass->name;
     spec.hideCursor = w.role == WindowRole::Saver && !w.windowClass->cursor;
     spec.ownFrame = w.frame.top > 0;
+    spec.resizable = (w.style & WS_THICKFRAME) != 0;
     if (Window* owner = LookupWindow(w.owner)) spec.transientFor = owner->native;
     w.native = CurrentBackend().CreateWindow(spec);
     return w.native != 0;

@@ -101,6 +101,31 @@ Rect CaptionCloseBoxOf(HWND topLevel) {
     return Rect{right - kCloseBoxWidth, top, right, top + kCloseBoxHeight};
 }
 
+void FollowNativeSize(HWND topLevel, Size size) {
+    Window* w = LookupWindow(topLevel);
+    if (w == nullptr || IsChildWindow(*w) || w->destroying || size.width <= 0 || size.height <= 0) return;
+    if (size.width == w->bounds.Width() && size.height == w->bounds.Height()) return;
+    w->bounds.right = w->bounds.left + size.width;
+    w->bounds.bottom = w->bounds.top + size.height;
+    InvalidateWindow(topLevel, nullptr, true);
+    w->needsFrame = w->frame.top > 0 && IsShown(*w);
+    Size client = ClientSize(*w);
+    w->sizeSent = true;
+    SendMessage(topLevel, WM_SIZE, 0, MAKELPARAM(static_cast<WORD>(client.width), static_cast<WORD>(client.height)));
+}
+
+bool InCaptionCloseBox(HWND topLevel, LPARAM clientPoint) {
+    Rect box = CaptionCloseBoxOf(topLevel);
+    if (box.Width() <= 0) return false;
+    RECT outer;
+    GetWindowRect(topLevel, &outer);
+    POINT origin;
+    ClientToScreen(topLevel, &origin);
+    int x = static_cast<std::int16_t>(LOWORD(static_cast<DWORD>(clientPoint))) + origin.x - outer.left;
+    int y = static_cast<std::int16_t>(HIWORD(static_cast<DWORD>(clientPoint))) + origin.y - outer.top;
+    return x >= box.left && x < box.right && y >= box.top && y < box.bottom;
+}
+
 bool GetWindowSurface(HWND window, WindowSurface* surface) {
     Window* w = LookupWindow(window);
     if (w == nullptr || IsStandIn(*w) || surface == nullptr) return false;

@@ -1,0 +1,28 @@
+# `cpack -G DEB` in the build directory makes scurrimps_<version>_<arch>.deb
+# of everything `cmake --install` puts in place.
+set(CPACK_PACKAGE_NAME scurrimps)
+set(CPACK_PACKAGE_VENDOR "The Scurrimps authors")
+set(CPACK_PACKAGE_CONTACT "The Scurrimps authors")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "screen saver and screen lock for X11 with crawling insects")
+set(CPACK_PACKAGE_DESCRIPTION [[
+Scurrimps covers the X screen in black and lets up to 30 insects, the ziks,
+crawl on it. With password protection on it is also a screen lock. It runs on
+its own, started by xss-lock or xautolock, or as a display mode of
+XScreenSaver and xsecurelock.]])
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION x11)
+# The linked libraries come from dpkg-shlibdeps. Xft is loaded only when a
+# dialog draws text, so it is named by hand, with a font for it to find.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libxft2, fonts-dejavu-core | fonts-liberation2 | fonts-freefont-ttf")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xss-lock | xautolock | xscreensaver | xsecurelock")
+
+# `cpack --config CPackSourceConfig.cmake` packs the sources, not the builds.
+set(CPACK_SOURCE_IGNORE_FILES "/\\.git(/|$)" "/build[^/]*/" "/out/")
+
+include(CPack)
