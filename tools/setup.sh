@@ -9,7 +9,8 @@ set -euo pipefail
 # a font for the dialogs, and giflib for zikview.
 packages=(
     build-essential cmake pkg-config
-    libx11-dev libxext-dev libxft-dev libfontconfig-dev fonts-dejavu-core
+    libx11-dev libxext-dev libxft-dev libfontconfig-dev fonts-dejavu-core libxrandr-dev
+    libxinerama-dev
     libgif-dev
 )
 # The tests: GoogleTest and Google Benchmark, and libXtst for the benchmarks'
@@ -19,7 +20,7 @@ packages=(
 # tests.
 test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev
-    xvfb xdotool x11-utils x11-apps x11-xkb-utils openbox
+    xvfb xdotool x11-utils x11-apps x11-xkb-utils x11-xserver-utils openbox
     clang libclang-rt-dev
     libxml2-utils desktop-file-utils groff-base file dpkg-dev
     libxss-dev x11-xserver-utils procps passwd xscreensaver xsecurelock

@@ -29,11 +29,14 @@ constexpr int USAGE_ERROR = 2;
 
 void PrintUsage(std::FILE* out) {
     std::fputs(
-        "usage: zikview --seed S --width W --height H --ziks N --ticks T [--trace] [--gif FILE]\n"
+        "usage: zikview --seed S --width W --height H --ziks N --ticks T [--scale K] [--trace]\n"
+        "               [--gif FILE]\n"
         "       zikview --help\n"
         "  Runs the colony on a headless W x H screen (1 to 16384 each) for T ticks of 80 ms\n"
         "  (0 to 1000000), seeded with S (0 to 65535), with \"Number of ziks\" = N (0 to 65535)\n"
         "  in control.ini.\n"
+        "  --scale K    a dense screen, K (1 to 8) pixels a side to the platform's pixel: the\n"
+        "               colony runs on (W / K) x (H / K), and the GIF shows it K times as large\n"
         "  --trace      print every copy the ticks make, one a line:\n"
         "               <tick> erase <x> <y>  or  <tick> sprite <A|B> <heading> <x> <y>\n"
         "  --gif FILE   write the run as an animated GIF, one frame per tick\n"
@@ -48,6 +51,7 @@ struct Options {
     long height = -1;
     long ziks = -1;
     long ticks = -1;
+    long scale = 1;
     bool trace = false;
     std::string gifPath;
 };
@@ -70,10 +74,11 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* problem)
         long* value;
         long low, high;
     };
+    // Every one but --scale, which has a default, must be given.
     const NumberOption numbers[] = {
         {"--seed", &options->seed, 0, 65535},      {"--width", &options->width, 1, 16384},
         {"--height", &options->height, 1, 16384},  {"--ziks", &options->ziks, 0, 65535},
-        {"--ticks", &options->ticks, 0, 1000000},
+        {"--ticks", &options->ticks, 0, 1000000},  {"--scale", &options->scale, 1, 8},
     };
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -119,13 +124,18 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* problem)
         *problem = "give --trace, --gif FILE or both";
         return false;
     }
+    if (options->width < options->scale || options->height < options->scale) {
+        *problem = "the screen is smaller than one pixel of --scale " + std::to_string(options->scale);
+        return false;
+    }
     return true;
 }
 
-// White ziks on black, 80 ms a frame, looping.
+// White ziks on black, 80 ms a frame, looping; each pixel of a frame as
+// scale x scale pixels of the picture.
 class GifWriter {
 public:
-    bool Open(const std::string& path, int width, int height) {
+    bool Open(const std::string& path, int width, int height, int scale) {
         // opened here so that the file gets the usual permissions
         const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
         if (file < 0) return false;
@@ -137,10 +147,12 @@ public:
         }
         width_ = width;
         height_ = height;
+        scale_ = scale;
         EGifSetGifVersion(gif_, true);
         GifColorType colours[2] = {{0, 0, 0}, {255, 255, 255}};
         ColorMapObject* map = GifMakeMapObject(2, colours);
-        const bool ok = map && EGifPutScreenDesc(gif_, width, height, 1, 0, map) == GIF_OK;
+        const bool ok =
+            map && EGifPutScreenDesc(gif_, width * scale, height * scale, 1, 0, map) == GIF_OK;
         GifFreeMapObject(map);
         if (!ok) return false;
         // the NETSCAPE2.0 block: loop for ever
@@ -162,16 +174,18 @@ public:
         const std::size_t length = EGifGCBToExtension(&control, extension);
         if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) !=
                 GIF_OK ||
-            EGifPutImageDesc(gif_, 0, 0, width_, height_, false, nullptr) != GIF_OK) {
+            EGifPutImageDesc(gif_, 0, 0, width_ * scale_, height_ * scale_, false, nullptr) != GIF_OK) {
             return false;
         }
-        std::vector<GifPixelType> row(static_cast<std::size_t>(width_));
+        std::vector<GifPixelType> row(static_cast<std::size_t>(width_ * scale_));
         for (int y = 0; y < height_; ++y) {
-            for (int x = 0; x < width_; ++x) {
-                const std::uint32_t pixel = pixels[static_cast<std::size_t>(y) * width_ + x];
+            for (int x = 0; x < width_ * scale_; ++x) {
+                const std::uint32_t pixel = pixels[static_cast<std::size_t>(y) * width_ + x / scale_];
                 row[x] = (pixel & 0xFFFFFF) != 0 ? 1 : 0;
             }
-            if (EGifPutLine(gif_, row.data(), width_) != GIF_OK) return false;
+            for (int copy = 0; copy < scale_; ++copy) {
+                if (EGifPutLine(gif_, row.data(), width_ * scale_) != GIF_OK) return false;
+            }
         }
         return true;
     }
@@ -190,6 +204,7 @@ private:
     GifFileType* gif_ = nullptr;
     int width_ = 0;
     int height_ = 0;
+    int scale_ = 1;
 };
 
 // The bank's name for the bitmap that a copy took, as the trace prints it.
@@ -218,7 +233,10 @@ bool DispatchPending(UINT until, bool* seen) {
 }
 
 int Run(const Options& options) {
-    SaverSession session(static_cast<int>(options.width), static_cast<int>(options.height));
+    // The platform's own screen: the logical pixels that a dense one shows.
+    const int width = static_cast<int>(options.width / options.scale);
+    const int height = static_cast<int>(options.height / options.scale);
+    SaverSession session(width, height);
     if (!session.Ready()) {
         std::fprintf(stderr, "zikview: cannot make a temporary configuration directory\n");
         return 1;
@@ -231,8 +249,7 @@ int Run(const Options& options) {
 
     GifWriter gif;
     if (!options.gifPath.empty() &&
-        !gif.Open(options.gifPath, static_cast<int>(options.width),
-                  static_cast<int>(options.height))) {
+        !gif.Open(options.gifPath, width, height, static_cast<int>(options.scale))) {
         std::fprintf(stderr, "zikview: cannot write %s\n", options.gifPath.c_str());
         return 1;
     }
@@ -265,10 +282,11 @@ int Run(const Options& options) {
         }
         headless::ClearCopies();
         if (!options.gifPath.empty()) {
-            int width = 0;
-            int height = 0;
-            const std::vector<std::uint32_t> pixels = headless::WindowPixels(saverWindow, &width, &height);
-            if (width != options.width || height != options.height || !gif.AddFrame(pixels)) {
+            int shownWidth = 0;
+            int shownHeight = 0;
+            const std::vector<std::uint32_t> pixels =
+                headless::WindowPixels(saverWindow, &shownWidth, &shownHeight);
+            if (shownWidth != width || shownHeight != height || !gif.AddFrame(pixels)) {
                 std::fprintf(stderr, "zikview: cannot write frame %ld of %s\n", tick,
                              options.gifPath.c_str());
                 return 1;

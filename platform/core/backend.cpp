@@ -14,7 +14,7 @@ namespace {
 class NoBackend final : public Backend {
 public:
     std::uint32_t Now() override { return 0; }
-    Size ScreenSize() override { return Size{}; }
+    ScreenLayout Screen() override { return ScreenLayout{}; }
     NativeWindow CreateWindow(const WindowSpec&) override { return 0; }
     void DestroyWindow(NativeWindow) override {}
     void ShowWindow(NativeWindow, bool) override {}

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -32,6 +33,16 @@ struct Rect {
 };
 
 using Color = std::uint32_t;  // 0x00RRGGBB
+
+// The screen as the platform counts it, in logical pixels of 96 dots per
+// inch. The primary monitor is the platform's screen, its top-left corner at
+// (0, 0); the desktop is all of the display, every monitor, in the same
+// coordinates, so it may reach to the left of 0 or above it.
+struct ScreenLayout {
+    Size primary;
+    Rect desktop;
+    std::vector<Rect> monitors;  // the primary first
+};
 
 enum class WindowRole {
     Saver,        // covers the screen, above everything, input grabbed, no cursor
@@ -100,7 +111,8 @@ public:
     virtual void OnResize(NativeWindow window, Size size) = 0;
     // Another program destroyed the window; the backend has forgotten it.
     virtual void OnWindowLost(NativeWindow window) = 0;
-    virtual void OnScreenSize(Size size) = 0;
+    // The monitors, their sizes or the scale changed: Screen() tells anew.
+    virtual void OnScreenChange() = 0;
 };
 
 class Backend {
@@ -109,7 +121,8 @@ public:
 
     // The clock behind GetTickCount and the timers, in milliseconds.
     virtual std::uint32_t Now() = 0;
-    virtual Size ScreenSize() = 0;
+    virtual ScreenLayout Screen() = 0;
+    Size ScreenSize() { return Screen().primary; }
 
     virtual NativeWindow CreateWindow(const WindowSpec& spec) = 0;  // 0 on failure
     virtual void DestroyWindow(NativeWindow window) = 0;

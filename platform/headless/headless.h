@@ -114,6 +114,11 @@ void SetWindowManagerDecorates(bool decorates);
 void SetForeignActiveWindow(platform::NativeWindow native);
 void SetInputHeld(bool held);
 
+// The monitors, as a test wants them (Reset leaves one, the whole screen):
+// the platform's screen is layout.primary, the saver covers layout.desktop.
+// The core hears of the change as of one the server reports.
+void SetScreenLayout(const platform::ScreenLayout& layout);
+
 // Whether the saver asked, since Reset, for its process to be guarded as a
 // lock's (a real host then ignores the terminal's signals and forbids dumps).
 bool LockGuarded();

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/core/user/user_internal.h"
+#include "platform/core/user/window_store.h"
 #include "platform/user.h"
 
 namespace headless {
@@ -41,8 +42,9 @@ HeadlessBackend& TheBackend() {
 
 void HeadlessBackend::Reset(int screenWidth, int screenHeight) {
     clock_ = 0;
-    screen_ = platform::Size{std::max(1, screenWidth), std::max(1, screenHeight)};
-    cursor_ = platform::Point{screen_.width / 2, screen_.height / 2};
+    const platform::Rect whole{0, 0, std::max(1, screenWidth), std::max(1, screenHeight)};
+    screen_ = platform::ScreenLayout{{whole.right, whole.bottom}, whole, {whole}};
+    cursor_ = platform::Point{whole.right / 2, whole.bottom / 2};
     windows_.clear();
     activated_ = 0;
     pending_.clear();
@@ -59,8 +61,19 @@ platform::NativeWindow HeadlessBackend::ForeignActiveWindow() {
     return windows_.contains(foreignActive_) ? 0 : foreignActive_;
 }
 
+// The cursor goes anywhere on the desktop, every monitor.
 platform::Point HeadlessBackend::OnScreen(platform::Point p) const {
-    return platform::Point{std::clamp(p.x, 0, screen_.width - 1), std::clamp(p.y, 0, screen_.height - 1)};
+    const platform::Rect& desktop = screen_.desktop;
+    return platform::Point{std::clamp(p.x, desktop.left, desktop.right - 1),
+                           std::clamp(p.y, desktop.top, desktop.bottom - 1)};
+}
+
+// Told to the core as the server tells a change: an event.
+void HeadlessBackend::SetScreen(const platform::ScreenLayout& layout) {
+    screen_ = layout;
+    PendingInput change;
+    change.kind = PendingInput::ScreenChange;
+    pending_.push_front(change);
 }
 
 NativeRecord* HeadlessBackend::FindRecord(platform::NativeWindow window) {
@@ -208,6 +221,9 @@ void HeadlessBackend::Deliver(platform::EventSink& sink, const PendingInput& inp
         case PendingInput::Focus:
             sink.OnFocus(platform::NativeOf(platform::TopLevelOf(input.window)), input.down);
             break;
+        case PendingInput::ScreenChange:
+            sink.OnScreenChange();
+            break;
         case PendingInput::Resize: {
             // As a window manager does it: the native window first, then the news.
             const platform::NativeWindow native = platform::NativeOf(input.window);
@@ -242,6 +258,11 @@ bool HeadlessBackend::Wait(platform::EventSink& sink, std::optional<std::uint32_
 void SetWindowManagerDecorates(bool decorates) { TheBackend().SetWindowManager(decorates); }
 
 void SetForeignActiveWindow(platform::NativeWindow native) { TheBackend().SetForeignActive(native); }
+
+void SetScreenLayout(const platform::ScreenLayout& layout) {
+    TheBackend().SetScreen(layout);
+    platform::ForgetScreen();
+}
 
 bool LockGuarded() { return TheBackend().LockGuarded(); }
 void SetInputHeld(bool held) { TheBackend().SetInputHeld(held); }

@@ -13,7 +13,7 @@
 namespace headless {
 
 struct PendingInput {
-    enum Kind { Key, Motion, Button, Focus, Resize } kind = Key;
+    enum Kind { Key, Motion, Button, Focus, Resize, ScreenChange } kind = Key;
     platform::KeyEvent key;
     platform::Point screen;
     int button = 0;
@@ -35,7 +35,7 @@ public:
     void Reset(int screenWidth, int screenHeight);
 
     std::uint32_t Now() override { return clock_; }
-    platform::Size ScreenSize() override { return screen_; }
+    platform::ScreenLayout Screen() override { return screen_; }
 
     platform::NativeWindow CreateWindow(const platform::WindowSpec& spec) override;
     void DestroyWindow(platform::NativeWindow window) override;
@@ -76,6 +76,7 @@ public:
     platform::Point OnScreen(platform::Point p) const;
     void SetWindowManager(bool decorates) { windowManager_ = decorates; }
     void SetForeignActive(platform::NativeWindow native) { foreignActive_ = native; }
+    void SetScreen(const platform::ScreenLayout& layout);
     bool LockGuarded() const { return lockGuarded_; }
     void SetInputHeld(bool held) { inputHeld_ = held; }
 
@@ -84,7 +85,7 @@ private:
     void Deliver(platform::EventSink& sink, const PendingInput& input);
 
     std::uint32_t clock_ = 0;
-    platform::Size screen_{640, 480};
+    platform::ScreenLayout screen_{{640, 480}, {0, 0, 640, 480}, {{0, 0, 640, 480}}};
     platform::Point cursor_{320, 240};
     std::map<platform::NativeWindow, NativeRecord> windows_;
     platform::NativeWindow nextNative_ = 1;

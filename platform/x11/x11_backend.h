@@ -1,7 +1,10 @@
 // The X11 backend: the platform's top-level windows as X windows, drawing
 // with Xlib and Xft, and the X event stream turned into EventSink calls.
 //
-//   x11_display.cpp        the connection, X errors, clock, screen, cursor, colours
+//   x11_display.cpp        the connection, X errors, clock, cursor, colours
+//   x11_screen.cpp         the monitors and the scale, and following their changes
+//   x11_screen_map.cpp     logical pixels to the screen's and back (pure)
+//   x11_scale.cpp          the scale rule for dense screens (pure)
 //   x11_window.cpp         windows by role, their properties, grabs and stacking
 //   x11_events.cpp         Wait(): sleeping on the connection, event dispatch
 //   x11_draw.cpp           rectangles, monochrome copies, colour pixels
@@ -15,6 +18,11 @@
 //   x11_idle.cpp           the desktop's idle machinery: server blanking, sleep lock
 //
 // The process start-up that opens it is the program's own: shell/main.cpp.
+//
+// The core counts in logical pixels with the primary monitor's corner at
+// (0, 0); every position and size that comes in or goes out passes through
+// logical_.map, and drawing is magnified by its scale: text drawn sharp with a
+// font that many times as large, bitmaps and icons pixel for pixel.
 //
 // Over the saver, the dialogs are child windows of the saver window: they stay
 // above it by construction, and input reaches them through the saver's grabs.
@@ -33,6 +41,7 @@
 #include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/x11/x11_screen_map.h"
 
 namespace x11 {
 
@@ -63,7 +72,7 @@ public:
     bool EmbedSaverIn(Window host, std::string* error);
 
     std::uint32_t Now() override;
-    platform::Size ScreenSize() override;
+    platform::ScreenLayout Screen() override;
 
     platform::NativeWindow CreateWindow(const platform::WindowSpec& spec) override;
     void DestroyWindow(platform::NativeWindow window) override;
@@ -130,7 +139,7 @@ private:
     // x11_window.cpp
     WindowState* Find(Window window);
     void SetNames(Window window, const std::string& utf8);
-    void SetManagedHints(Window window, const platform::WindowSpec& spec);
+    void SetManagedHints(Window window, const platform::WindowSpec& spec, platform::Rect placed);
     void SetSizeHints(Window window, platform::Rect bounds, bool resizable);
     void GrabInput(Window saver);
     void ReleaseInput();
@@ -139,7 +148,6 @@ private:
     bool IsDialogBesideSaver(const WindowState& state) const;
     bool OwnDialogBesideSaver() const;
     void GiveFocus(Window window);
-    void FollowScreenSize(platform::EventSink& sink, platform::Size size);
     void Forget(Window window);
 
     // x11_events.cpp
@@ -162,6 +170,15 @@ private:
     platform::Point ScreenPointOf(Window window, int x, int y, int rootX, int rootY);
     platform::Point QueryPointer();
     bool IsRepeatedKey(const XKeyEvent& release);
+
+    // x11_screen.cpp
+    int ChooseScaleOnce();
+    std::vector<platform::Rect> QueryMonitors();
+    void ReadScreen();
+    void FollowScreen(platform::EventSink& sink);
+    bool IsScreenChange(const XEvent& event) const;
+    // Where a window's X window goes, in its parent's coordinates.
+    platform::Rect NativeRectOf(const WindowState& state);
 
     // x11_saver_guard.cpp
     // A black window of ours over another client's window inside ours.
@@ -203,6 +220,8 @@ private:
     // x11_draw.cpp
     const CachedImage* CachedImageOf(const platform::MonoImage& image);
     Pixmap UploadBitmap(const std::uint8_t* bits, int width, int height, int bytesPerRow);
+    void PutPixels(Window window, const std::uint32_t* pixels, int width, int height,
+                   platform::Point dest, platform::Rect clip);
 
     // x11_text.cpp
     XftFont* FontOf(const platform::FontSpec& font);
@@ -215,7 +234,10 @@ private:
     Colormap colormap_ = 0;
     int depth_ = 0;
     Atoms atoms_{};
-    platform::Size screenSize_;
+    platform::Size rootSize_;      // the X screen, in its own pixels
+    LogicalScreen logical_;        // the screen as the core sees it
+    int scale_ = 1;                // chosen once, when the display is opened
+    int randrEventBase_ = -1;      // RandR's events, when the server has them
 
     GC windowGc_ = nullptr;   // drawing on windows
     GC fillGc_ = nullptr;     // fills on windows, apart: copies keep their colours set
@@ -236,7 +258,8 @@ private:
     bool coverCheckDue_ = false;     // the saver's children changed
     std::map<Window, Cover> covers_; // another client's window inside ours, and ours over it
     // While the pointer is grabbed every movement comes to us as an event, so
-    // the last one tells where it is, without asking the server each time.
+    // the last one tells where it is (root coordinates), without asking the
+    // server each time.
     platform::Point pointer_;
     std::array<bool, 256> keyDown_{};
 

@@ -1,6 +1,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/cursorfont.h>
+#include <X11/extensions/Xrandr.h>
 #include <time.h>
 
 #include <algorithm>
@@ -58,7 +59,7 @@ bool X11Backend::Open(const char* displayName) {
     visual_ = DefaultVisual(display_, screen_);
     colormap_ = DefaultColormap(display_, screen_);
     depth_ = DefaultDepth(display_, screen_);
-    screenSize_ = {DisplayWidth(display_, screen_), DisplayHeight(display_, screen_)};
+    rootSize_ = {DisplayWidth(display_, screen_), DisplayHeight(display_, screen_)};
 
     // A window manager owns the selection WM_S<screen> while it runs.
     const std::string screenSelection = "WM_S" + std::to_string(screen_);
@@ -84,8 +85,17 @@ bool X11Backend::Open(const char* displayName) {
 
     OpenShapeExtension();
 
-    // The root's own configure events tell of a new screen size.
+    // The root's own configure events tell of a new screen size or new
+    // monitors; RandR's of a new mode.
     XSelectInput(display_, root_, StructureNotifyMask);
+    int randrErrorBase = 0;
+    if (XRRQueryExtension(display_, &randrEventBase_, &randrErrorBase)) {
+        XRRSelectInput(display_, root_, RRScreenChangeNotifyMask);
+    } else {
+        randrEventBase_ = -1;
+    }
+    scale_ = ChooseScaleOnce();
+    ReadScreen();
     return true;
 }
 
@@ -126,14 +136,9 @@ std::uint32_t X11Backend::Now() {
     return static_cast<std::uint32_t>(ms);
 }
 
-// In saver mode the window given to draw in is the screen.
-platform::Size X11Backend::ScreenSize() {
-    return host_ != 0 ? hostSize_ : screenSize_;
-}
-
 platform::Point X11Backend::CursorPos() {
     if (display_ == nullptr) return {};
-    return pointerGrabbed_ ? pointer_ : QueryPointer();
+    return logical_.map.LogicalOfRoot(pointerGrabbed_ ? pointer_ : QueryPointer());
 }
 
 platform::Point X11Backend::QueryPointer() {
@@ -146,8 +151,9 @@ platform::Point X11Backend::QueryPointer() {
 
 void X11Backend::SetCursorPos(platform::Point screen) {
     if (display_ == nullptr) return;
-    int x = std::clamp(screen.x, 0, std::max(0, screenSize_.width - 1));
-    int y = std::clamp(screen.y, 0, std::max(0, screenSize_.height - 1));
+    const platform::Point root = logical_.map.RootOf(screen);
+    int x = std::clamp(root.x, 0, std::max(0, rootSize_.width - 1));
+    int y = std::clamp(root.y, 0, std::max(0, rootSize_.height - 1));
     XWarpPointer(display_, None, root_, 0, 0, 0, 0, x, y);
     pointer_ = {x, y};
 }

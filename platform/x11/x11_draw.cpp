@@ -17,6 +17,36 @@ platform::Rect Intersect(platform::Rect a, platform::Rect b) {
 
 bool IsEmpty(platform::Rect r) { return r.right <= r.left || r.bottom <= r.top; }
 
+// Each bit as scale x scale bits, rows padded to 16 bits.
+std::vector<std::uint8_t> MagnifyBits(const std::uint8_t* bits, int width, int height,
+                                      int bytesPerRow, int scale, int* magnifiedBytesPerRow) {
+    const int bigWidth = width * scale;
+    const int rowBytes = (bigWidth + 15) / 16 * 2;
+    *magnifiedBytesPerRow = rowBytes;
+    std::vector<std::uint8_t> big(static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(height * scale));
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = big.data() + static_cast<std::ptrdiff_t>(y * scale) * rowBytes;
+        for (int x = 0; x < bigWidth; ++x) {
+            const int source = x / scale;
+            if ((bits[y * bytesPerRow + source / 8] & (0x80 >> (source % 8))) != 0)
+                row[x / 8] = static_cast<std::uint8_t>(row[x / 8] | (0x80 >> (x % 8)));
+        }
+        for (int copy = 1; copy < scale; ++copy)
+            std::copy(row, row + rowBytes, row + static_cast<std::ptrdiff_t>(copy) * rowBytes);
+    }
+    return big;
+}
+
+// Each pixel as scale x scale pixels.
+std::vector<std::uint32_t> MagnifyPixels(const std::uint32_t* pixels, int width, int height, int scale) {
+    const int bigWidth = width * scale;
+    std::vector<std::uint32_t> big(static_cast<std::size_t>(bigWidth) * static_cast<std::size_t>(height * scale));
+    for (int y = 0; y < height * scale; ++y)
+        for (int x = 0; x < bigWidth; ++x)
+            big[static_cast<std::size_t>(y * bigWidth + x)] = pixels[(y / scale) * width + x / scale];
+    return big;
+}
+
 // 0 or 1 when every pixel of the image has that value, -1 when they differ
 // or the image is not a valid one.
 int SolidBitOf(const platform::MonoImage& image) {
@@ -45,9 +75,10 @@ void X11Backend::FillRect(platform::NativeWindow window, platform::Rect area, pl
                           platform::Rect clip) {
     const platform::Rect visible = Intersect(area, clip);
     if (display_ == nullptr || Find(window) == nullptr || IsEmpty(visible)) return;
+    const platform::Rect onScreen = logical_.map.ToScreen(visible);
     XSetForeground(display_, fillGc_, PixelOf(color));
-    XFillRectangle(display_, window, fillGc_, visible.left, visible.top,
-                   static_cast<unsigned>(visible.Width()), static_cast<unsigned>(visible.Height()));
+    XFillRectangle(display_, window, fillGc_, onScreen.left, onScreen.top,
+                   static_cast<unsigned>(onScreen.Width()), static_cast<unsigned>(onScreen.Height()));
 }
 
 void X11Backend::CopyMono(platform::NativeWindow window, const platform::MonoImage& image,
@@ -60,22 +91,25 @@ void X11Backend::CopyMono(platform::NativeWindow window, const platform::MonoIma
     if (display_ == nullptr || Find(window) == nullptr || IsEmpty(visible)) return;
     const CachedImage* cached = CachedImageOf(image);
     if (cached == nullptr) return;
+    const ScreenMap& map = logical_.map;
+    const platform::Rect onScreen = map.ToScreen(visible);
     if (cached->solidBit >= 0) {
         // An image of one colour shows as a fill, far less work for the server.
         XSetForeground(display_, fillGc_, PixelOf(cached->solidBit != 0 ? one : zero));
-        XFillRectangle(display_, window, fillGc_, visible.left, visible.top,
-                       static_cast<unsigned>(visible.Width()), static_cast<unsigned>(visible.Height()));
+        XFillRectangle(display_, window, fillGc_, onScreen.left, onScreen.top,
+                       static_cast<unsigned>(onScreen.Width()), static_cast<unsigned>(onScreen.Height()));
         return;
     }
     XSetForeground(display_, windowGc_, PixelOf(one));
     XSetBackground(display_, windowGc_, PixelOf(zero));
-    XCopyPlane(display_, cached->pixmap, window, windowGc_, sourceX + visible.left - dest.left,
-               sourceY + visible.top - dest.top, static_cast<unsigned>(visible.Width()),
-               static_cast<unsigned>(visible.Height()), visible.left, visible.top, 1);
+    XCopyPlane(display_, cached->pixmap, window, windowGc_, map.ToScreen(sourceX + visible.left - dest.left),
+               map.ToScreen(sourceY + visible.top - dest.top), static_cast<unsigned>(onScreen.Width()),
+               static_cast<unsigned>(onScreen.Height()), onScreen.left, onScreen.top, 1);
 }
 
-// Each version of an image is looked at and sent to the server once; copies
-// then come from the server's own pixmap, and one of a single colour needs none.
+// Each version of an image is looked at and sent to the server once, magnified
+// by the scale; copies then come from the server's own pixmap, and one of a
+// single colour needs none.
 const X11Backend::CachedImage* X11Backend::CachedImageOf(const platform::MonoImage& image) {
     auto found = images_.find(image.id);
     if (found != images_.end()) {
@@ -85,7 +119,16 @@ const X11Backend::CachedImage* X11Backend::CachedImageOf(const platform::MonoIma
     }
     CachedImage cached{image.version, 0, SolidBitOf(image)};
     if (cached.solidBit < 0) {
-        cached.pixmap = UploadBitmap(image.bits, image.width, image.height, image.bytesPerRow);
+        const int scale = logical_.map.Scale();
+        if (scale == 1) {
+            cached.pixmap = UploadBitmap(image.bits, image.width, image.height, image.bytesPerRow);
+        } else if (image.bits != nullptr && image.width > 0 && image.height > 0 &&
+                   image.bytesPerRow >= (image.width + 7) / 8) {
+            int rowBytes = 0;
+            const std::vector<std::uint8_t> big =
+                MagnifyBits(image.bits, image.width, image.height, image.bytesPerRow, scale, &rowBytes);
+            cached.pixmap = UploadBitmap(big.data(), image.width * scale, image.height * scale, rowBytes);
+        }
         if (cached.pixmap == 0) return nullptr;
     }
     return &(images_[image.id] = cached);
@@ -136,6 +179,20 @@ Pixmap X11Backend::UploadBitmap(const std::uint8_t* bits, int width, int height,
 
 void X11Backend::DrawPixels(platform::NativeWindow window, const std::uint32_t* pixels, int width,
                             int height, platform::Point dest, platform::Rect clip) {
+    if (display_ == nullptr || Find(window) == nullptr || pixels == nullptr || width <= 0 || height <= 0) return;
+    const ScreenMap& map = logical_.map;
+    const platform::Point onScreen{map.ToScreen(dest.x), map.ToScreen(dest.y)};
+    if (map.Scale() == 1) {
+        PutPixels(window, pixels, width, height, onScreen, clip);
+        return;
+    }
+    const std::vector<std::uint32_t> big = MagnifyPixels(pixels, width, height, map.Scale());
+    PutPixels(window, big.data(), map.ToScreen(width), map.ToScreen(height), onScreen, map.ToScreen(clip));
+}
+
+// Colour pixels at dest, in screen pixels.
+void X11Backend::PutPixels(Window window, const std::uint32_t* pixels, int width, int height,
+                           platform::Point dest, platform::Rect clip) {
     const platform::Rect visible =
         Intersect({dest.x, dest.y, dest.x + width, dest.y + height}, clip);
     if (display_ == nullptr || Find(window) == nullptr || pixels == nullptr || IsEmpty(visible)) {

@@ -5,6 +5,7 @@
 // takes no grab and no focus, and shows the framework's cursor. The host's
 // size is the platform's screen, and the host's destruction ends the run.
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
 
@@ -49,9 +50,12 @@ bool X11Backend::EmbedSaverIn(Window host, std::string* error) {
     hostForErrors = host;
     hostLost = false;
     hostSize_ = {attributes.width, attributes.height};
+    // The host is the platform's screen, one monitor at (0, 0), at the scale.
+    logical_ = LogicalScreenOf({}, hostSize_, scale_);
     // Only the host's size and life matter now, not the screen's.
     XSelectInput(display_, host, StructureNotifyMask);
     if (host != root_) XSelectInput(display_, root_, NoEventMask);
+    if (randrEventBase_ >= 0) XRRSelectInput(display_, root_, 0);
     XSync(display_, False);  // a host destroyed meanwhile shows here as an error
     return true;
 }
@@ -70,10 +74,10 @@ platform::NativeWindow X11Backend::CreateEmbeddedSaver(const platform::WindowSpe
         attributes.override_redirect = True;
         mask |= CWOverrideRedirect;
     }
-    const platform::Size size = ScreenSize();
+    const platform::Size size = logical_.primary;
     Window window = XCreateWindow(display_, host_, 0, 0,
-                                  static_cast<unsigned>(std::max(1, size.width)),
-                                  static_cast<unsigned>(std::max(1, size.height)), 0, depth_,
+                                  static_cast<unsigned>(std::max(1, hostSize_.width)),
+                                  static_cast<unsigned>(std::max(1, hostSize_.height)), 0, depth_,
                                   InputOutput, visual_, mask, &attributes);
     if (window == 0) return 0;
     SetNames(window, spec.title);
@@ -114,13 +118,14 @@ void X11Backend::DispatchHostEvent(const XEvent& event, platform::EventSink& sin
         const platform::Size size{event.xconfigure.width, event.xconfigure.height};
         if (size.width == hostSize_.width && size.height == hostSize_.height) break;
         hostSize_ = size;
+        logical_ = LogicalScreenOf({}, hostSize_, scale_);
         // Filled at once; the core learns the new size as the screen's.
         if (WindowState* state = Find(embedded_)) {
-            state->bounds = {0, 0, size.width, size.height};
+            state->bounds = {0, 0, logical_.primary.width, logical_.primary.height};
             XResizeWindow(display_, embedded_, static_cast<unsigned>(std::max(1, size.width)),
                           static_cast<unsigned>(std::max(1, size.height)));
         }
-        sink.OnScreenSize(size);
+        sink.OnScreenChange();
         break;
     }
     case DestroyNotify:

@@ -1,4 +1,5 @@
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 #include <poll.h>
 
 #include "platform/constants.h"
@@ -50,6 +51,11 @@ void X11Backend::Dispatch(XEvent& event, platform::EventSink& sink) {
         DispatchHostEvent(event, sink);
         return;
     }
+    if (IsScreenChange(event)) {
+        XRRUpdateConfiguration(&event);
+        FollowScreen(sink);
+        return;
+    }
     if (event.xany.window == root_) {
         DispatchRootEvent(event, sink);
         return;
@@ -99,8 +105,8 @@ void X11Backend::DispatchMotion(const XMotionEvent& motion, platform::EventSink&
 }
 
 void X11Backend::DispatchExpose(const XExposeEvent& expose, platform::EventSink& sink) {
-    sink.OnExpose(expose.window,
-                  {expose.x, expose.y, expose.x + expose.width, expose.y + expose.height});
+    sink.OnExpose(expose.window, logical_.map.Covering({expose.x, expose.y, expose.x + expose.width,
+                                                        expose.y + expose.height}));
 }
 
 void X11Backend::DispatchFocus(const XFocusChangeEvent& focus, platform::EventSink& sink) {
@@ -152,10 +158,11 @@ void X11Backend::DispatchVisibility(const XVisibilityEvent& visibility) {
 void X11Backend::DispatchConfigure(const XConfigureEvent& configure, WindowState& state,
                                    platform::EventSink& sink) {
     if (!state.resizable) return;
-    if (configure.width == state.bounds.Width() && configure.height == state.bounds.Height()) return;
-    state.bounds.right = state.bounds.left + configure.width;
-    state.bounds.bottom = state.bounds.top + configure.height;
-    sink.OnResize(configure.window, {configure.width, configure.height});
+    const platform::Size size{logical_.map.ToLogical(configure.width), logical_.map.ToLogical(configure.height)};
+    if (size.width == state.bounds.Width() && size.height == state.bounds.Height()) return;
+    state.bounds.right = state.bounds.left + size.width;
+    state.bounds.bottom = state.bounds.top + size.height;
+    sink.OnResize(configure.window, size);
 }
 
 void X11Backend::DispatchDestroy(Window window, platform::EventSink& sink) {
@@ -173,7 +180,7 @@ void X11Backend::DispatchRootEvent(const XEvent& event, platform::EventSink& sin
     switch (event.type) {
     case ConfigureNotify:
         if (event.xconfigure.window == root_) {
-            FollowScreenSize(sink, {event.xconfigure.width, event.xconfigure.height});
+            FollowScreen(sink);
         } else if (saver_ != 0 && event.xconfigure.above == saver_ &&
                    Find(event.xconfigure.window) == nullptr) {
             KeepSaverOnTop();  // another window went up over the saver
@@ -235,9 +242,8 @@ platform::Point X11Backend::ScreenPointOf(Window window, int x, int y, int rootX
     // frame is where the core put it, unless a move of it is still on its way
     // to the server: the root position is right even then.
     const WindowState* state = Find(window);
-    if (state == nullptr) return {x, y};
-    if (state->ownFrame) return {rootX, rootY};
-    return {state->bounds.left + x, state->bounds.top + y};
+    if (state == nullptr || state->ownFrame) return logical_.map.LogicalOfRoot({rootX, rootY});
+    return {state->bounds.left + logical_.map.ToLogical(x), state->bounds.top + logical_.map.ToLogical(y)};
 }
 
 }  // namespace x11

@@ -129,7 +129,7 @@ void X11Backend::ShowDialogsOverSaver(bool shown) {
 }
 
 // Where the saver belongs, in the root's pixels: all of the screen.
-platform::Rect X11Backend::SaverPlace() const { return {0, 0, screenSize_.width, screenSize_.height}; }
+platform::Rect X11Backend::SaverPlace() const { return logical_.map.RootOf(logical_.desktop); }
 
 // The saver as it was made: override-redirect, black, borderless, unshaped,
 // over the whole screen, mapped and on top.
@@ -235,9 +235,10 @@ void X11Backend::BringBack(Window window, Window newParent) {
     WindowState* state = Find(window);
     if (state == nullptr || newParent == state->parent) return;
     int x = 0, y = 0;
-    if (const WindowState* parent = Find(state->parent)) {
-        x = state->bounds.left - parent->bounds.left;
-        y = state->bounds.top - parent->bounds.top;
+    if (Find(state->parent) != nullptr) {
+        const platform::Rect placed = NativeRectOf(*state);
+        x = placed.left;
+        y = placed.top;
     }
     XReparentWindow(display_, window, state->parent, x, y);
     if (window == saver_) {

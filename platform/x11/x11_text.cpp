@@ -22,10 +22,11 @@ const FcChar8* Bytes(std::string_view text) { return reinterpret_cast<const FcCh
 }  // namespace
 
 // Every face ("MS Sans Serif", "Helv", ...) is fontconfig's sans-serif, opened
-// when first asked for.
+// when first asked for, at the scale's multiple of its size: on a dense
+// screen text is drawn sharp, not magnified.
 XftFont* X11Backend::FontOf(const platform::FontSpec& font) {
     if (display_ == nullptr) return nullptr;
-    const std::pair<int, bool> key{PixelSizeOf(font.pointSize), font.bold};
+    const std::pair<int, bool> key{logical_.map.ToScreen(PixelSizeOf(font.pointSize)), font.bold};
     auto found = fonts_.find(key);
     if (found != fonts_.end()) return found->second;
     const XftLibrary* xft = Xft();
@@ -41,15 +42,18 @@ platform::FontMetrics X11Backend::MeasureFont(const platform::FontSpec& font) {
     XftFont* face = FontOf(font);
     if (face == nullptr) return kNoFontMetrics;
     // The average width as the platform takes it for dialog units: over the
-    // 52 letters, halved with rounding.
+    // 52 letters, halved with rounding. Measures in logical pixels, rounded
+    // up, so that the text fits the layout made from them.
     static constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     XGlyphInfo extents{};
     Xft()->textExtentsUtf8(display_, face, Bytes(kLetters), static_cast<int>(kLetters.size()), &extents);
+    const int scale = logical_.map.Scale();
+    const auto logical = [scale](int pixels) { return (pixels + scale - 1) / scale; };
     platform::FontMetrics metrics;
-    metrics.ascent = face->ascent;
-    metrics.height = face->ascent + face->descent;
-    metrics.averageCharWidth = (extents.xOff / 26 + 1) / 2;
-    metrics.maxCharWidth = face->max_advance_width;
+    metrics.ascent = logical(face->ascent);
+    metrics.height = logical(face->ascent + face->descent);
+    metrics.averageCharWidth = (extents.xOff / scale / 26 + 1) / 2;
+    metrics.maxCharWidth = logical(face->max_advance_width);
     return metrics;
 }
 
@@ -59,7 +63,8 @@ int X11Backend::TextWidth(const platform::FontSpec& font, std::string_view utf8)
     if (utf8.empty()) return 0;
     XGlyphInfo extents{};
     Xft()->textExtentsUtf8(display_, face, Bytes(utf8), static_cast<int>(utf8.size()), &extents);
-    return extents.xOff;
+    const int scale = logical_.map.Scale();
+    return (extents.xOff + scale - 1) / scale;
 }
 
 void X11Backend::DrawText(platform::NativeWindow window, const platform::FontSpec& font,
@@ -74,13 +79,15 @@ void X11Backend::DrawText(platform::NativeWindow window, const platform::FontSpe
         state->textDraw = Xft()->drawCreate(display_, window, visual_, colormap_);
         if (state->textDraw == nullptr) return;
     }
-    XRectangle area{static_cast<short>(std::clamp(clip.left, -32768, 32767)),
-                    static_cast<short>(std::clamp(clip.top, -32768, 32767)),
-                    static_cast<unsigned short>(std::min(clip.Width(), 65535)),
-                    static_cast<unsigned short>(std::min(clip.Height(), 65535))};
+    const platform::Rect onScreen = logical_.map.ToScreen(clip);
+    XRectangle area{static_cast<short>(std::clamp(onScreen.left, -32768, 32767)),
+                    static_cast<short>(std::clamp(onScreen.top, -32768, 32767)),
+                    static_cast<unsigned short>(std::min(onScreen.Width(), 65535)),
+                    static_cast<unsigned short>(std::min(onScreen.Height(), 65535))};
     Xft()->drawSetClipRectangles(state->textDraw, 0, 0, &area, 1);
-    Xft()->drawStringUtf8(state->textDraw, ink, face, origin.x, origin.y + face->ascent, Bytes(utf8),
-                      static_cast<int>(utf8.size()));
+    Xft()->drawStringUtf8(state->textDraw, ink, face, logical_.map.ToScreen(origin.x),
+                          logical_.map.ToScreen(origin.y) + face->ascent, Bytes(utf8),
+                          static_cast<int>(utf8.size()));
 }
 
 const XftColor* X11Backend::TextColorOf(platform::Color color) {

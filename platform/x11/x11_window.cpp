@@ -15,7 +15,8 @@ namespace {
 constexpr long kInputEvents = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                               PointerMotionMask;
 constexpr long kWindowEvents = kInputEvents | ExposureMask | FocusChangeMask | StructureNotifyMask;
-// The least a resizable window may shrink to: its frame and a line of text.
+// The least a resizable window may shrink to: its frame and a line of text,
+// in logical pixels.
 constexpr int kMinResizableWidth = 160;
 constexpr int kMinResizableHeight = 100;
 
@@ -62,11 +63,13 @@ platform::NativeWindow X11Backend::CreateWindow(const platform::WindowSpec& spec
     const bool overSaver =
         spec.role == platform::WindowRole::OverSaver && saver != nullptr && saver->wantShown;
     const Window parent = overSaver ? saver_ : root_;
-    platform::Point origin{spec.bounds.left, spec.bounds.top};
-    if (overSaver) {
-        origin.x -= saver->bounds.left;
-        origin.y -= saver->bounds.top;
-    }
+    WindowState state;
+    state.role = spec.role;
+    state.bounds = spec.bounds;
+    state.parent = parent;
+    state.ownFrame = spec.ownFrame;
+    state.resizable = spec.resizable;
+    const platform::Rect placed = NativeRectOf(state);
 
     XSetWindowAttributes attributes{};
     unsigned long mask = CWBackPixel | CWBorderPixel | CWEventMask;
@@ -89,10 +92,10 @@ platform::NativeWindow X11Backend::CreateWindow(const platform::WindowSpec& spec
         attributes.cursor = cursor;
         mask |= CWCursor;
     }
-    Window window = XCreateWindow(display_, parent, origin.x, origin.y,
-                                  static_cast<unsigned>(std::max(1, spec.bounds.Width())),
-                                  static_cast<unsigned>(std::max(1, spec.bounds.Height())), 0,
-                                  CopyFromParent, InputOutput, CopyFromParent, mask, &attributes);
+    Window window = XCreateWindow(display_, parent, placed.left, placed.top,
+                                  static_cast<unsigned>(placed.Width()),
+                                  static_cast<unsigned>(placed.Height()), 0, CopyFromParent,
+                                  InputOutput, CopyFromParent, mask, &attributes);
     if (window == 0) return 0;
 
     SetNames(window, spec.title);
@@ -108,14 +111,7 @@ platform::NativeWindow X11Backend::CreateWindow(const platform::WindowSpec& spec
         XChangeProperty(display_, window, atoms_.netWmPid, XA_CARDINAL, 32, PropModeReplace,
                         reinterpret_cast<unsigned char*>(&pid), 1);
     }
-    if (spec.role == platform::WindowRole::Managed) SetManagedHints(window, spec);
-
-    WindowState state;
-    state.role = spec.role;
-    state.bounds = spec.bounds;
-    state.parent = parent;
-    state.ownFrame = spec.ownFrame;
-    state.resizable = spec.resizable;
+    if (spec.role == platform::WindowRole::Managed) SetManagedHints(window, spec, placed);
     windows_[window] = state;
     if (spec.role == platform::WindowRole::Saver) {
         saver_ = window;
@@ -140,8 +136,9 @@ void X11Backend::SetNames(Window window, const std::string& utf8) {
     }
 }
 
-void X11Backend::SetManagedHints(Window window, const platform::WindowSpec& spec) {
-    SetSizeHints(window, spec.bounds, spec.resizable);
+void X11Backend::SetManagedHints(Window window, const platform::WindowSpec& spec,
+                                 platform::Rect placed) {
+    SetSizeHints(window, placed, spec.resizable);
     XWMHints hints{};
     hints.flags = InputHint | StateHint;
     hints.input = True;
@@ -166,17 +163,21 @@ void X11Backend::SetManagedHints(Window window, const platform::WindowSpec& spec
                     reinterpret_cast<unsigned char*>(motifHints), 5);
 }
 
-// Dialogs keep the size their template gives them, where the program put
-// them; a resizable window only asks for room for its frame and a line.
+// Dialogs keep the size their template gives them; a resizable window only
+// asks for room for its frame and a line. A window manager places them
+// itself, on the monitor it sees fit and owned ones over their owner;
+// without one they stay where the program put them.
 void X11Backend::SetSizeHints(Window window, platform::Rect bounds, bool resizable) {
     XSizeHints hints{};
-    hints.flags = USPosition | PPosition | USSize | PSize | PMinSize | (resizable ? 0 : PMaxSize);
+    hints.flags = USSize | PSize | PMinSize | (resizable ? 0 : PMaxSize);
+    if (!WindowManagerRunning()) hints.flags |= USPosition | PPosition;
     hints.x = bounds.left;
     hints.y = bounds.top;
     hints.width = hints.max_width = std::max(1, bounds.Width());
     hints.height = hints.max_height = std::max(1, bounds.Height());  // unused when resizable
-    hints.min_width = resizable ? std::min(hints.width, kMinResizableWidth) : hints.width;
-    hints.min_height = resizable ? std::min(hints.height, kMinResizableHeight) : hints.height;
+    const ScreenMap& map = logical_.map;
+    hints.min_width = resizable ? std::min(hints.width, map.ToScreen(kMinResizableWidth)) : hints.width;
+    hints.min_height = resizable ? std::min(hints.height, map.ToScreen(kMinResizableHeight)) : hints.height;
     XSetWMNormalHints(display_, window, &hints);
 }
 
@@ -242,15 +243,10 @@ void X11Backend::MoveWindow(platform::NativeWindow native, platform::Rect bounds
     WindowState* state = display_ != nullptr ? Find(window) : nullptr;
     if (state == nullptr) return;
     state->bounds = bounds;
-    platform::Point origin{bounds.left, bounds.top};
-    if (const WindowState* parent = Find(state->parent)) {
-        origin.x -= parent->bounds.left;
-        origin.y -= parent->bounds.top;
-    }
-    if (state->role == platform::WindowRole::Managed) SetSizeHints(window, bounds, state->resizable);
-    XMoveResizeWindow(display_, window, origin.x, origin.y,
-                      static_cast<unsigned>(std::max(1, bounds.Width())),
-                      static_cast<unsigned>(std::max(1, bounds.Height())));
+    const platform::Rect placed = NativeRectOf(*state);
+    if (state->role == platform::WindowRole::Managed) SetSizeHints(window, placed, state->resizable);
+    XMoveResizeWindow(display_, window, placed.left, placed.top,
+                      static_cast<unsigned>(placed.Width()), static_cast<unsigned>(placed.Height()));
 }
 
 void X11Backend::SetTitle(platform::NativeWindow native, const std::string& title) {
@@ -358,18 +354,6 @@ void X11Backend::KeepSaverOnTop() {
     for (const auto& [id, state] : windows_) {
         if (IsDialogBesideSaver(state)) XRaiseWindow(display_, id);
     }
-}
-
-void X11Backend::FollowScreenSize(platform::EventSink& sink, platform::Size size) {
-    if (size.width == screenSize_.width && size.height == screenSize_.height) return;
-    screenSize_ = size;
-    // The saver keeps covering all of the screen, whatever the core does next.
-    if (WindowState* saver = Find(saver_)) {
-        saver->bounds = {0, 0, size.width, size.height};
-        XMoveResizeWindow(display_, saver_, 0, 0, static_cast<unsigned>(size.width),
-                          static_cast<unsigned>(size.height));
-    }
-    sink.OnScreenSize(size);
 }
 
 // Only a window manager keeps _NET_ACTIVE_WINDOW up to date; without one it

@@ -26,19 +26,6 @@ begin_run scurrimps-e2e
 saver=""   # pids set by start_program
 config=""
 
-# The saver running and ready for input: its window shown and the keyboard
-# and pointer held, so that what xdotool sends reaches it.
-start_saver() {
-    start_program saver /s
-    saver_window=$(wait_window find-class "$SAVER_CLASS" "$saver") || exit 1
-    local i
-    for ((i = 0; i < 50; i++)); do
-        probe grab-held && return 0
-        sleep 0.1
-    done
-    fail "the saver does not hold the keyboard and pointer"
-}
-
 write_protected_config() {
     printf '[ScreenSaver.Ziks]\r\nPWProtected=1\r\n' >"$SCURRIMPS_CONFIG_DIR/control.ini"
 }

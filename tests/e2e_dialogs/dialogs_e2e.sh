@@ -21,7 +21,6 @@ wm_ready=${4:-}
 window_manager=${wm_ready:+wm}
 case_label="$case_name${window_manager:+ under $window_manager}"
 
-SKIP=77
 SCREEN_WIDTH=1024
 SCREEN_HEIGHT=768
 SAVER_CLASS=WindowsScreenSaverClass
@@ -60,39 +59,7 @@ fail_details() {
     [ -n "${DISPLAY:-}" ] && { echo "--- windows" >&2; timeout 5 xwininfo -root -tree >&2; }
 }
 
-# shot NAME: keeps a screenshot when SCURRIMPS_E2E_SHOTS names a directory.
-shot() {
-    local dir=${SCURRIMPS_E2E_SHOTS:-}
-    [ -n "$dir" ] && [ -n "${DISPLAY:-}" ] || return 0
-    mkdir -p "$dir"
-    local base="$dir/$case_name${window_manager:+-$window_manager}-$1"
-    if command -v convert >/dev/null; then
-        timeout 10 xwd -root -silent | timeout 10 convert xwd:- "$base.png"
-    else
-        timeout 10 xwd -root -silent -out "$base.xwd"
-    fi
-}
-
-# Under a window manager the display is ready once openbox manages windows.
-display_ready() {
-    [ "$window_manager" = wm ] && start_window_manager
-    return 0
-}
-
-start_window_manager() {
-    command -v openbox >/dev/null || { echo "SKIP: no window manager (openbox) installed"; exit $SKIP; }
-    openbox --sm-disable >"$work/wm.out" 2>"$work/wm.err" &
-    started+=($!)
-    local i
-    for ((i = 0; i < 20; i++)); do
-        timeout 10 "$wm_ready" 1 && return 0
-        if ! alive "${started[-1]}"; then
-            wait "${started[-1]}"
-            fail "openbox ended with code $? before it managed a window"
-        fi
-    done
-    fail "openbox manages no window after 20s"
-}
+display_ready() { start_window_manager; }
 
 # expect_alive PID WHAT: fails, with the exit code, when WHAT ended PID.
 expect_alive() {
@@ -195,18 +162,6 @@ expect_no_key() {
 write_protected_config() {
     printf '[ScreenSaver]\r\nPassword=%s\r\n\r\n[ScreenSaver.Ziks]\r\nPWProtected=1\r\n' \
         "$1" >"$ini"
-}
-
-start_saver() {
-    start_program saver /s
-    local i
-    for ((i = 0; i < 100; i++)); do
-        [ -n "$(probe find-class "$SAVER_CLASS")" ] && break
-        alive "$saver" || fail "the saver ended before its window showed"
-        sleep 0.1
-    done
-    [ -n "$(probe find-class "$SAVER_CLASS")" ] || fail "no saver window after 10s"
-    sleep 1
 }
 
 # open_prompt: a key press on the running protected saver brings the prompt.

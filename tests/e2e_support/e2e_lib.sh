@@ -4,8 +4,10 @@
 # screen's pixel counts. Sourced, not run.
 #
 # The script sets case_name, scurrimps (the program), xprobe, SCREEN_WIDTH
-# and SCREEN_HEIGHT, and may set case_label, which FAIL and PASS name (the
-# case name by default). It may define fail_details, which reports a failure
+# and SCREEN_HEIGHT, and may set XVFB_OPTIONS (an array of more options for
+# the server, such as -dpi 192), case_label, which FAIL and PASS name (the
+# case name by default), and window_manager=wm with wm_ready (the path of
+# tests/e2e_dialogs' wm_ready) for a run under openbox. It may define fail_details, which reports a failure
 # (the programs' logs by default), and display_ready, which runs once the
 # display is up. It calls begin_run PREFIX before anything else and run_case
 # last.
@@ -61,6 +63,38 @@ print_logs() {
 probe() { timeout 10 "$xprobe" "$@"; }
 xdo() { timeout 10 xdotool "$@" || fail "xdotool $* failed"; }
 
+# shot NAME: keeps a screenshot when SCURRIMPS_E2E_SHOTS names a directory.
+shot() {
+    local dir=${SCURRIMPS_E2E_SHOTS:-}
+    [ -n "$dir" ] && [ -n "${DISPLAY:-}" ] || return 0
+    mkdir -p "$dir"
+    local base="$dir/$case_name${window_manager:+-$window_manager}-$1"
+    if command -v convert >/dev/null; then
+        timeout 10 xwd -root -silent | timeout 10 convert xwd:- "$base.png"
+    else
+        timeout 10 xwd -root -silent -out "$base.xwd"
+    fi
+}
+
+# Under a window manager (window_manager=wm) the display is ready once
+# openbox manages windows; without openbox installed the run is skipped
+# (exit 77). Without one asked for, nothing.
+start_window_manager() {
+    [ "${window_manager:-}" = wm ] || return 0
+    command -v openbox >/dev/null || { echo "SKIP: no window manager (openbox) installed"; exit 77; }
+    openbox --sm-disable >"$work/wm.out" 2>"$work/wm.err" &
+    started+=($!)
+    local i
+    for ((i = 0; i < 20; i++)); do
+        timeout 10 "$wm_ready" 1 && return 0
+        if ! alive "${started[-1]}"; then
+            wait "${started[-1]}"
+            fail "openbox ended with code $? before it managed a window"
+        fi
+    done
+    fail "openbox manages no window after 20s"
+}
+
 # Clients try the display's abstract socket first, and a server of an earlier
 # run that is still ending can hold it for the same number for a moment: its
 # clients then find no display. Waits until one connects.
@@ -80,7 +114,7 @@ start_display() {
     # which; -wr: a white root, so any part of the screen the saver fails to
     # cover shows up as white.
     Xvfb -displayfd 3 -screen 0 "${SCREEN_WIDTH}x${SCREEN_HEIGHT}x24" -nolisten tcp -wr \
-        3>"$work/display" 2>"$work/xvfb.log" &
+        ${XVFB_OPTIONS[@]+"${XVFB_OPTIONS[@]}"} 3>"$work/display" 2>"$work/xvfb.log" &
     started+=($!)
     local i
     for ((i = 0; i < 100; i++)); do
@@ -118,6 +152,20 @@ start_command() {
 }
 
 alive() { kill -0 "$1" 2>/dev/null; }
+
+# The saver (/s) running and ready for input: its window, in saver_window,
+# shown, and the keyboard and pointer held, so that what xdotool sends
+# reaches it. Its pid is in saver.
+start_saver() {
+    start_program saver /s
+    saver_window=$(wait_window find-class "$SAVER_CLASS" "$saver") || exit 1
+    local i
+    for ((i = 0; i < 50; i++)); do
+        probe grab-held && return 0
+        sleep 0.1
+    done
+    fail "the saver does not hold the keyboard and pointer"
+}
 
 # wait_exit PID SECONDS: the exit code of PID once it has ended; fails when
 # it is still running after SECONDS.

@@ -11,6 +11,10 @@
 //   xprobe region ID          the same counts inside the window's rectangle:
 //                             a dialog really on top shows its grey face there,
 //                             one hidden behind the saver only black and white
+//   xprobe white-box          "left top right bottom" around the white pixels
+//   xprobe blocks N           how many N x N squares of the screen's grid (from
+//                             its top left) hold more than one colour: 0 on a
+//                             screen drawn N times as large, pixel for pixel
 //   xprobe colour RRGGBB      the count of the root's pixels of that colour
 //   xprobe image ID           the window's own image: "width height", then one
 //                             line a row, '#' white, '.' black, '?' any other
@@ -140,6 +144,56 @@ int CountPixels(Display* display, int left, int top, int width, int height) {
     }
     XDestroyImage(image);
     std::printf("%ld %ld %ld\n", whiteCount, blackCount, otherCount);
+    return 0;
+}
+
+// The smallest rectangle around the white pixels of the screen (right and
+// bottom exclusive); exit status 1 when there are none.
+int WhiteBox(Display* display) {
+    const int width = DisplayWidth(display, DefaultScreen(display));
+    const int height = DisplayHeight(display, DefaultScreen(display));
+    XImage* image = XGetImage(display, DefaultRootWindow(display), 0, 0,
+                              static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    if (!image) return 2;
+    const unsigned long white = image->red_mask | image->green_mask | image->blue_mask;
+    int left = width, top = height, right = 0, bottom = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if ((XGetPixel(image, x, y) & white) != white) continue;
+            left = std::min(left, x);
+            top = std::min(top, y);
+            right = std::max(right, x + 1);
+            bottom = std::max(bottom, y + 1);
+        }
+    }
+    XDestroyImage(image);
+    if (right == 0) return 1;
+    std::printf("%d %d %d %d\n", left, top, right, bottom);
+    return 0;
+}
+
+int MixedBlocks(Display* display, int size) {
+    if (size < 1) return 2;
+    const int width = DisplayWidth(display, DefaultScreen(display)) / size * size;
+    const int height = DisplayHeight(display, DefaultScreen(display)) / size * size;
+    XImage* image = XGetImage(display, DefaultRootWindow(display), 0, 0,
+                              static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    if (!image) return 2;
+    long mixed = 0;
+    for (int top = 0; top < height; top += size) {
+        for (int left = 0; left < width; left += size) {
+            const unsigned long first = XGetPixel(image, left, top);
+            bool same = true;
+            for (int y = top; y < top + size && same; ++y) {
+                for (int x = left; x < left + size && same; ++x) same = XGetPixel(image, x, y) == first;
+            }
+            if (!same) ++mixed;
+        }
+    }
+    XDestroyImage(image);
+    std::printf("%ld\n", mixed);
     return 0;
 }
 
@@ -314,8 +368,8 @@ Window WindowArgument(const char* text) { return static_cast<Window>(std::strtou
 
 int Usage() {
     std::fputs("usage: xprobe find-class CLASS | find-name NAME | geometry ID | top | screen | "
-               "pixels | colour RRGGBB | region ID | image ID | grab | grab-held | can-grab | "
-               "digest ID | server-saver\n",
+               "pixels | colour RRGGBB | region ID | image ID | white-box | blocks N | grab | "
+               "grab-held | can-grab | digest ID | server-saver\n",
                stderr);
     return 2;
 }
@@ -350,6 +404,10 @@ int main(int argc, char** argv) {
         status = Pixels(display);
     } else if (command == "region" && argc == 3) {
         status = WindowPixels(display, WindowArgument(argv[2]));
+    } else if (command == "blocks" && argc == 3) {
+        status = MixedBlocks(display, std::atoi(argv[2]));
+    } else if (command == "white-box" && argc == 2) {
+        status = WhiteBox(display);
     } else if (command == "image" && argc == 3) {
         status = PrintImage(display, WindowArgument(argv[2]));
     } else if (command == "grab" && argc == 2) {

@@ -178,7 +178,7 @@ TEST_F(Paint, MetricsComeFromTheScreen) {
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 800);
     EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 600);
     EXPECT_EQ(GetSystemMetrics(SM_PENWINDOWS), 0);
-    platform::CoreEventSink().OnScreenSize(platform::Size{1024, 768});
+    headless::SetScreenLayout({{1024, 768}, {0, 0, 1024, 768}, {{0, 0, 1024, 768}}});
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
     RECT desktop;
     GetWindowRect(GetDesktopWindow(), &desktop);

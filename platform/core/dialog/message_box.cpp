@@ -39,11 +39,7 @@ BOOL MessageBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG: {
         if (lParam) SendDlgItemMessage(box, kIconId, STM_SETICON, static_cast<WPARAM>(lParam), 0);
-        RECT r;
-        GetWindowRect(box, &r);
-        int width = r.right - r.left, height = r.bottom - r.top;
-        MoveWindow(box, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
-                   (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, false);
+        CentreOnOwner(box);
         return true;  // the focus goes to the first button
     }
     case WM_COMMAND:

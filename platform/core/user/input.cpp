@@ -21,7 +21,7 @@ constexpr DWORD kDoubleClickMs = 500;
 constexpr int kDoubleClickDistance = 4;
 
 struct InputEvent {
-    enum Kind { Key, Button, Motion, Focus, Close, Lost } kind = Key;
+    enum Kind { Key, Button, Motion, Focus, Close, Lost, ScreenChange } kind = Key;
     NativeWindow native = 0;
     KeyEvent key;
     int button = 0;
@@ -291,7 +291,8 @@ std::optional<MSG> CandidateOf(const InputEvent& e, const MouseHit& hit) {
         case InputEvent::Button:
         case InputEvent::Motion: return MouseCandidate(e, hit);
         case InputEvent::Focus:
-        case InputEvent::Lost: break;
+        case InputEvent::Lost:
+        case InputEvent::ScreenChange: break;
     }
     return std::nullopt;
 }
@@ -399,7 +400,12 @@ public:
         Push(e);
     }
     void OnResize(NativeWindow window, Size size) override { FollowNativeSize(WindowFromNative(window), size); }
-    void OnScreenSize(Size size) override { NoteScreenSize(size); }
+    void OnScreenChange() override {
+        ForgetScreen();
+        InputEvent e;
+        e.kind = InputEvent::ScreenChange;
+        Push(e);
+    }
 
 private:
     static void Push(InputEvent& e) {
@@ -430,6 +436,11 @@ bool NextInputMessage(HWND filter, UINT first, UINT last, bool remove, MSG* msg)
         if (e.kind == InputEvent::Lost) {
             events.pop_front();
             HandleLostNative(e.native);
+            continue;
+        }
+        if (e.kind == InputEvent::ScreenChange) {
+            events.pop_front();
+            CoverDesktopWithSaver();
             continue;
         }
         if (IsMouseEvent(e) && (drag || CaptionDragAt(e))) {

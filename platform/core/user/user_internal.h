@@ -1,10 +1,11 @@
 // The USER part of the core: windows and messages, file by file:
-//   window_store       records of windows, their geometry and stacking
+//   window_store       records of windows, their geometry and stacking; the screen
 //   window_class       RegisterClass, UnregisterClass
 //   window_create      CreateWindowEx, DestroyWindow
 //   window_attributes  styles, window words, text, relations, metrics
 //   window_text        the buffer a window's text is kept in, wiped when let go
-//   window_geometry    ShowWindow, MoveWindow, rectangles, surfaces, native windows
+//   window_geometry    ShowWindow, MoveWindow, rectangles, surfaces, native windows,
+//                      centring on the owner's monitor, the saver over all monitors
 //   window_paint       invalidation, WM_PAINT, BeginPaint, self-drawn frames
 //   window_focus       activation, focus, capture, enabling
 //   message_queue      posting, GetMessage, PeekMessage, the quit flag
@@ -128,6 +129,14 @@ HWND TopLevelOf(HWND window);
 // A top-level window that someone else resized (a window manager): it takes
 // the native window's size, gets WM_SIZE and is painted again.
 void FollowNativeSize(HWND topLevel, Size size);
+
+// Centres a top-level window on its owner, on the monitor that shows the
+// owner; without an owner of its own program (or owned by the saver
+// window), on the primary monitor.
+void CentreOnOwner(HWND window);
+// The screen changed: the saver window covers the new desktop, its size
+// told with WM_SIZE.
+void CoverDesktopWithSaver();
 
 // Captioned top-level windows that no window manager decorates (those above
 // the saver, and all of them where no window manager runs) draw their own

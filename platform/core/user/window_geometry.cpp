@@ -184,6 +184,62 @@ HWND DeepestWindowAt(HWND top, Point screen) {
     return nullptr;
 }
 
+namespace {
+
+int Overlap(const Rect& a, const Rect& b) {
+    const int width = std::min(a.right, b.right) - std::max(a.left, b.left);
+    const int height = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+    return width > 0 && height > 0 ? width * height : 0;
+}
+
+// The monitor that shows most of area; the primary when none shows any.
+Rect MonitorOf(const Rect& area) {
+    const std::vector<Rect>& monitors = ScreenNow().monitors;
+    Rect best = monitors.front();
+    int bestOverlap = 0;
+    for (const Rect& monitor : monitors) {
+        if (int overlap = Overlap(area, monitor); overlap > bestOverlap) {
+            best = monitor;
+            bestOverlap = overlap;
+        }
+    }
+    return best;
+}
+
+int KeptWithin(int start, int length, int low, int high) {
+    return std::max(low, std::min(start, high - length));
+}
+
+}  // namespace
+
+void CentreOnOwner(HWND window) {
+    Window* w = LookupWindow(window);
+    if (w == nullptr) return;
+    const Size size{w->bounds.Width(), w->bounds.Height()};
+    const Size screen = ScreenSizeNow();
+    Rect around{0, 0, screen.width, screen.height};
+    // The saver covers every monitor, and another program's window may be
+    // anywhere: neither is a place to centre on.
+    Window* owner = LookupWindow(w->owner);
+    if (owner != nullptr && !IsStandIn(*owner) && owner->role != WindowRole::Saver)
+        around = ScreenBounds(*owner);
+    const Rect monitor = MonitorOf(around);
+    const int left = KeptWithin(around.left + (around.Width() - size.width) / 2, size.width,
+                                monitor.left, monitor.right);
+    const int top = KeptWithin(around.top + (around.Height() - size.height) / 2, size.height,
+                               monitor.top, monitor.bottom);
+    MoveWindow(window, left, top, size.width, size.height, false);
+}
+
+void CoverDesktopWithSaver() {
+    const Rect desktop = ScreenNow().desktop;
+    for (HWND h : TopLevelWindows()) {
+        Window* w = LookupWindow(h);
+        if (w == nullptr || w->destroying || w->role != WindowRole::Saver) continue;
+        MoveWindow(h, desktop.left, desktop.top, desktop.Width(), desktop.Height(), true);
+    }
+}
+
 }  // namespace platform
 
 using namespace platform;
@@ -222,6 +278,7 @@ BOOL ShowWindow(HWND window, int command) {
 }
 
 BOOL IsWindowVisible(HWND window) { return IsReallyVisible(window); }
+
 
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) {
     Window* w = LookupWindow(window);

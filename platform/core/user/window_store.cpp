@@ -12,7 +12,7 @@ namespace {
 std::map<WORD, std::unique_ptr<Window>> windows;
 std::vector<HWND> topLevels;
 std::vector<HWND> raiseOrder;  // most recently raised first
-std::optional<Size> screenSize;
+std::optional<ScreenLayout> screen;
 
 int RoleRank(WindowRole role) {
     switch (role) {
@@ -77,7 +77,7 @@ void ResetWindowStore() {
     windows.clear();
     topLevels.clear();
     raiseOrder.clear();
-    screenSize.reset();
+    screen.reset();
 }
 
 std::vector<HWND> TopLevelsFrontToBack() {
@@ -152,11 +152,16 @@ Point ClientOriginInNative(const Window& w) {
     return origin;
 }
 
-Size ScreenSizeNow() {
-    if (!screenSize) screenSize = CurrentBackend().ScreenSize();
-    return *screenSize;
+const ScreenLayout& ScreenNow() {
+    if (!screen) {
+        screen = CurrentBackend().Screen();
+        if (screen->monitors.empty()) screen->monitors.push_back({0, 0, screen->primary.width, screen->primary.height});
+    }
+    return *screen;
 }
 
-void NoteScreenSize(Size size) { screenSize = size; }
+Size ScreenSizeNow() { return ScreenNow().primary; }
+
+void ForgetScreen() { screen.reset(); }
 
 }  // namespace platform

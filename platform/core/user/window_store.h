@@ -102,8 +102,10 @@ bool AcceptsInput(HWND window);
 Size ClientSize(const Window& w);
 Point ClientOriginOnScreen(const Window& w);
 Point ClientOriginInNative(const Window& w);
-Size ScreenSizeNow();
-void NoteScreenSize(Size size);
+// The screen as the backend last told it; ForgetScreen when it changes.
+const ScreenLayout& ScreenNow();
+Size ScreenSizeNow();  // the primary monitor: the platform's screen
+void ForgetScreen();
 
 // The class registry.
 std::shared_ptr<const WindowClass> FindClass(const char* name, HINSTANCE instance);
