@@ -35,6 +35,8 @@ void PrintUsage(std::FILE* out) {
         "  XSCREENSAVER_WINDOW  with --root, the window to draw into\n"
         "  XSS_SLEEP_LOCK_FD    with /s, a descriptor (from xss-lock -l) closed once the\n"
         "                       saver holds the screen\n"
+        "  SCURRIMPS_SCALE      a whole number (1 to 8) of screen pixels to the program's\n"
+        "                       pixel, instead of the one from Xft.dpi or the screen's size\n"
         "  DISPLAY              the X display\n"
         "\n"
         "Exit codes:\n"

@@ -107,18 +107,36 @@ wait_display_accepts() {
     fail "no client can connect to $DISPLAY"
 }
 
+# Starts one Xvfb on a display number picked at random from a wide range; the
+# number in $work/display once the server is ready. A server of an earlier run
+# that is still ending can hold its display's sockets for a moment, and
+# reusing its number then could leave this run with no display: so numbers are
+# not taken in order. 1 when the number was taken and another is to be tried.
+try_start_xvfb() {
+    local number=$((1000 + RANDOM % 30000))
+    : >"$work/display"
+    # -wr: a white root, so any part of the screen the saver fails to cover
+    # shows up as white.
+    Xvfb ":$number" -displayfd 3 -screen 0 "${SCREEN_WIDTH}x${SCREEN_HEIGHT}x24" -nolisten tcp -wr \
+        ${XVFB_OPTIONS[@]+"${XVFB_OPTIONS[@]}"} 3>"$work/display" 2>"$work/xvfb.log" &
+    local pid=$! i
+    started+=("$pid")
+    for ((i = 0; i < 100; i++)); do
+        [ -s "$work/display" ] && grep -q $'\n' "$work/display" && return 0
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    return 1
+}
+
 start_display() {
     command -v Xvfb >/dev/null || fail "Xvfb is missing: run tools/setup.sh"
     command -v xdotool >/dev/null || fail "xdotool is missing: run tools/setup.sh"
-    # -displayfd: the server takes the first free display number and tells us
-    # which; -wr: a white root, so any part of the screen the saver fails to
-    # cover shows up as white.
-    Xvfb -displayfd 3 -screen 0 "${SCREEN_WIDTH}x${SCREEN_HEIGHT}x24" -nolisten tcp -wr \
-        ${XVFB_OPTIONS[@]+"${XVFB_OPTIONS[@]}"} 3>"$work/display" 2>"$work/xvfb.log" &
-    started+=($!)
-    local i
-    for ((i = 0; i < 100; i++)); do
-        if [ -s "$work/display" ] && grep -q $'\n' "$work/display"; then
+    local attempt
+    for ((attempt = 0; attempt < 5; attempt++)); do
+        if try_start_xvfb; then
             DISPLAY=":$(head -n1 "$work/display")"
             export DISPLAY
             wait_display_accepts
@@ -127,10 +145,8 @@ start_display() {
             fi
             return 0
         fi
-        kill -0 "${started[-1]}" 2>/dev/null || fail "Xvfb did not start"
-        sleep 0.1
     done
-    fail "Xvfb gave no display number"
+    fail "Xvfb did not start: $(tail -n 3 "$work/xvfb.log" 2>/dev/null)"
 }
 
 # start_program NAME ARGS...: runs scurrimps in the background; its pid in

@@ -54,6 +54,7 @@ check_tree() {
     [ "$(readlink -f "$hack")" = "$(readlink -f "$prefix/bin/scurrimps")" ] ||
         cmp -s "$hack" "$prefix/bin/scurrimps" ||
         fail "libexec/xscreensaver/scurrimps is not the program"
+    "$hack" --version | grep -q '^scurrimps ' || fail "the hack does not run"
 
     # The settings program's description of the hack.
     need xmllint
@@ -74,12 +75,18 @@ check_tree() {
     desktop-file-validate "$desktop" || fail "scurrimps.desktop does not validate"
     grep -qx 'Exec=scurrimps' "$desktop" || fail "the desktop entry does not open the settings"
 
-    # The manual pages format without a warning.
+    # The manual pages format without a warning, and name every option that
+    # the program's --help names.
     need groff
-    local page warnings
+    local page warnings rendered option
     for page in scurrimps zikview; do
         warnings=$(LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z "$prefix/share/man/man1/$page.1" 2>&1)
         [ -z "$warnings" ] || fail "$page.1: $warnings"
+        rendered=$(LC_ALL=C groff -man -Tascii -P-cbu "$prefix/share/man/man1/$page.1" 2>/dev/null)
+        for option in $("$prefix/bin/$page" --help | grep -oE '(^|[][ (|,])--?[a-z][a-z-]*' | sed 's/^[^-]*//' |
+                        sort -u); do
+            grep -qF -- "$option" <<<"$rendered" || fail "$page.1 does not mention $option, which --help names"
+        done
     done
 
     grep -q '^MIT License' "$prefix/share/doc/scurrimps/LICENSE" || fail "LICENSE is not the MIT licence"
