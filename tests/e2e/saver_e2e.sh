@@ -15,10 +15,6 @@ zik_match=${4:?path of headless_zik_match}
 
 SCREEN_WIDTH=1024
 SCREEN_HEIGHT=768
-SAVER_CLASS=WindowsScreenSaverClass
-DISPLAY_NAME=Scurrimps
-DEFAULT_ZIKS=8
-SPRITE_SIZE=48
 
 # shellcheck source-path=SCRIPTDIR source=../e2e_support/e2e_lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e_support/e2e_lib.sh"

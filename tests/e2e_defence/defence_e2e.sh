@@ -21,10 +21,6 @@ case_label="$case_name${input:+ $input}"
 
 SCREEN_WIDTH=800
 SCREEN_HEIGHT=600
-SAVER_CLASS=WindowsScreenSaverClass
-DISPLAY_NAME=Scurrimps
-DEFAULT_ZIKS=8
-SPRITE_SIZE=48
 PASSWORD=abc
 ENCODED_PASSWORD=kiC
 

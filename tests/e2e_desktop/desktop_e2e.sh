@@ -21,10 +21,6 @@ zikview=${5:?path of zikview}
 
 SCREEN_WIDTH=1024
 SCREEN_HEIGHT=768
-SAVER_CLASS=WindowsScreenSaverClass
-DISPLAY_NAME=Scurrimps
-SPRITE_SIZE=48
-TEST_USER=scurrimps-e2e
 # Where the stand-in framework opens its window: inside the screen, with
 # blue root all round it.
 FRAME_X=200

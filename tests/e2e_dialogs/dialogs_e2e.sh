@@ -23,8 +23,6 @@ case_label="$case_name${window_manager:+ under $window_manager}"
 
 SCREEN_WIDTH=1024
 SCREEN_HEIGHT=768
-SAVER_CLASS=WindowsScreenSaverClass
-DISPLAY_NAME=Scurrimps
 CHANGE_TITLE="Change Password"
 HELP_TITLE="Scurrimps Help"
 RANGE_TITLE="Number of Ziks"

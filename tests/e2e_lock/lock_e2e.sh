@@ -12,11 +12,8 @@ xprobe=${3:?path of xprobe}
 
 SCREEN_WIDTH=1024
 SCREEN_HEIGHT=768
-SAVER_CLASS=WindowsScreenSaverClass
-DISPLAY_NAME=Scurrimps
 PASSWORD=abc
 ENCODED_PASSWORD=kiC   # abc as control.ini stores it
-TEST_USER=scurrimps-e2e
 
 # shellcheck source-path=SCRIPTDIR source=../e2e_support/e2e_lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e_support/e2e_lib.sh"

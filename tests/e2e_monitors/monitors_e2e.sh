@@ -24,10 +24,7 @@ case_label="$case_name${window_manager:+ under $window_manager}"
 SCREEN_WIDTH=1920
 SCREEN_HEIGHT=1080
 XVFB_OPTIONS=()
-SAVER_CLASS=WindowsScreenSaverClass
-DISPLAY_NAME=Scurrimps
 RANGE_TITLE="Number of Ziks"
-SPRITE_SIZE=48
 ABC_ENCODED=kiC   # "abc" as control.ini stores it
 
 # shellcheck source-path=SCRIPTDIR source=../e2e_support/e2e_lib.sh

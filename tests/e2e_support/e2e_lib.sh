@@ -12,6 +12,15 @@
 # display is up. It calls begin_run PREFIX before anything else and run_case
 # last.
 
+# The program as every run sees it: the saver window's class, the dialogs'
+# title, the default zik count, a sprite's edge, and the ordinary user that
+# runs it where the test itself runs as root.
+SAVER_CLASS=WindowsScreenSaverClass
+DISPLAY_NAME=Scurrimps
+DEFAULT_ZIKS=8
+SPRITE_SIZE=48
+TEST_USER=scurrimps-e2e
+
 # begin_run PREFIX: the workspace, $work, with the configuration directory in
 # it, and the traps that clean up after the run.
 begin_run() {
