@@ -125,8 +125,10 @@ try_start_xvfb() {
     local number=$((1000 + RANDOM % 30000))
     : >"$work/display"
     # -wr: a white root, so any part of the screen the saver fails to cover
-    # shows up as white.
-    Xvfb ":$number" -displayfd 3 -screen 0 "${SCREEN_WIDTH}x${SCREEN_HEIGHT}x24" -nolisten tcp -wr \
+    # shows up as white; -noreset: the server does not start afresh each time
+    # its last client leaves (the probe that waits for it, say), which would
+    # refuse a client connecting at that moment and drop what xset and xrdb set.
+    Xvfb ":$number" -displayfd 3 -screen 0 "${SCREEN_WIDTH}x${SCREEN_HEIGHT}x24" -nolisten tcp -wr -noreset \
         ${XVFB_OPTIONS[@]+"${XVFB_OPTIONS[@]}"} 3>"$work/display" 2>"$work/xvfb.log" &
     local pid=$! i
     started+=("$pid")
