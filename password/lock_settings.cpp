@@ -12,7 +12,10 @@
 void RememberLockSettings() {
     protectedAtStart = passwordProtected;
     ForgetWrongAttempts();
-    if (protectedAtStart) HostGuardLock();
+    if (protectedAtStart) {
+        TakeCarriedWrongAttempts();
+        HostGuardLock();
+    }
     GetPrivateProfileString(passwordSection, passwordKeyName, "", passwordAtStart, sizeof passwordAtStart,
                             iniFileName);
 }

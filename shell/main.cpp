@@ -1,6 +1,8 @@
 // Process start-up: the standard descriptors, the host's own options
 // (--help, --version, saver mode), the display, the mark of a running saver,
 // and then the program's own entry routine, whose result is the exit code.
+// A saver that is a lock starts as its holder instead (holder/holder.h),
+// which runs the entry routine in a module process of its own.
 // Without a display the program ends at once with code 1; a connection lost
 // later ends it with code 3 (see platform/x11/x11_display.cpp).
 #include <fcntl.h>
@@ -9,14 +11,19 @@
 
 #include <cerrno>
 
+#include <sys/socket.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/constants.h"
 #include "platform/core/backend.h"
 #include "platform/module.h"
 #include "platform/x11/x11_backend.h"
+#include "holder/holder.h"
 #include "platform/x11/x11_instance_lock.h"
 #include "shell/host_options.h"
 #include "shell/saver_main.h"
@@ -81,6 +88,35 @@ x11::X11Backend* OpenBackend() {
     return opened.release();
 }
 
+// A module process started by the holder of a lock: its channel and window.
+struct HeldModule {
+    int channel = -1;
+    unsigned long window = 0;
+};
+
+// Read once and taken out of the environment, so that nothing this process
+// starts mistakes itself for a module.
+std::optional<HeldModule> HeldModuleOfEnvironment() {
+    const char* channel = std::getenv(kModuleChannelVariable);
+    const char* window = std::getenv(kModuleWindowVariable);
+    std::optional<HeldModule> held;
+    if (channel != nullptr && window != nullptr) {
+        char* end = nullptr;
+        const long fd = std::strtol(channel, &end, 10);
+        const std::optional<unsigned long> id = ParseWindowId(window);
+        int type = 0;
+        socklen_t length = sizeof type;
+        if (*channel != '\0' && *end == '\0' && fd > STDERR_FILENO && fd < 1024 && id &&
+            getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_TYPE, &type, &length) == 0 && type == SOCK_STREAM) {
+            fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+            held = HeldModule{static_cast<int>(fd), *id};
+        }
+    }
+    unsetenv(kModuleChannelVariable);
+    unsetenv(kModuleWindowVariable);
+    return held;
+}
+
 int Printed(void (*print)(std::FILE*)) {
     print(stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
@@ -105,6 +141,8 @@ int main(int argc, char** argv) {
     // process without a word.
     signal(SIGPIPE, SIG_IGN);
 
+    const std::optional<HeldModule> held = HeldModuleOfEnvironment();
+
     x11::X11Backend* backend = OpenBackend();
     if (backend == nullptr) return 1;
     platform::SetBackend(backend);
@@ -112,12 +150,24 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     if (options.action == HostAction::SaverMode) {
         exitCode = RunInGivenWindow(*backend, options);
+    } else if (held && IsSaverCommandLine(commandLine.data())) {
+        // The holder has the mark of the running saver, the window and the grabs.
+        if (!backend->UseHeldSaver(held->window, held->channel)) {
+            std::fprintf(stderr, "scurrimps: the holder of the lock does not answer\n");
+            return 4;
+        }
+        HINSTANCE instance = RegisterModule(ProgramModule());
+        exitCode = backend->FinishHeldModule(SaverMain(instance, HINSTANCE(), commandLine.data(), SW_SHOWNORMAL));
     } else {
         HINSTANCE instance = RegisterModule(ProgramModule());
-        bool anotherSaver =
-            IsSaverCommandLine(commandLine.data()) && AnotherSaverRuns(backend->DisplayName());
+        const bool saver = IsSaverCommandLine(commandLine.data());
+        bool anotherSaver = saver && AnotherSaverRuns(backend->DisplayName());
         HINSTANCE previousInstance = anotherSaver ? instance : HINSTANCE();
-        exitCode = SaverMain(instance, previousInstance, commandLine.data(), SW_SHOWNORMAL);
+        if (saver && !anotherSaver && SaverStartsAsLock(instance)) {
+            exitCode = RunHolder(*backend);
+        } else {
+            exitCode = SaverMain(instance, previousInstance, commandLine.data(), SW_SHOWNORMAL);
+        }
     }
     backend->Close();
     return exitCode;

@@ -13,6 +13,7 @@
 #include "resources/exports.h"
 #include "resources/resource_ids.h"
 #include "settings/settings_state.h"
+#include "settings/settings_store.h"
 #include "shell/saver_guard.h"
 #include "shell/saver_state.h"
 
@@ -40,6 +41,14 @@ RunMode ModeFromCommandLine(LPCSTR commandLine) {
 }  // namespace
 
 BOOL IsSaverCommandLine(LPCSTR commandLine) { return ModeFromCommandLine(commandLine) == RunMode::Saver; }
+
+BOOL SaverStartsAsLock(HINSTANCE instance) {
+    hInstance = instance;
+    LoadString(hInstance, IDS_APP_SECTION, appSection, sizeof appSection);
+    LoadSharedStrings();
+    LoadSettings();
+    return passwordProtected != 0;
+}
 
 namespace {
 

@@ -16,6 +16,8 @@
 //   x11_instance_lock.cpp  the per-user, per-display mark of a running copy
 //   x11_embed.cpp          saver mode: the saver inside another program's window
 //   x11_idle.cpp           the desktop's idle machinery: server blanking, sleep lock
+//   x11_held_saver.cpp     a lock's module process: the holder's window, input from it
+//   x11_module_channel.cpp the records between a lock's holder and its module process
 //
 // The process start-up that opens it is the program's own: shell/main.cpp.
 //
@@ -32,18 +34,25 @@
 
 #include <X11/Xft/Xft.h>
 #include <X11/Xlib.h>
+#include <poll.h>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/x11/x11_module_channel.h"
 #include "platform/x11/x11_screen_map.h"
 
 namespace x11 {
+
+// A lock's process: signals of its terminal ignored, no core file, not
+// readable by a debugger (x11_process_guard.cpp).
+void HardenLockProcess();
 
 // True, and noted, when a failed request was about the window of saver mode's
 // host or ours in it: the host is gone (x11_embed.cpp).
@@ -71,6 +80,24 @@ public:
     // Called before the saver window is made.
     bool EmbedSaverIn(Window host, std::string* error);
 
+    // A lock's module process (x11_held_saver.cpp): the saver window is
+    // saver, made, shown and held by the holder at the other end of channel,
+    // which brings the input and the state of the grabs. False when the
+    // channel does not open with the holder's greeting. Called before the
+    // saver window is made.
+    bool UseHeldSaver(Window saver, int channel);
+    // The module's exit code, after the holder has heard "unlocked" when
+    // the saver ran and ended with 0 by closing its window.
+    int FinishHeldModule(int exitCode);
+    // The holder's side: windows inside the saver window that trusted calls
+    // the module's own are neither covered nor stacked under covers.
+    void TrustSaverChildren(std::function<bool(Window)> trusted);
+    // Wait also wakes when fd is readable, and calls serve then.
+    void WatchDescriptor(int fd, std::function<void(platform::EventSink&)> serve);
+    void StopWatching(int fd);
+    // The saver window, its X id; 0 when there is none.
+    Window SaverWindow() const { return saver_; }
+
     std::uint32_t Now() override;
     platform::ScreenLayout Screen() override;
 
@@ -85,6 +112,8 @@ public:
     platform::NativeWindow ForeignActiveWindow() override;
     bool WindowManagerDecorates() override;
     void SaverShown(platform::NativeWindow saver) override;
+    void WrongAttemptRecorded(unsigned count) override;
+    bool CarriedWrongAttempts(unsigned* count, std::uint32_t* sinceMs) override;
 
     platform::Point CursorPos() override;
     void SetCursorPos(platform::Point screen) override;
@@ -209,6 +238,7 @@ private:
     void StackCoversBelowDialogs(Window parent, const std::vector<Window>& stack,
                                  const std::vector<Window>& covers);
     void ForgetCovers();
+    bool IsOurs(Window window);
 
     // x11_embed.cpp
     platform::NativeWindow CreateEmbeddedSaver(const platform::WindowSpec& spec);
@@ -216,6 +246,16 @@ private:
     bool IsHostEvent(const XEvent& event) const;
     void DispatchHostEvent(const XEvent& event, platform::EventSink& sink);
     bool HostGone() const;
+
+    // x11_held_saver.cpp
+    bool HeldSaver() const { return heldChannel_ >= 0; }
+    platform::NativeWindow AdoptHeldSaver(const platform::WindowSpec& spec);
+    void ClaimForHolder(Window window);
+    void ServeHolder(platform::EventSink& sink);
+    void DeliverFromHolder(const HolderRecord& record, platform::EventSink& sink);
+    Window PointerTargetInHeldSaver(platform::Point screen);
+    [[noreturn]] void EndHeldModule(const char* why);
+    bool ServeWatched(platform::EventSink& sink, const std::vector<pollfd>& ready);
 
     // x11_draw.cpp
     const CachedImage* CachedImageOf(const platform::MonoImage& image);
@@ -262,6 +302,23 @@ private:
     // server each time.
     platform::Point pointer_;
     std::array<bool, 256> keyDown_{};
+
+    // A lock's module process: the channel to the holder, what it last
+    // said of its grabs, and the wrong attempts it carried over.
+    int heldChannel_ = -1;
+    bool heldGrabs_ = false;
+    bool heldSaverClosed_ = false;
+    RecordReader fromHolder_;
+    std::uint32_t recordsRead_ = 0;
+    unsigned carriedAttempts_ = 0;
+    std::uint32_t carriedSinceMs_ = 0;
+    // The holder's side.
+    std::function<bool(Window)> trustedChild_;
+    struct Watched {
+        int fd;
+        std::function<void(platform::EventSink&)> serve;
+    };
+    std::vector<Watched> watched_;
 
     // Saver mode: the window given to draw in, our child in it, and the
     // size of the host, which is the platform's screen then.

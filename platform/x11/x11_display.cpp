@@ -138,7 +138,7 @@ std::uint32_t X11Backend::Now() {
 
 platform::Point X11Backend::CursorPos() {
     if (display_ == nullptr) return {};
-    return logical_.map.LogicalOfRoot(pointerGrabbed_ ? pointer_ : QueryPointer());
+    return logical_.map.LogicalOfRoot(pointerGrabbed_ || HeldSaver() ? pointer_ : QueryPointer());
 }
 
 platform::Point X11Backend::QueryPointer() {

@@ -11,8 +11,13 @@ namespace x11 {
 bool X11Backend::Wait(platform::EventSink& sink, std::optional<std::uint32_t> deadline) {
     if (display_ == nullptr || HostGone()) return false;
     GuardSaver();
+    std::vector<pollfd> fds{{ConnectionNumber(display_), POLLIN, 0}};
+    if (HeldSaver()) fds.push_back({heldChannel_, POLLIN, 0});
+    for (const Watched& watched : watched_) fds.push_back({watched.fd, POLLIN, 0});
     // XPending sends what is buffered before it looks for events.
-    if (DeliverQueued(sink)) return !HostGone();
+    bool delivered = DeliverQueued(sink);
+    if (fds.size() > 1 && poll(fds.data() + 1, fds.size() - 1, 0) > 0) delivered |= ServeWatched(sink, fds);
+    if (delivered || display_ == nullptr) return display_ != nullptr && !HostGone();
     int timeout = -1;
     if (deadline) {
         const auto left = static_cast<std::int32_t>(*deadline - Now());
@@ -20,10 +25,50 @@ bool X11Backend::Wait(platform::EventSink& sink, std::optional<std::uint32_t> de
         timeout = left;
     }
     timeout = GuardedTimeout(timeout);
-    pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+    for (pollfd& fd : fds) fd.revents = 0;
     // A timeout brought nothing new to read: the queue was empty before it.
-    if (poll(&connection, 1, timeout) != 0) DeliverQueued(sink);
+    if (poll(fds.data(), fds.size(), timeout) > 0) {
+        if (fds[0].revents != 0) DeliverQueued(sink);
+        if (display_ != nullptr) ServeWatched(sink, fds);
+    }
     return display_ != nullptr && !HostGone();
+}
+
+// The channel to the holder and the watched descriptors whose poll said so;
+// true when one of them was served.
+bool X11Backend::ServeWatched(platform::EventSink& sink, const std::vector<pollfd>& ready) {
+    bool served = false;
+    std::size_t at = 1;
+    if (HeldSaver()) {
+        if (ready[at++].revents != 0) {
+            ServeHolder(sink);
+            served = true;
+        }
+    }
+    // serve may change what is watched
+    std::vector<int> due;
+    for (; at < ready.size(); ++at) {
+        if (ready[at].revents != 0) due.push_back(ready[at].fd);
+    }
+    for (int fd : due) {
+        for (const Watched& watched : watched_) {
+            if (watched.fd != fd) continue;
+            const auto serve = watched.serve;
+            serve(sink);
+            served = true;
+            break;
+        }
+    }
+    return served;
+}
+
+void X11Backend::WatchDescriptor(int fd, std::function<void(platform::EventSink&)> serve) {
+    StopWatching(fd);
+    watched_.push_back({fd, std::move(serve)});
+}
+
+void X11Backend::StopWatching(int fd) {
+    std::erase_if(watched_, [fd](const Watched& watched) { return watched.fd == fd; });
 }
 
 // Only the events there are now: a stream of new ones must not keep the
@@ -147,7 +192,7 @@ void X11Backend::DispatchUnmap(Window window, WindowState& state) {
 
 void X11Backend::DispatchVisibility(const XVisibilityEvent& visibility) {
     // Our own dialogs beside the saver cover it on purpose.
-    if (visibility.window == saver_ && visibility.state != VisibilityUnobscured &&
+    if (visibility.window == saver_ && !HeldSaver() && visibility.state != VisibilityUnobscured &&
         !OwnDialogBesideSaver()) {
         KeepSaverOnTop();
     }
@@ -167,6 +212,7 @@ void X11Backend::DispatchConfigure(const XConfigureEvent& configure, WindowState
 
 void X11Backend::DispatchDestroy(Window window, platform::EventSink& sink) {
     // Destroyed by another program; nothing more may be asked of it.
+    if (window == saver_ && HeldSaver()) EndHeldModule("the saver window is gone");
     if (window == saver_) {
         keyboardGrabbed_ = pointerGrabbed_ = false;
         WatchOtherWindows(false);

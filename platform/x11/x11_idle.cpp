@@ -31,7 +31,7 @@ int SleepLockDescriptor() {
 }  // namespace
 
 void X11Backend::SaverShown(platform::NativeWindow /*saver*/) {
-    if (display_ == nullptr) return;
+    if (display_ == nullptr || HeldSaver()) return;  // the holder did it
     XForceScreenSaver(display_, ScreenSaverReset);
     XFlush(display_);
     const int fd = SleepLockDescriptor();

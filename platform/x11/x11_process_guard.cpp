@@ -48,13 +48,17 @@ void GrowHeapAndKeepIt() {
 
 }  // namespace
 
-void X11Backend::GuardLockedProcess() {
+void HardenLockProcess() {
     signal(SIGHUP, SIG_IGN);
     signal(SIGINT, SIG_IGN);
     signal(SIGQUIT, SIG_IGN);
     struct rlimit noCore {0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
     prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+}
+
+void X11Backend::GuardLockedProcess() {
+    HardenLockProcess();
 
     // the dialogs' arrow (Xlib loads libXcursor for it) and fonts, with every
     // glyph loaded

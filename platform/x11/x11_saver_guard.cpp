@@ -61,7 +61,8 @@ bool X11Backend::WatchesChildren(Window window) {
     return state != nullptr && (window == saver_ || state->parent == saver_);
 }
 
-bool X11Backend::HoldsInput() const { return keyboardGrabbed_ && pointerGrabbed_; }
+// A module process holds nothing itself: its holder tells.
+bool X11Backend::HoldsInput() const { return HeldSaver() ? heldGrabs_ : keyboardGrabbed_ && pointerGrabbed_; }
 
 void X11Backend::OpenShapeExtension() {
     int errorBase = 0;
@@ -76,7 +77,7 @@ void X11Backend::WatchSaverShape(Window saver) {
 // changes nothing, and one that it lost comes back as soon as no other
 // client holds it.
 void X11Backend::GuardSaver() {
-    if (!GuardsSaver() || static_cast<int>(Now() - lastGuard_) < GuardInterval()) return;
+    if (!GuardsSaver() || HeldSaver() || static_cast<int>(Now() - lastGuard_) < GuardInterval()) return;
     lastGuard_ = Now();
     RetakeInput();
 }
@@ -86,7 +87,7 @@ int X11Backend::GuardInterval() const {
 }
 
 int X11Backend::GuardedTimeout(int timeout) {
-    if (!GuardsSaver()) return timeout;
+    if (!GuardsSaver() || HeldSaver()) return timeout;
     const int left = std::max(0, GuardInterval() - static_cast<int>(Now() - lastGuard_));
     return timeout < 0 ? left : std::min(timeout, left);
 }
@@ -135,7 +136,7 @@ platform::Rect X11Backend::SaverPlace() const { return logical_.map.RootOf(logic
 // over the whole screen, mapped and on top.
 void X11Backend::RestoreSaverWindow() {
     const WindowState* saver = Find(saver_);
-    if (saver == nullptr || !saver->wantShown) return;
+    if (saver == nullptr || !saver->wantShown || HeldSaver()) return;
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
     attributes.background_pixel = PixelOf(0x000000);
@@ -176,7 +177,7 @@ bool X11Backend::DestroyQueued(Window window) {
 // Unmapped, or moved into another window: the grabs went with it. One that
 // is being destroyed is left to the destruction.
 void X11Backend::TakeSaverBack() {
-    if (!GuardsSaver() || DestroyQueued(saver_)) return;
+    if (!GuardsSaver() || HeldSaver() || DestroyQueued(saver_)) return;
     LoseInput();
     RestoreSaverWindow();
     RetakeInput();
@@ -218,7 +219,7 @@ bool X11Backend::DefendAgainst(const XEvent& event) {
         return true;
     case FocusOut:
         // The keyboard grab ended without our asking (a keymap's ungrab key).
-        if (subject == saver_ && event.xfocus.mode == NotifyUngrab) LoseInput();
+        if (subject == saver_ && event.xfocus.mode == NotifyUngrab && !HeldSaver()) LoseInput();
         return false;
     case UnmapNotify:
         // A dialog that is not on the screen must not take the typing either.
@@ -255,7 +256,7 @@ void X11Backend::BringBack(Window window, Window newParent) {
 // requests end the round.
 void X11Backend::CoverForeignChildren() {
     coverCheckDue_ = false;
-    if (!GuardsSaver()) return;
+    if (!GuardsSaver() || HeldSaver()) return;
     std::vector<Window> parents{saver_};
     for (const auto& [id, state] : windows_) {
         if (state.parent == saver_) parents.push_back(id);
@@ -289,7 +290,7 @@ void X11Backend::CoverForeignChildrenOf(Window parent, std::map<Window, Cover>* 
 
     std::vector<Window> covers;
     for (Window child : stack) {
-        if (Find(child) != nullptr || isCover(child)) continue;
+        if (IsOurs(child) || isCover(child)) continue;
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(display_, child, &attributes) ||
             attributes.c_class == InputOnly || attributes.map_state == IsUnmapped) {
@@ -323,27 +324,33 @@ void X11Backend::CoverForeignChildrenOf(Window parent, std::map<Window, Cover>* 
     if (!covers.empty()) StackCoversBelowDialogs(parent, stack, covers);
 }
 
-// Top down: our dialogs (the saver's children), the covers, then everything
-// else. Restacked only when that order is broken.
-void X11Backend::StackCoversBelowDialogs(Window parent, const std::vector<Window>& stack,
+// Top down: our dialogs (the saver's children, and the module's in a
+// holder), the covers, then everything else. Restacked only when that order
+// is broken.
+void X11Backend::StackCoversBelowDialogs(Window /*parent*/, const std::vector<Window>& stack,
                                          const std::vector<Window>& covers) {
     std::vector<Window> order;
-    for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
-        if (it->second.parent == parent) order.push_back(it->first);
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        if (IsOurs(*it)) order.push_back(*it);
     }
     const std::size_t dialogs = order.size();
     order.insert(order.end(), covers.begin(), covers.end());
     bool inOrder = stack.size() >= order.size();
     for (std::size_t i = 0; inOrder && i < order.size(); ++i) {
         const Window atPlace = stack[stack.size() - 1 - i];
-        const bool isDialog = Find(atPlace) != nullptr;
         const bool isCover = std::find(covers.begin(), covers.end(), atPlace) != covers.end();
-        inOrder = i < dialogs ? isDialog : isCover;
+        inOrder = i < dialogs ? IsOurs(atPlace) : isCover;
     }
     if (inOrder) return;
     XRaiseWindow(display_, order.front());
     XRestackWindows(display_, order.data(), static_cast<int>(order.size()));
 }
+
+bool X11Backend::IsOurs(Window window) {
+    return Find(window) != nullptr || (trustedChild_ && trustedChild_(window));
+}
+
+void X11Backend::TrustSaverChildren(std::function<bool(Window)> trusted) { trustedChild_ = std::move(trusted); }
 
 void X11Backend::ForgetCovers() { covers_.clear(); }
 

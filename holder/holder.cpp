@@ -1,0 +1,396 @@
+// The holder: the screen covered and the input held first, then the module
+// started in a process of its own, then for as long as the lock lasts:
+//
+//   - the input the grabs bring goes to the module over a socket pair, the
+//     only channel it has; the module says what it has read, names its own
+//     windows before showing them, and tells each wrong password;
+//   - a module that ends without saying "unlocked", stops, breaks the
+//     channel, or leaves input unread for kAnswerMs is ended and started
+//     again, at once the first time, then after a growing pause while it
+//     keeps failing young; the screen stays black and held meanwhile;
+//   - "unlocked" ends the holder with 0.
+//
+// The holder reads no password and draws nothing but black: the backend's
+// window, grabs and defence are all it uses of the platform.
+#include "holder/holder.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <linux/close_range.h>
+#include <sys/prctl.h>
+#include <sys/signalfd.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int EXIT_CANNOT_LOCK = 2;
+// How long input may wait unread before the module counts as hung; one that
+// is starting has kStartingMs more, for its preparations.
+constexpr std::uint32_t kAnswerMs = 3000;
+constexpr std::uint32_t kStartingMs = 5000;
+// A module that ends younger than this failed at once; the pause before the
+// next start doubles from kFirstPauseMs up to kLongestPauseMs.
+constexpr std::uint32_t kYoungMs = 2000;
+constexpr std::uint32_t kFirstPauseMs = 100;
+constexpr std::uint32_t kLongestPauseMs = 5000;
+// How long the module may take to end after "unlocked".
+constexpr int kUnlockedExitMs = 1000;
+
+x11::HolderRecord RecordOf(x11::ToModule kind) {
+    x11::HolderRecord record;
+    record.kind = kind;
+    return record;
+}
+
+struct Module {
+    pid_t pid = -1;
+    int channel = -1;
+    std::uint32_t startedAt = 0;
+    std::uint32_t sent = 0;                    // records sent, the greeting too
+    std::uint32_t read = 0;                    // records it says it has read
+    std::optional<std::uint32_t> unreadSince;  // input waiting since
+    x11::RecordReader reader;
+    std::set<Window> windows;  // its own, inside the saver window
+};
+
+class Holder final : public platform::EventSink {
+public:
+    explicit Holder(x11::X11Backend& backend) : backend_(backend) {}
+    int Run();
+
+    // Input through the grabs goes to the module; nothing else is news.
+    void OnKey(platform::NativeWindow, const platform::KeyEvent& key) override {
+        x11::HolderRecord record = RecordOf(x11::ToModule::Key);
+        record.key = key;
+        Send(record);
+    }
+    void OnButton(platform::NativeWindow, int button, bool down, platform::Point screen) override {
+        x11::HolderRecord record = RecordOf(x11::ToModule::Button);
+        record.button = button;
+        record.down = down;
+        record.screen = screen;
+        Send(record);
+    }
+    void OnMotion(platform::NativeWindow, platform::Point screen) override {
+        x11::HolderRecord record = RecordOf(x11::ToModule::Motion);
+        record.screen = screen;
+        Send(record);
+    }
+    void OnExpose(platform::NativeWindow, platform::Rect) override {}
+    void OnFocus(platform::NativeWindow, bool) override {}
+    void OnCloseRequest(platform::NativeWindow) override {}
+    void OnResize(platform::NativeWindow, platform::Size) override {}
+    void OnWindowLost(platform::NativeWindow) override { windowLost_ = true; }
+    void OnScreenChange() override {
+        if (saver_ != 0) backend_.MoveWindow(saver_, backend_.Screen().desktop);
+    }
+
+private:
+    bool Cover();
+    void Start();
+    void Serve();
+    bool Drain(bool* open);
+    bool TakeRecord(const std::uint8_t* bytes);
+    void Send(const x11::HolderRecord& record);
+    void ReapModule();
+    void Ended(const char* how);
+    void Stop(const char* why);
+    bool Trusts(Window window);
+    std::optional<std::uint32_t> Deadline() const;
+    void CheckAnswer();
+    std::uint32_t AnswerDue() const;
+    void FollowGrabs();
+
+    x11::X11Backend& backend_;
+    platform::NativeWindow saver_ = 0;
+    int childSignals_ = -1;
+    Module module_;
+    bool grabsHeld_ = false;
+    bool windowLost_ = false;
+    bool unlocked_ = false;
+    unsigned wrongAttempts_ = 0;
+    std::uint32_t wrongAttemptAt_ = 0;
+    unsigned youngFailures_ = 0;
+    std::optional<std::uint32_t> startAt_;  // when the next module starts
+};
+
+// The black window over everything, both grabs held.
+bool Holder::Cover() {
+    platform::WindowSpec spec;
+    spec.role = platform::WindowRole::Saver;
+    spec.bounds = backend_.Screen().desktop;
+    spec.className = "WindowsScreenSaverClass";
+    spec.hideCursor = true;
+    saver_ = backend_.CreateWindow(spec);
+    if (saver_ == 0) return false;
+    backend_.ShowWindow(saver_, true);
+    grabsHeld_ = backend_.InputGrabbed(saver_);
+    return grabsHeld_;
+}
+
+int Holder::Run() {
+    x11::HardenLockProcess();
+    sigset_t childSignal;
+    sigemptyset(&childSignal);
+    sigaddset(&childSignal, SIGCHLD);
+    sigprocmask(SIG_BLOCK, &childSignal, nullptr);
+    childSignals_ = signalfd(-1, &childSignal, SFD_NONBLOCK | SFD_CLOEXEC);
+
+    if (!Cover()) {
+        std::fputs("scurrimps: cannot grab the keyboard and mouse; not locking the screen\n", stderr);
+        return EXIT_CANNOT_LOCK;
+    }
+    backend_.SaverShown(saver_);
+    backend_.TrustSaverChildren([this](Window window) { return Trusts(window); });
+    backend_.WatchDescriptor(childSignals_, [this](platform::EventSink&) { ReapModule(); });
+    startAt_ = backend_.Now();
+
+    while (!unlocked_) {
+        if (startAt_ && static_cast<std::int32_t>(backend_.Now() - *startAt_) >= 0) Start();
+        if (!backend_.Wait(*this, Deadline())) return 3;
+        if (windowLost_) {
+            // Another client destroyed the window: a new one at once, and
+            // a module that draws in it.
+            windowLost_ = false;
+            Stop("the saver window was destroyed");
+            Cover();
+        }
+        FollowGrabs();
+        CheckAnswer();
+    }
+    // The module is ending by itself; it is not waited for long.
+    for (int waited = 0; module_.pid > 0 && waited < kUnlockedExitMs; waited += 10) {
+        if (waitpid(module_.pid, nullptr, WNOHANG) == module_.pid) module_.pid = -1;
+        usleep(10 * 1000);
+    }
+    if (module_.pid > 0) kill(module_.pid, SIGKILL);
+    backend_.DestroyWindow(saver_);
+    return 0;
+}
+
+std::optional<std::uint32_t> Holder::Deadline() const {
+    std::optional<std::uint32_t> deadline = startAt_;
+    if (module_.pid > 0 && module_.unreadSince) {
+        const std::uint32_t due = AnswerDue();
+        if (!deadline || static_cast<std::int32_t>(due - *deadline) < 0) deadline = due;
+    }
+    return deadline;
+}
+
+// The module process: this program again, told its channel and window.
+void Holder::Start() {
+    startAt_.reset();
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+        startAt_ = backend_.Now() + kLongestPauseMs;
+        return;
+    }
+    module_ = Module{};
+    module_.channel = pair[0];
+    module_.startedAt = backend_.Now();
+    // The greeting waits in the socket for the module to read.
+    x11::HolderRecord hello = RecordOf(x11::ToModule::Hello);
+    hello.grabsHeld = grabsHeld_;
+    hello.wrongAttempts = static_cast<std::uint16_t>(std::min(wrongAttempts_, 0xFFFFu));
+    hello.sinceWrongMs = wrongAttempts_ > 0 ? backend_.Now() - wrongAttemptAt_ : 0;
+    x11::WriteRecord(module_.channel, x11::Encode(hello));
+    module_.sent = 1;
+
+    // Made before the fork: the child only calls what is safe there.
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        if (text.rfind(kModuleChannelVariable + std::string("="), 0) == 0) continue;
+        if (text.rfind(kModuleWindowVariable + std::string("="), 0) == 0) continue;
+        variables.push_back(text);
+    }
+    variables.push_back(std::string(kModuleChannelVariable) + "=" + std::to_string(pair[1]));
+    variables.push_back(std::string(kModuleWindowVariable) + "=" + std::to_string(backend_.SaverWindow()));
+    std::vector<char*> environment;
+    for (std::string& variable : variables) environment.push_back(variable.data());
+    environment.push_back(nullptr);
+    char name[] = "scurrimps";
+    char saverMode[] = "/s";
+    char* arguments[] = {name, saverMode, nullptr};
+    const pid_t holder = getpid();
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != holder) _exit(127);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        // the standard streams and the channel are all it keeps
+        close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC);
+        fcntl(pair[1], F_SETFD, 0);
+        execve("/proc/self/exe", arguments, environment.data());
+        _exit(127);
+    }
+    close(pair[1]);
+    if (pid < 0) {
+        Ended("could not be started");
+        return;
+    }
+    module_.pid = pid;
+    backend_.WatchDescriptor(module_.channel, [this](platform::EventSink&) { Serve(); });
+}
+
+void Holder::Send(const x11::HolderRecord& record) {
+    if (module_.pid <= 0) return;  // input between two modules is dropped
+    if (!x11::WriteRecord(module_.channel, x11::Encode(record))) {
+        Stop("the module does not read its input");
+        return;
+    }
+    ++module_.sent;
+    if (!module_.unreadSince) module_.unreadSince = backend_.Now();
+}
+
+void Holder::Serve() {
+    if (module_.pid <= 0) return;
+    bool open = true;
+    if (!Drain(&open)) {
+        Stop("the module sent what is no record");
+    } else if (!open && !unlocked_) {
+        Stop("the module closed its channel");
+    }
+}
+
+// What the module has sent by now; false when it was no record.
+bool Holder::Drain(bool* open) {
+    *open = x11::ReadAvailable(module_.channel, &module_.reader);
+    while (const std::uint8_t* bytes = module_.reader.Next()) {
+        if (!TakeRecord(bytes)) return false;
+    }
+    return true;
+}
+
+bool Holder::TakeRecord(const std::uint8_t* bytes) {
+    const std::optional<x11::ModuleRecord> record = x11::DecodeModuleRecord(bytes);
+    if (!record) return false;
+    switch (record->kind) {
+    case x11::ToHolder::Read:
+        if (record->value > module_.sent) return false;
+        module_.read = std::max(module_.read, record->value);
+        if (module_.read == module_.sent) module_.unreadSince.reset();
+        break;
+    case x11::ToHolder::OwnWindow: module_.windows.insert(record->value); break;
+    case x11::ToHolder::WrongAttempt:
+        wrongAttempts_ = std::max(wrongAttempts_, record->value);
+        wrongAttemptAt_ = backend_.Now();
+        break;
+    case x11::ToHolder::Unlocked: unlocked_ = true; break;
+    }
+    return true;
+}
+
+// Asked by the defence before it covers a window inside ours: what the
+// module has said by now counts, so its window named just before it was
+// shown is never taken for another client's.
+bool Holder::Trusts(Window window) {
+    Serve();
+    return module_.pid > 0 && module_.windows.count(window) != 0;
+}
+
+void Holder::ReapModule() {
+    signalfd_siginfo info;
+    while (read(childSignals_, &info, sizeof info) == sizeof info) {
+    }
+    int status = 0;
+    pid_t pid;
+    while ((pid = waitpid(-1, &status, WNOHANG | WUNTRACED)) > 0) {
+        if (pid != module_.pid) continue;
+        if (WIFSTOPPED(status)) {
+            Stop("the module was stopped");
+            continue;
+        }
+        // its last words may still be in the channel
+        bool open = true;
+        const bool wellFormed = Drain(&open);
+        module_.pid = -1;
+        if (unlocked_ && wellFormed) return;
+        unlocked_ = false;
+        if (WIFSIGNALED(status)) {
+            std::fprintf(stderr, "scurrimps: the module ended by signal %d; starting it again\n", WTERMSIG(status));
+        } else {
+            std::fprintf(stderr, "scurrimps: the module ended with code %d; starting it again\n",
+                         WEXITSTATUS(status));
+        }
+        Ended(nullptr);
+    }
+}
+
+// Ends a module that no longer does its part; ReapModule sees it go.
+void Holder::Stop(const char* why) {
+    if (module_.pid <= 0) return;
+    std::fprintf(stderr, "scurrimps: %s; starting it again\n", why);
+    kill(module_.pid, SIGKILL);
+    waitpid(module_.pid, nullptr, 0);
+    module_.pid = -1;
+    Ended(nullptr);
+}
+
+// The module is gone: black again, nothing of its own trusted, and the next
+// one on its way.
+void Holder::Ended(const char* how) {
+    if (how != nullptr) std::fprintf(stderr, "scurrimps: the module %s\n", how);
+    module_.pid = -1;
+    backend_.StopWatching(module_.channel);
+    close(module_.channel);
+    module_.channel = -1;
+    module_.windows.clear();
+    module_.unreadSince.reset();
+    if (saver_ != 0) {
+        const platform::Rect all = backend_.Screen().desktop;
+        const platform::Rect window{0, 0, all.Width(), all.Height()};
+        backend_.FillRect(saver_, window, 0x000000, window);
+    }
+    const std::uint32_t lived = backend_.Now() - module_.startedAt;
+    youngFailures_ = lived < kYoungMs ? youngFailures_ + 1 : 0;
+    std::uint32_t pause = 0;
+    if (youngFailures_ > 1) {
+        pause = kFirstPauseMs << std::min(youngFailures_ - 2, 6u);
+        pause = std::min(pause, kLongestPauseMs);
+    }
+    startAt_ = backend_.Now() + pause;
+}
+
+void Holder::CheckAnswer() {
+    if (module_.pid > 0 && module_.unreadSince && static_cast<std::int32_t>(backend_.Now() - AnswerDue()) >= 0) {
+        Stop("the module has not read its input for seconds");
+    }
+}
+
+std::uint32_t Holder::AnswerDue() const {
+    const std::uint32_t ready = module_.startedAt + kStartingMs;
+    const std::uint32_t since = *module_.unreadSince;
+    return (static_cast<std::int32_t>(since - ready) > 0 ? since : ready) + kAnswerMs;
+}
+
+void Holder::FollowGrabs() {
+    const bool held = saver_ != 0 && backend_.InputGrabbed(saver_);
+    if (held == grabsHeld_) return;
+    grabsHeld_ = held;
+    x11::HolderRecord record = RecordOf(x11::ToModule::Grabs);
+    record.grabsHeld = held;
+    Send(record);
+}
+
+}  // namespace
+
+int RunHolder(x11::X11Backend& backend) {
+    Holder holder(backend);
+    return holder.Run();
+}

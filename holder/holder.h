@@ -1,0 +1,16 @@
+// The holder of a protected saver: the process that was started, which
+// covers the screen, holds the keyboard and pointer and defends its window,
+// and runs the module (colony, dialogs, password) in a process beside it
+// that it starts again whenever that process ends without the right
+// password. Start reading at RunHolder in holder.cpp.
+#pragma once
+
+#include "platform/x11/x11_backend.h"
+
+// The variables that tell a module process its channel and its window.
+constexpr const char* kModuleChannelVariable = "SCURRIMPS_MODULE_CHANNEL";
+constexpr const char* kModuleWindowVariable = "SCURRIMPS_SAVER_WINDOW";
+
+// Runs the lock until its module says the right password was given (0);
+// 2 when the input could not be taken at all, as a saver that cannot lock.
+int RunHolder(x11::X11Backend& backend);
