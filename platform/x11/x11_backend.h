@@ -11,7 +11,9 @@
 //   x11_plain_requests.cpp one-bit pixmaps and the blank cursor without libXcursor
 //   x11_text.cpp           fonts and text through Xft
 //   x11_xft.cpp            libXft itself, opened with dlopen on first use
-//   x11_saver_guard.cpp    the saver window's defence against other clients
+//   x11_defence.cpp        the saver window's defence against other clients (Defence)
+//   x11_defence_xlib.cpp   its requests made with Xlib
+//   x11_defence_link.cpp   those requests that need the backend's windows
 //   x11_keys.cpp           keysyms to virtual keys and Windows-1252 characters
 //   x11_instance_lock.cpp  the per-user, per-display mark of a running copy
 //   x11_embed.cpp          saver mode: the saver inside another program's window
@@ -36,11 +38,14 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/x11/x11_defence.h"
 #include "platform/x11/x11_screen_map.h"
 
 namespace x11 {
@@ -51,7 +56,7 @@ bool IsErrorOfLostHost(const XErrorEvent& error);
 
 class X11Backend final : public platform::Backend {
 public:
-    X11Backend() = default;
+    X11Backend();
     ~X11Backend() override;
     X11Backend(const X11Backend&) = delete;
     X11Backend& operator=(const X11Backend&) = delete;
@@ -141,7 +146,6 @@ private:
     void SetNames(Window window, const std::string& utf8);
     void SetManagedHints(Window window, const platform::WindowSpec& spec, platform::Rect placed);
     void SetSizeHints(Window window, platform::Rect bounds, bool resizable);
-    void GrabInput(Window saver);
     void ReleaseInput();
     void WatchOtherWindows(bool watch);
     void KeepSaverOnTop();
@@ -180,35 +184,13 @@ private:
     // Where a window's X window goes, in its parent's coordinates.
     platform::Rect NativeRectOf(const WindowState& state);
 
-    // x11_saver_guard.cpp
-    // A black window of ours over another client's window inside ours.
-    struct Cover {
-        Window window = 0;
-        int x = 0, y = 0, width = 0, height = 0;
-    };
-    bool GuardsSaver() const;
-    bool HoldsInput() const;
-    void OpenShapeExtension();
+    // The saver's defence (x11_defence.cpp), with its requests made here.
+    class DefenceLink;
+    friend class DefenceLink;
+    void OpenDefence();
+    void CloseDefence();
     void WatchSaverShape(Window saver);
-    void GuardSaver();
-    int GuardInterval() const;
-    int GuardedTimeout(int timeout);
-    void RetakeInput();
-    void LoseInput();
-    bool MayShow(const WindowState& state) const;
-    void ShowDialogsOverSaver(bool shown);
-    platform::Rect SaverPlace() const;
-    void RestoreSaverWindow();
-    bool DestroyQueued(Window window);
-    void TakeSaverBack();
-    bool DefendAgainst(const XEvent& event);
-    void BringBack(Window window, Window newParent);
-    bool WatchesChildren(Window window);
-    void CoverForeignChildren();
-    void CoverForeignChildrenOf(Window parent, std::map<Window, Cover>* kept);
-    void StackCoversBelowDialogs(Window parent, const std::vector<Window>& stack,
-                                 const std::vector<Window>& covers);
-    void ForgetCovers();
+    bool MayShow(Window window) const;
 
     // x11_embed.cpp
     platform::NativeWindow CreateEmbeddedSaver(const platform::WindowSpec& spec);
@@ -249,14 +231,9 @@ private:
     Window saver_ = 0;        // the saver window, 0 when there is none
     Window active_ = 0;       // the window the core activated last
     Window focused_ = 0;      // our window holding the X input focus
-    bool keyboardGrabbed_ = false;
-    bool pointerGrabbed_ = false;
     bool watchingOthers_ = false;
-    // The saver's defence (x11_saver_guard.cpp).
-    int shapeEventBase_ = -1;        // -1: the server has no shape extension
-    std::uint32_t lastGuard_ = 0;    // when the grabs were last asked for
-    bool coverCheckDue_ = false;     // the saver's children changed
-    std::map<Window, Cover> covers_; // another client's window inside ours, and ours over it
+    std::unique_ptr<DefenceLink> defenceRequests_;
+    std::optional<Defence> defence_;  // while the display is open
     // While the pointer is grabbed every movement comes to us as an event, so
     // the last one tells where it is (root coordinates), without asking the
     // server each time.

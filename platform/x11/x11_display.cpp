@@ -46,8 +46,6 @@ unsigned long ScaleToMask(unsigned component, unsigned long mask) {
 
 }  // namespace
 
-X11Backend::~X11Backend() { Close(); }
-
 bool X11Backend::Open(const char* displayName) {
     display_ = XOpenDisplay(displayName);
     if (display_ == nullptr) return false;
@@ -83,7 +81,7 @@ bool X11Backend::Open(const char* displayName) {
     Bool detectable = False;
     XkbSetDetectableAutoRepeat(display_, True, &detectable);
 
-    OpenShapeExtension();
+    OpenDefence();
 
     // The root's own configure events tell of a new screen size or new
     // monitors; RandR's of a new mode.
@@ -122,6 +120,7 @@ void X11Backend::Close() {
     bitmapGc_ = windowGc_ = fillGc_ = nullptr;
     XCloseDisplay(display_);
     display_ = nullptr;
+    CloseDefence();
 }
 
 std::string X11Backend::DisplayName() const {
@@ -138,7 +137,7 @@ std::uint32_t X11Backend::Now() {
 
 platform::Point X11Backend::CursorPos() {
     if (display_ == nullptr) return {};
-    return logical_.map.LogicalOfRoot(pointerGrabbed_ ? pointer_ : QueryPointer());
+    return logical_.map.LogicalOfRoot(defence_->HoldsPointer() ? pointer_ : QueryPointer());
 }
 
 platform::Point X11Backend::QueryPointer() {

@@ -10,7 +10,7 @@ namespace x11 {
 
 bool X11Backend::Wait(platform::EventSink& sink, std::optional<std::uint32_t> deadline) {
     if (display_ == nullptr || HostGone()) return false;
-    GuardSaver();
+    defence_->Tick();
     // XPending sends what is buffered before it looks for events.
     if (DeliverQueued(sink)) return !HostGone();
     int timeout = -1;
@@ -19,7 +19,7 @@ bool X11Backend::Wait(platform::EventSink& sink, std::optional<std::uint32_t> de
         if (left <= 0) return true;
         timeout = left;
     }
-    timeout = GuardedTimeout(timeout);
+    timeout = defence_->Timeout(timeout);
     pollfd connection{ConnectionNumber(display_), POLLIN, 0};
     // A timeout brought nothing new to read: the queue was empty before it.
     if (poll(&connection, 1, timeout) != 0) DeliverQueued(sink);
@@ -36,13 +36,13 @@ bool X11Backend::DeliverQueued(platform::EventSink& sink) {
         XNextEvent(display_, &event);
         Dispatch(event, sink);
     }
-    if (coverCheckDue_ && display_ != nullptr) CoverForeignChildren();
+    if (display_ != nullptr) defence_->CoverIfDue();
     return delivered;
 }
 
 void X11Backend::Dispatch(XEvent& event, platform::EventSink& sink) {
     if (event.xany.send_event && !TakesSentEvent(event)) return;
-    if (DefendAgainst(event)) return;
+    if (defence_->DefendAgainst(event)) return;
     if (event.type == MappingNotify) {
         XRefreshKeyboardMapping(&event.xmapping);
         return;
@@ -138,12 +138,7 @@ void X11Backend::DispatchMap(Window window, WindowState& state) {
     if (state.focusPending) GiveFocus(window);
 }
 
-void X11Backend::DispatchUnmap(Window window, WindowState& state) {
-    state.viewable = false;
-    // Another program took the saver off the screen: put it back and take
-    // the input again, for the screen stays locked.
-    if (window == saver_ && state.wantShown) TakeSaverBack();
-}
+void X11Backend::DispatchUnmap(Window, WindowState& state) { state.viewable = false; }
 
 void X11Backend::DispatchVisibility(const XVisibilityEvent& visibility) {
     // Our own dialogs beside the saver cover it on purpose.
@@ -168,9 +163,8 @@ void X11Backend::DispatchConfigure(const XConfigureEvent& configure, WindowState
 void X11Backend::DispatchDestroy(Window window, platform::EventSink& sink) {
     // Destroyed by another program; nothing more may be asked of it.
     if (window == saver_) {
-        keyboardGrabbed_ = pointerGrabbed_ = false;
+        defence_->SaverDestroyed();
         WatchOtherWindows(false);
-        ForgetCovers();
     }
     Forget(window);
     sink.OnWindowLost(window);
