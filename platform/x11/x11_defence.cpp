@@ -192,6 +192,9 @@ void Defence::SaverDestroyed() {
 
 bool Defence::DefendAgainst(const XEvent& event) {
     if (!Defends()) return false;
+    // Any client may send any event to any window: sent keys would type into
+    // the lock, and sent structure events would mislead the defence.
+    if (event.xany.send_event) return WatchesChildren(event.xany.window);
     if (shapeEventBase_ >= 0 && event.type == shapeEventBase_ + ShapeNotify) {
         const auto& shape = reinterpret_cast<const XShapeEvent&>(event);
         if (shape.window == saver_ && shape.shaped) requests_.RestoreSaver(saver_);

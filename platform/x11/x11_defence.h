@@ -117,7 +117,8 @@ public:
     int Timeout(int timeout) const;
 
     // Every event of the saver window and of the dialogs inside it comes
-    // here first; true when it was the defence's alone.
+    // here first; true when it was the defence's alone. Those another client
+    // sent to them are refused.
     bool DefendAgainst(const XEvent& event);
     // After each batch of events: covers what came inside our windows.
     void CoverIfDue();

@@ -220,14 +220,11 @@ void X11Backend::DispatchKey(XKeyEvent& key, platform::EventSink& sink) {
     sink.OnKey(target, event);
 }
 
-// Without detectable repeat, the server repeats a held key as a release and
-// a press with one time stamp.
 bool X11Backend::IsRepeatedKey(const XKeyEvent& release) {
     if (XEventsQueued(display_, QueuedAfterReading) == 0) return false;
     XEvent next;
     XPeekEvent(display_, &next);
-    return next.type == KeyPress && next.xkey.keycode == release.keycode &&
-           next.xkey.time == release.time;
+    return IsRepeatPair(release, next);
 }
 
 platform::Point X11Backend::ScreenPointOf(Window window, int x, int y, int rootX, int rootY) {
