@@ -134,6 +134,7 @@ private:
     };
 
     // x11_display.cpp
+    void TellHeldBackErrors();
     unsigned long PixelOf(platform::Color color);
     Cursor BlankCursor();
     Cursor ArrowCursor();

@@ -5,33 +5,12 @@
 
 #include <algorithm>
 
+#include "platform/x11/x11_quiet_questions.h"
+
 namespace x11 {
 namespace {
 
 constexpr long kGrabRetryNs = 50L * 1000 * 1000;
-
-// Other clients' windows may vanish between our question and its answer.
-int IgnoreError(Display*, XErrorEvent*) { return 0; }
-
-// Questions about other clients' windows, with their errors unheard; the
-// errors of earlier requests still reach the program's own handler.
-class QuietQuestions {
-public:
-    explicit QuietQuestions(Display* display) : display_(display) {
-        XSync(display_, False);
-        previous_ = XSetErrorHandler(IgnoreError);
-    }
-    ~QuietQuestions() {
-        XSync(display_, False);
-        XSetErrorHandler(previous_);
-    }
-    QuietQuestions(const QuietQuestions&) = delete;
-    QuietQuestions& operator=(const QuietQuestions&) = delete;
-
-private:
-    Display* display_;
-    XErrorHandler previous_ = nullptr;
-};
 
 unsigned Extent(int length) { return static_cast<unsigned>(std::max(1, length)); }
 

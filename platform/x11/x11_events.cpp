@@ -11,6 +11,7 @@ namespace x11 {
 bool X11Backend::Wait(platform::EventSink& sink, std::optional<std::uint32_t> deadline) {
     if (display_ == nullptr || HostGone()) return false;
     defence_->Tick();
+    TellHeldBackErrors();
     // XPending sends what is buffered before it looks for events.
     if (DeliverQueued(sink)) return !HostGone();
     int timeout = -1;
