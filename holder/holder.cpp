@@ -10,8 +10,9 @@
 //     keeps failing young; the screen stays black and held meanwhile;
 //   - "unlocked" ends the holder with 0.
 //
-// The holder reads no password and draws nothing but black: the backend's
-// window, grabs and defence are all it uses of the platform.
+// The holder reads no password, translates no key and draws nothing but
+// black: HeldScreen (the window, the grabs and the defence) is all it has of
+// X, and the module reads the keys with its own keyboard map.
 #include "holder/holder.h"
 
 #include <fcntl.h>
@@ -27,9 +28,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <poll.h>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "holder/held_screen.h"
+#include "platform/x11/x11_module_channel.h"
+#include "platform/x11/x11_process_guard.h"
 
 extern char** environ;
 
@@ -65,40 +71,35 @@ struct Module {
     std::set<Window> windows;  // its own, inside the saver window
 };
 
-class Holder final : public platform::EventSink {
+class Holder final : public HeldScreen::Input {
 public:
-    explicit Holder(x11::X11Backend& backend) : backend_(backend) {}
-    int Run();
+    int Run(bool (*anotherSaverRuns)(const std::string& displayName));
 
-    // Input through the grabs goes to the module; nothing else is news.
-    void OnKey(platform::NativeWindow, const platform::KeyEvent& key) override {
+    // Input through the grabs goes to the module as the server told it.
+    void Key(bool down, unsigned keycode, unsigned state) override {
         x11::HolderRecord record = RecordOf(x11::ToModule::Key);
-        record.key = key;
-        Send(record);
-    }
-    void OnButton(platform::NativeWindow, int button, bool down, platform::Point screen) override {
-        x11::HolderRecord record = RecordOf(x11::ToModule::Button);
-        record.button = button;
         record.down = down;
-        record.screen = screen;
+        record.keycode = keycode & 0xFF;
+        record.state = state & 0xFFFF;
         Send(record);
     }
-    void OnMotion(platform::NativeWindow, platform::Point screen) override {
+    void Button(bool down, unsigned button, int rootX, int rootY) override {
+        if (button < 1 || button > 0xFF) return;
+        x11::HolderRecord record = RecordOf(x11::ToModule::Button);
+        record.down = down;
+        record.button = button;
+        record.rootX = rootX;
+        record.rootY = rootY;
+        Send(record);
+    }
+    void Motion(int rootX, int rootY) override {
         x11::HolderRecord record = RecordOf(x11::ToModule::Motion);
-        record.screen = screen;
+        record.rootX = rootX;
+        record.rootY = rootY;
         Send(record);
-    }
-    void OnExpose(platform::NativeWindow, platform::Rect) override {}
-    void OnFocus(platform::NativeWindow, bool) override {}
-    void OnCloseRequest(platform::NativeWindow) override {}
-    void OnResize(platform::NativeWindow, platform::Size) override {}
-    void OnWindowLost(platform::NativeWindow) override { windowLost_ = true; }
-    void OnScreenChange() override {
-        if (saver_ != 0) backend_.MoveWindow(saver_, backend_.Screen().desktop);
     }
 
 private:
-    bool Cover();
     void Start();
     void Serve();
     bool Drain(bool* open);
@@ -107,18 +108,17 @@ private:
     void ReapModule();
     void Ended(const char* how);
     void Stop(const char* why);
-    bool Trusts(Window window);
     std::optional<std::uint32_t> Deadline() const;
     void CheckAnswer();
     std::uint32_t AnswerDue() const;
     void FollowGrabs();
 
-    x11::X11Backend& backend_;
-    platform::NativeWindow saver_ = 0;
+    void ServeOnce(int timeout);
+
+    HeldScreen screen_;
     int childSignals_ = -1;
     Module module_;
     bool grabsHeld_ = false;
-    bool windowLost_ = false;
     bool unlocked_ = false;
     unsigned wrongAttempts_ = 0;
     std::uint32_t wrongAttemptAt_ = 0;
@@ -126,49 +126,36 @@ private:
     std::optional<std::uint32_t> startAt_;  // when the next module starts
 };
 
-// The black window over everything, both grabs held.
-bool Holder::Cover() {
-    platform::WindowSpec spec;
-    spec.role = platform::WindowRole::Saver;
-    spec.bounds = backend_.Screen().desktop;
-    spec.className = "WindowsScreenSaverClass";
-    spec.hideCursor = true;
-    saver_ = backend_.CreateWindow(spec);
-    if (saver_ == 0) return false;
-    backend_.ShowWindow(saver_, true);
-    grabsHeld_ = backend_.InputGrabbed(saver_);
-    return grabsHeld_;
-}
-
-int Holder::Run() {
+int Holder::Run(bool (*anotherSaverRuns)(const std::string& displayName)) {
+    if (!screen_.Open()) {
+        const char* name = XDisplayName(nullptr);
+        std::fprintf(stderr, "scurrimps: cannot open display \"%s\"\n", name != nullptr ? name : "");
+        return 1;
+    }
+    // Another saver holds the screen already.
+    if (anotherSaverRuns(screen_.DisplayName())) return 0;
+    if (!screen_.Cover()) {
+        std::fputs("scurrimps: cannot grab the keyboard and mouse; not locking the screen\n", stderr);
+        return EXIT_CANNOT_LOCK;
+    }
+    grabsHeld_ = true;
+    screen_.TellCovered();
     x11::HardenLockProcess();
+
     sigset_t childSignal;
     sigemptyset(&childSignal);
     sigaddset(&childSignal, SIGCHLD);
     sigprocmask(SIG_BLOCK, &childSignal, nullptr);
     childSignals_ = signalfd(-1, &childSignal, SFD_NONBLOCK | SFD_CLOEXEC);
-
-    if (!Cover()) {
-        std::fputs("scurrimps: cannot grab the keyboard and mouse; not locking the screen\n", stderr);
-        return EXIT_CANNOT_LOCK;
-    }
-    backend_.SaverShown(saver_);
-    backend_.TrustSaverChildren([this](Window window) { return Trusts(window); });
-    backend_.WatchDescriptor(childSignals_, [this](platform::EventSink&) { ReapModule(); });
-    startAt_ = backend_.Now();
+    startAt_ = screen_.Now();
 
     while (!unlocked_) {
-        if (startAt_ && static_cast<std::int32_t>(backend_.Now() - *startAt_) >= 0) Start();
-        if (!backend_.Wait(*this, Deadline())) return 3;
-        if (windowLost_) {
-            // Another client destroyed the window: a new one at once, and
-            // a module that draws in it.
-            windowLost_ = false;
-            Stop("the saver window was destroyed");
-            Cover();
+        if (startAt_ && static_cast<std::int32_t>(screen_.Now() - *startAt_) >= 0) Start();
+        int timeout = -1;
+        if (const std::optional<std::uint32_t> deadline = Deadline()) {
+            timeout = std::max(0, static_cast<std::int32_t>(*deadline - screen_.Now()));
         }
-        FollowGrabs();
-        CheckAnswer();
+        ServeOnce(screen_.Tick(timeout));
     }
     // The module is ending by itself; it is not waited for long.
     for (int waited = 0; module_.pid > 0 && waited < kUnlockedExitMs; waited += 10) {
@@ -176,8 +163,22 @@ int Holder::Run() {
         usleep(10 * 1000);
     }
     if (module_.pid > 0) kill(module_.pid, SIGKILL);
-    backend_.DestroyWindow(saver_);
+    screen_.Uncover();
     return 0;
+}
+
+// One sleep on the display, the module's channel and its end, and then
+// what each brought: the events first, then the module's words (so that a
+// window it named before showing it is known before the covers are made).
+void Holder::ServeOnce(int timeout) {
+    pollfd fds[3] = {{screen_.Connection(), POLLIN, 0}, {childSignals_, POLLIN, 0}, {module_.channel, POLLIN, 0}};
+    poll(fds, module_.channel >= 0 ? 3 : 2, timeout);
+    if (screen_.Deliver(*this)) Stop("the saver window was destroyed");
+    Serve();
+    if (fds[1].revents != 0) ReapModule();
+    screen_.CoverIfDue();
+    FollowGrabs();
+    CheckAnswer();
 }
 
 std::optional<std::uint32_t> Holder::Deadline() const {
@@ -194,17 +195,17 @@ void Holder::Start() {
     startAt_.reset();
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
-        startAt_ = backend_.Now() + kLongestPauseMs;
+        startAt_ = screen_.Now() + kLongestPauseMs;
         return;
     }
     module_ = Module{};
     module_.channel = pair[0];
-    module_.startedAt = backend_.Now();
+    module_.startedAt = screen_.Now();
     // The greeting waits in the socket for the module to read.
     x11::HolderRecord hello = RecordOf(x11::ToModule::Hello);
     hello.grabsHeld = grabsHeld_;
     hello.wrongAttempts = static_cast<std::uint16_t>(std::min(wrongAttempts_, 0xFFFFu));
-    hello.sinceWrongMs = wrongAttempts_ > 0 ? backend_.Now() - wrongAttemptAt_ : 0;
+    hello.sinceWrongMs = wrongAttempts_ > 0 ? screen_.Now() - wrongAttemptAt_ : 0;
     x11::WriteRecord(module_.channel, x11::Encode(hello));
     module_.sent = 1;
 
@@ -217,7 +218,7 @@ void Holder::Start() {
         variables.push_back(text);
     }
     variables.push_back(std::string(kModuleChannelVariable) + "=" + std::to_string(pair[1]));
-    variables.push_back(std::string(kModuleWindowVariable) + "=" + std::to_string(backend_.SaverWindow()));
+    variables.push_back(std::string(kModuleWindowVariable) + "=" + std::to_string(screen_.SaverWindow()));
     std::vector<char*> environment;
     for (std::string& variable : variables) environment.push_back(variable.data());
     environment.push_back(nullptr);
@@ -245,7 +246,6 @@ void Holder::Start() {
         return;
     }
     module_.pid = pid;
-    backend_.WatchDescriptor(module_.channel, [this](platform::EventSink&) { Serve(); });
 }
 
 void Holder::Send(const x11::HolderRecord& record) {
@@ -255,7 +255,7 @@ void Holder::Send(const x11::HolderRecord& record) {
         return;
     }
     ++module_.sent;
-    if (!module_.unreadSince) module_.unreadSince = backend_.Now();
+    if (!module_.unreadSince) module_.unreadSince = screen_.Now();
 }
 
 void Holder::Serve() {
@@ -286,22 +286,17 @@ bool Holder::TakeRecord(const std::uint8_t* bytes) {
         module_.read = std::max(module_.read, record->value);
         if (module_.read == module_.sent) module_.unreadSince.reset();
         break;
-    case x11::ToHolder::OwnWindow: module_.windows.insert(record->value); break;
+    case x11::ToHolder::OwnWindow:
+        module_.windows.insert(record->value);
+        screen_.Trust(record->value);
+        break;
     case x11::ToHolder::WrongAttempt:
         wrongAttempts_ = std::max(wrongAttempts_, record->value);
-        wrongAttemptAt_ = backend_.Now();
+        wrongAttemptAt_ = screen_.Now();
         break;
     case x11::ToHolder::Unlocked: unlocked_ = true; break;
     }
     return true;
-}
-
-// Asked by the defence before it covers a window inside ours: what the
-// module has said by now counts, so its window named just before it was
-// shown is never taken for another client's.
-bool Holder::Trusts(Window window) {
-    Serve();
-    return module_.pid > 0 && module_.windows.count(window) != 0;
 }
 
 void Holder::ReapModule() {
@@ -347,28 +342,24 @@ void Holder::Stop(const char* why) {
 void Holder::Ended(const char* how) {
     if (how != nullptr) std::fprintf(stderr, "scurrimps: the module %s\n", how);
     module_.pid = -1;
-    backend_.StopWatching(module_.channel);
     close(module_.channel);
     module_.channel = -1;
+    for (Window window : module_.windows) screen_.Forget(window);
     module_.windows.clear();
     module_.unreadSince.reset();
-    if (saver_ != 0) {
-        const platform::Rect all = backend_.Screen().desktop;
-        const platform::Rect window{0, 0, all.Width(), all.Height()};
-        backend_.FillRect(saver_, window, 0x000000, window);
-    }
-    const std::uint32_t lived = backend_.Now() - module_.startedAt;
+    screen_.Blacken();
+    const std::uint32_t lived = screen_.Now() - module_.startedAt;
     youngFailures_ = lived < kYoungMs ? youngFailures_ + 1 : 0;
     std::uint32_t pause = 0;
     if (youngFailures_ > 1) {
         pause = kFirstPauseMs << std::min(youngFailures_ - 2, 6u);
         pause = std::min(pause, kLongestPauseMs);
     }
-    startAt_ = backend_.Now() + pause;
+    startAt_ = screen_.Now() + pause;
 }
 
 void Holder::CheckAnswer() {
-    if (module_.pid > 0 && module_.unreadSince && static_cast<std::int32_t>(backend_.Now() - AnswerDue()) >= 0) {
+    if (module_.pid > 0 && module_.unreadSince && static_cast<std::int32_t>(screen_.Now() - AnswerDue()) >= 0) {
         Stop("the module has not read its input for seconds");
     }
 }
@@ -380,7 +371,7 @@ std::uint32_t Holder::AnswerDue() const {
 }
 
 void Holder::FollowGrabs() {
-    const bool held = saver_ != 0 && backend_.InputGrabbed(saver_);
+    const bool held = screen_.HoldsInput();
     if (held == grabsHeld_) return;
     grabsHeld_ = held;
     x11::HolderRecord record = RecordOf(x11::ToModule::Grabs);
@@ -390,7 +381,7 @@ void Holder::FollowGrabs() {
 
 }  // namespace
 
-int RunHolder(x11::X11Backend& backend) {
-    Holder holder(backend);
-    return holder.Run();
+int RunHolder(bool (*anotherSaverRuns)(const std::string& displayName)) {
+    Holder holder;
+    return holder.Run(anotherSaverRuns);
 }

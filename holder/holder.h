@@ -5,12 +5,14 @@
 // password. Start reading at RunHolder in holder.cpp.
 #pragma once
 
-#include "platform/x11/x11_backend.h"
+#include <string>
 
 // The variables that tell a module process its channel and its window.
 constexpr const char* kModuleChannelVariable = "SCURRIMPS_MODULE_CHANNEL";
 constexpr const char* kModuleWindowVariable = "SCURRIMPS_SAVER_WINDOW";
 
-// Runs the lock until its module says the right password was given (0);
-// 2 when the input could not be taken at all, as a saver that cannot lock.
-int RunHolder(x11::X11Backend& backend);
+// Runs the lock on $DISPLAY until its module says the right password was
+// given (0); 0 at once when anotherSaverRuns says the display has one; 1
+// without a display; 2 when the input could not be taken at all, as a saver
+// that cannot lock.
+int RunHolder(bool (*anotherSaverRuns)(const std::string& displayName));

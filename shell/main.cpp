@@ -142,6 +142,12 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
 
     const std::optional<HeldModule> held = HeldModuleOfEnvironment();
+    HINSTANCE instance = HINSTANCE();
+    if (options.action == HostAction::EntryRoutine) instance = RegisterModule(ProgramModule());
+    // A lock: the holder covers the screen before anything else is loaded.
+    if (instance && !held && IsSaverCommandLine(commandLine.data()) && SaverStartsAsLock(instance)) {
+        return RunHolder(AnotherSaverRuns);
+    }
 
     x11::X11Backend* backend = OpenBackend();
     if (backend == nullptr) return 1;
@@ -156,18 +162,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "scurrimps: the holder of the lock does not answer\n");
             return 4;
         }
-        HINSTANCE instance = RegisterModule(ProgramModule());
         exitCode = backend->FinishHeldModule(SaverMain(instance, HINSTANCE(), commandLine.data(), SW_SHOWNORMAL));
     } else {
-        HINSTANCE instance = RegisterModule(ProgramModule());
-        const bool saver = IsSaverCommandLine(commandLine.data());
-        bool anotherSaver = saver && AnotherSaverRuns(backend->DisplayName());
+        bool anotherSaver =
+            IsSaverCommandLine(commandLine.data()) && AnotherSaverRuns(backend->DisplayName());
         HINSTANCE previousInstance = anotherSaver ? instance : HINSTANCE();
-        if (saver && !anotherSaver && SaverStartsAsLock(instance)) {
-            exitCode = RunHolder(*backend);
-        } else {
-            exitCode = SaverMain(instance, previousInstance, commandLine.data(), SW_SHOWNORMAL);
-        }
+        exitCode = SaverMain(instance, previousInstance, commandLine.data(), SW_SHOWNORMAL);
     }
     backend->Close();
     return exitCode;

@@ -11,7 +11,9 @@
 //   x11_plain_requests.cpp one-bit pixmaps and the blank cursor without libXcursor
 //   x11_text.cpp           fonts and text through Xft
 //   x11_xft.cpp            libXft itself, opened with dlopen on first use
-//   x11_saver_guard.cpp    the saver window's defence against other clients
+//   x11_defence.cpp        the saver window's defence against other clients (Defence)
+//   x11_defence_xlib.cpp   its requests made with Xlib
+//   x11_defence_link.cpp   those requests that need the backend's windows
 //   x11_keys.cpp           keysyms to virtual keys and Windows-1252 characters
 //   x11_instance_lock.cpp  the per-user, per-display mark of a running copy
 //   x11_embed.cpp          saver mode: the saver inside another program's window
@@ -38,21 +40,19 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/x11/x11_defence.h"
 #include "platform/x11/x11_module_channel.h"
 #include "platform/x11/x11_screen_map.h"
 
 namespace x11 {
-
-// A lock's process: signals of its terminal ignored, no core file, not
-// readable by a debugger (x11_process_guard.cpp).
-void HardenLockProcess();
 
 // True, and noted, when a failed request was about the window of saver mode's
 // host or ours in it: the host is gone (x11_embed.cpp).
@@ -60,7 +60,7 @@ bool IsErrorOfLostHost(const XErrorEvent& error);
 
 class X11Backend final : public platform::Backend {
 public:
-    X11Backend() = default;
+    X11Backend();
     ~X11Backend() override;
     X11Backend(const X11Backend&) = delete;
     X11Backend& operator=(const X11Backend&) = delete;
@@ -81,22 +81,14 @@ public:
     bool EmbedSaverIn(Window host, std::string* error);
 
     // A lock's module process (x11_held_saver.cpp): the saver window is
-    // saver, made, shown and held by the holder at the other end of channel,
-    // which brings the input and the state of the grabs. False when the
-    // channel does not open with the holder's greeting. Called before the
-    // saver window is made.
+    // saver, made, shown, held and defended by the holder at the other end
+    // of channel, which brings the input and the state of the grabs. False
+    // when the channel does not open with the holder's greeting. Called
+    // before the saver window is made.
     bool UseHeldSaver(Window saver, int channel);
     // The module's exit code, after the holder has heard "unlocked" when
     // the saver ran and ended with 0 by closing its window.
     int FinishHeldModule(int exitCode);
-    // The holder's side: windows inside the saver window that trusted calls
-    // the module's own are neither covered nor stacked under covers.
-    void TrustSaverChildren(std::function<bool(Window)> trusted);
-    // Wait also wakes when fd is readable, and calls serve then.
-    void WatchDescriptor(int fd, std::function<void(platform::EventSink&)> serve);
-    void StopWatching(int fd);
-    // The saver window, its X id; 0 when there is none.
-    Window SaverWindow() const { return saver_; }
 
     std::uint32_t Now() override;
     platform::ScreenLayout Screen() override;
@@ -158,6 +150,7 @@ private:
     };
 
     // x11_display.cpp
+    void TellHeldBackErrors();
     unsigned long PixelOf(platform::Color color);
     Cursor BlankCursor();
     Cursor ArrowCursor();
@@ -170,7 +163,6 @@ private:
     void SetNames(Window window, const std::string& utf8);
     void SetManagedHints(Window window, const platform::WindowSpec& spec, platform::Rect placed);
     void SetSizeHints(Window window, platform::Rect bounds, bool resizable);
-    void GrabInput(Window saver);
     void ReleaseInput();
     void WatchOtherWindows(bool watch);
     void KeepSaverOnTop();
@@ -209,43 +201,13 @@ private:
     // Where a window's X window goes, in its parent's coordinates.
     platform::Rect NativeRectOf(const WindowState& state);
 
-    // x11_saver_guard.cpp
-    // A black window of ours over another client's window inside ours.
-    struct Cover {
-        Window window = 0;
-        int x = 0, y = 0, width = 0, height = 0;
-    };
-    bool GuardsSaver() const;
-    bool HoldsInput() const;
-    void OpenShapeExtension();
+    // The saver's defence (x11_defence.cpp), with its requests made here.
+    class DefenceLink;
+    friend class DefenceLink;
+    void OpenDefence();
+    void CloseDefence();
     void WatchSaverShape(Window saver);
-    void GuardSaver();
-    int GuardInterval() const;
-    int GuardedTimeout(int timeout);
-    void RetakeInput();
-    void LoseInput();
-    bool MayShow(const WindowState& state) const;
-    void ShowDialogsOverSaver(bool shown);
-    platform::Rect SaverPlace() const;
-    void RestoreSaverWindow();
-    bool DestroyQueued(Window window);
-    void TakeSaverBack();
-    bool DefendAgainst(const XEvent& event);
-    void BringBack(Window window, Window newParent);
-    bool WatchesChildren(Window window);
-    void CoverForeignChildren();
-    void CoverForeignChildrenOf(Window parent, std::map<Window, Cover>* kept);
-    void StackCoversBelowDialogs(Window parent, const std::vector<Window>& stack,
-                                 const std::vector<Window>& covers);
-    void ForgetCovers();
-    bool IsOurs(Window window);
-
-    // x11_embed.cpp
-    platform::NativeWindow CreateEmbeddedSaver(const platform::WindowSpec& spec);
-    void ShowEmbeddedSaver(bool visible);
-    bool IsHostEvent(const XEvent& event) const;
-    void DispatchHostEvent(const XEvent& event, platform::EventSink& sink);
-    bool HostGone() const;
+    bool MayShow(Window window) const;
 
     // x11_held_saver.cpp
     bool HeldSaver() const { return heldChannel_ >= 0; }
@@ -253,9 +215,16 @@ private:
     void ClaimForHolder(Window window);
     void ServeHolder(platform::EventSink& sink);
     void DeliverFromHolder(const HolderRecord& record, platform::EventSink& sink);
+    void ShowDialogsInHeldSaver(bool shown);
     Window PointerTargetInHeldSaver(platform::Point screen);
     [[noreturn]] void EndHeldModule(const char* why);
-    bool ServeWatched(platform::EventSink& sink, const std::vector<pollfd>& ready);
+
+    // x11_embed.cpp
+    platform::NativeWindow CreateEmbeddedSaver(const platform::WindowSpec& spec);
+    void ShowEmbeddedSaver(bool visible);
+    bool IsHostEvent(const XEvent& event) const;
+    void DispatchHostEvent(const XEvent& event, platform::EventSink& sink);
+    bool HostGone() const;
 
     // x11_draw.cpp
     const CachedImage* CachedImageOf(const platform::MonoImage& image);
@@ -266,6 +235,16 @@ private:
     // x11_text.cpp
     XftFont* FontOf(const platform::FontSpec& font);
     const XftColor* TextColorOf(platform::Color color);
+
+    // A lock's module process: the channel to the holder, what it last
+    // said of its grabs, and the wrong attempts it carried over.
+    int heldChannel_ = -1;
+    bool heldGrabs_ = false;
+    bool heldSaverClosed_ = false;
+    RecordReader fromHolder_;
+    std::uint32_t recordsRead_ = 0;
+    unsigned carriedAttempts_ = 0;
+    std::uint32_t carriedSinceMs_ = 0;
 
     Display* display_ = nullptr;
     int screen_ = 0;
@@ -289,36 +268,14 @@ private:
     Window saver_ = 0;        // the saver window, 0 when there is none
     Window active_ = 0;       // the window the core activated last
     Window focused_ = 0;      // our window holding the X input focus
-    bool keyboardGrabbed_ = false;
-    bool pointerGrabbed_ = false;
     bool watchingOthers_ = false;
-    // The saver's defence (x11_saver_guard.cpp).
-    int shapeEventBase_ = -1;        // -1: the server has no shape extension
-    std::uint32_t lastGuard_ = 0;    // when the grabs were last asked for
-    bool coverCheckDue_ = false;     // the saver's children changed
-    std::map<Window, Cover> covers_; // another client's window inside ours, and ours over it
+    std::unique_ptr<DefenceLink> defenceRequests_;
+    std::optional<Defence> defence_;  // while the display is open
     // While the pointer is grabbed every movement comes to us as an event, so
     // the last one tells where it is (root coordinates), without asking the
     // server each time.
     platform::Point pointer_;
     std::array<bool, 256> keyDown_{};
-
-    // A lock's module process: the channel to the holder, what it last
-    // said of its grabs, and the wrong attempts it carried over.
-    int heldChannel_ = -1;
-    bool heldGrabs_ = false;
-    bool heldSaverClosed_ = false;
-    RecordReader fromHolder_;
-    std::uint32_t recordsRead_ = 0;
-    unsigned carriedAttempts_ = 0;
-    std::uint32_t carriedSinceMs_ = 0;
-    // The holder's side.
-    std::function<bool(Window)> trustedChild_;
-    struct Watched {
-        int fd;
-        std::function<void(platform::EventSink&)> serve;
-    };
-    std::vector<Watched> watched_;
 
     // Saver mode: the window given to draw in, our child in it, and the
     // size of the host, which is the platform's screen then.

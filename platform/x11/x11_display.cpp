@@ -8,27 +8,53 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/x11/x11_backend.h"
+#include "platform/x11/x11_error_report.h"
 #include "platform/x11/x11_plain_requests.h"
+#include "platform/x11/x11_quiet_questions.h"
 #include "platform/x11/x11_xft.h"
 
 namespace x11 {
 namespace {
 
+// The handler cannot reach the backend; one display is open at a time.
+ErrorThrottle errorThrottle;
+
+std::uint32_t MonotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const std::uint64_t ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+                             static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+    return static_cast<std::uint32_t>(ms);
+}
+
+void TellHeldBack(const std::vector<ErrorThrottle::HeldBack>& heldBack) {
+    for (const auto& kind : heldBack) {
+        std::fprintf(stderr, "scurrimps: X error: %s: %d more\n", kind.description.c_str(), kind.count);
+    }
+}
+
 // A failed request is reported and the program goes on: ending it would end
-// the saver, and with it the lock on the screen.
+// the saver, and with it the lock on the screen. Each kind at most once a
+// second, with how many more there were.
 int ReportError(Display* display, XErrorEvent* error) {
     if (IsErrorOfLostHost(*error)) return 0;
     char text[160] = "";
     XGetErrorText(display, error->error_code, text, sizeof text);
-    std::fprintf(stderr, "scurrimps: X error: %s (request %d.%d, resource 0x%lx)\n", text,
-                 error->request_code, error->minor_code, error->resourceid);
+    char description[224];
+    std::snprintf(description, sizeof description, "%s (request %d.%d)", text, error->request_code,
+                  error->minor_code);
+    const auto heldBack =
+        errorThrottle.Admit({error->error_code, error->request_code, error->minor_code}, description, MonotonicMs());
+    if (!heldBack) return 0;
+    std::fprintf(stderr, "scurrimps: X error: %s (request %d.%d, resource 0x%lx)", text, error->request_code,
+                 error->minor_code, error->resourceid);
+    if (*heldBack > 0) std::fprintf(stderr, ", after %d more of this kind", *heldBack);
+    std::fputc('\n', stderr);
     return 0;
 }
-
-// For questions about windows of other programs, which may be gone by now.
-int IgnoreError(Display*, XErrorEvent*) { return 0; }
 
 // Without the display there is nothing left to show or to lock. The process
 // ends at once: clean-up code would only talk to the dead connection again.
@@ -45,8 +71,6 @@ unsigned long ScaleToMask(unsigned component, unsigned long mask) {
 }
 
 }  // namespace
-
-X11Backend::~X11Backend() { Close(); }
 
 bool X11Backend::Open(const char* displayName) {
     display_ = XOpenDisplay(displayName);
@@ -83,7 +107,7 @@ bool X11Backend::Open(const char* displayName) {
     Bool detectable = False;
     XkbSetDetectableAutoRepeat(display_, True, &detectable);
 
-    OpenShapeExtension();
+    OpenDefence();
 
     // The root's own configure events tell of a new screen size or new
     // monitors; RandR's of a new mode.
@@ -122,23 +146,21 @@ void X11Backend::Close() {
     bitmapGc_ = windowGc_ = fillGc_ = nullptr;
     XCloseDisplay(display_);
     display_ = nullptr;
+    CloseDefence();
+    TellHeldBack(errorThrottle.Remaining());
 }
 
 std::string X11Backend::DisplayName() const {
     return display_ != nullptr ? DisplayString(display_) : "";
 }
 
-std::uint32_t X11Backend::Now() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    std::uint64_t ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
-                       static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
-    return static_cast<std::uint32_t>(ms);
-}
+std::uint32_t X11Backend::Now() { return MonotonicMs(); }
+
+void X11Backend::TellHeldBackErrors() { TellHeldBack(errorThrottle.Overdue(Now())); }
 
 platform::Point X11Backend::CursorPos() {
     if (display_ == nullptr) return {};
-    return logical_.map.LogicalOfRoot(pointerGrabbed_ || HeldSaver() ? pointer_ : QueryPointer());
+    return logical_.map.LogicalOfRoot(defence_->HoldsPointer() || HeldSaver() ? pointer_ : QueryPointer());
 }
 
 platform::Point X11Backend::QueryPointer() {
@@ -203,19 +225,15 @@ bool X11Backend::WindowManagerRunning() {
 bool X11Backend::WindowManagerDecorates() { return display_ != nullptr && WindowManagerRunning(); }
 
 bool X11Backend::WindowExists(Window window) {
-    XSync(display_, False);  // errors of earlier requests still reach ReportError
-    XErrorHandler previous = XSetErrorHandler(IgnoreError);
+    QuietQuestions quiet(display_);
     XWindowAttributes attributes;
-    const bool exists = XGetWindowAttributes(display_, window, &attributes) != 0;
-    XSetErrorHandler(previous);
-    return exists;
+    return XGetWindowAttributes(display_, window, &attributes) != 0;
 }
 
 // The window that a WINDOW property names; 0 when it has none, or when the
 // window holding it is gone.
 Window X11Backend::WindowPropertyOf(Window window, Atom property) {
-    XSync(display_, False);
-    XErrorHandler previous = XSetErrorHandler(IgnoreError);
+    QuietQuestions quiet(display_);
     Atom type = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
@@ -227,7 +245,6 @@ Window X11Backend::WindowPropertyOf(Window window, Atom property) {
         value = static_cast<Window>(reinterpret_cast<unsigned long*>(data)[0]);
     }
     if (data != nullptr) XFree(data);
-    XSetErrorHandler(previous);
     return value;
 }
 

@@ -10,65 +10,30 @@ namespace x11 {
 
 bool X11Backend::Wait(platform::EventSink& sink, std::optional<std::uint32_t> deadline) {
     if (display_ == nullptr || HostGone()) return false;
-    GuardSaver();
-    std::vector<pollfd> fds{{ConnectionNumber(display_), POLLIN, 0}};
-    if (HeldSaver()) fds.push_back({heldChannel_, POLLIN, 0});
-    for (const Watched& watched : watched_) fds.push_back({watched.fd, POLLIN, 0});
+    defence_->Tick();
+    TellHeldBackErrors();
     // XPending sends what is buffered before it looks for events.
     bool delivered = DeliverQueued(sink);
-    if (fds.size() > 1 && poll(fds.data() + 1, fds.size() - 1, 0) > 0) delivered |= ServeWatched(sink, fds);
-    if (delivered || display_ == nullptr) return display_ != nullptr && !HostGone();
+    pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {heldChannel_, POLLIN, 0}};
+    if (HeldSaver() && poll(&fds[1], 1, 0) > 0) {
+        ServeHolder(sink);
+        delivered = true;
+    }
+    if (delivered) return display_ != nullptr && !HostGone();
     int timeout = -1;
     if (deadline) {
         const auto left = static_cast<std::int32_t>(*deadline - Now());
         if (left <= 0) return true;
         timeout = left;
     }
-    timeout = GuardedTimeout(timeout);
-    for (pollfd& fd : fds) fd.revents = 0;
+    timeout = defence_->Timeout(timeout);
+    fds[1].revents = 0;
     // A timeout brought nothing new to read: the queue was empty before it.
-    if (poll(fds.data(), fds.size(), timeout) > 0) {
+    if (poll(fds, HeldSaver() ? 2 : 1, timeout) > 0) {
         if (fds[0].revents != 0) DeliverQueued(sink);
-        if (display_ != nullptr) ServeWatched(sink, fds);
+        if (fds[1].revents != 0 && display_ != nullptr) ServeHolder(sink);
     }
     return display_ != nullptr && !HostGone();
-}
-
-// The channel to the holder and the watched descriptors whose poll said so;
-// true when one of them was served.
-bool X11Backend::ServeWatched(platform::EventSink& sink, const std::vector<pollfd>& ready) {
-    bool served = false;
-    std::size_t at = 1;
-    if (HeldSaver()) {
-        if (ready[at++].revents != 0) {
-            ServeHolder(sink);
-            served = true;
-        }
-    }
-    // serve may change what is watched
-    std::vector<int> due;
-    for (; at < ready.size(); ++at) {
-        if (ready[at].revents != 0) due.push_back(ready[at].fd);
-    }
-    for (int fd : due) {
-        for (const Watched& watched : watched_) {
-            if (watched.fd != fd) continue;
-            const auto serve = watched.serve;
-            serve(sink);
-            served = true;
-            break;
-        }
-    }
-    return served;
-}
-
-void X11Backend::WatchDescriptor(int fd, std::function<void(platform::EventSink&)> serve) {
-    StopWatching(fd);
-    watched_.push_back({fd, std::move(serve)});
-}
-
-void X11Backend::StopWatching(int fd) {
-    std::erase_if(watched_, [fd](const Watched& watched) { return watched.fd == fd; });
 }
 
 // Only the events there are now: a stream of new ones must not keep the
@@ -81,13 +46,13 @@ bool X11Backend::DeliverQueued(platform::EventSink& sink) {
         XNextEvent(display_, &event);
         Dispatch(event, sink);
     }
-    if (coverCheckDue_ && display_ != nullptr) CoverForeignChildren();
+    if (display_ != nullptr) defence_->CoverIfDue();
     return delivered;
 }
 
 void X11Backend::Dispatch(XEvent& event, platform::EventSink& sink) {
     if (event.xany.send_event && !TakesSentEvent(event)) return;
-    if (DefendAgainst(event)) return;
+    if (defence_->DefendAgainst(event)) return;
     if (event.type == MappingNotify) {
         XRefreshKeyboardMapping(&event.xmapping);
         return;
@@ -183,16 +148,11 @@ void X11Backend::DispatchMap(Window window, WindowState& state) {
     if (state.focusPending) GiveFocus(window);
 }
 
-void X11Backend::DispatchUnmap(Window window, WindowState& state) {
-    state.viewable = false;
-    // Another program took the saver off the screen: put it back and take
-    // the input again, for the screen stays locked.
-    if (window == saver_ && state.wantShown) TakeSaverBack();
-}
+void X11Backend::DispatchUnmap(Window, WindowState& state) { state.viewable = false; }
 
 void X11Backend::DispatchVisibility(const XVisibilityEvent& visibility) {
     // Our own dialogs beside the saver cover it on purpose.
-    if (visibility.window == saver_ && !HeldSaver() && visibility.state != VisibilityUnobscured &&
+    if (visibility.window == saver_ && visibility.state != VisibilityUnobscured &&
         !OwnDialogBesideSaver()) {
         KeepSaverOnTop();
     }
@@ -214,9 +174,8 @@ void X11Backend::DispatchDestroy(Window window, platform::EventSink& sink) {
     // Destroyed by another program; nothing more may be asked of it.
     if (window == saver_ && HeldSaver()) EndHeldModule("the saver window is gone");
     if (window == saver_) {
-        keyboardGrabbed_ = pointerGrabbed_ = false;
+        defence_->SaverDestroyed();
         WatchOtherWindows(false);
-        ForgetCovers();
     }
     Forget(window);
     sink.OnWindowLost(window);
@@ -243,7 +202,8 @@ void X11Backend::DispatchRootEvent(const XEvent& event, platform::EventSink& sin
 void X11Backend::DispatchKey(XKeyEvent& key, platform::EventSink& sink) {
     pointer_ = {key.x_root, key.y_root};
     const bool down = key.type == KeyPress;
-    if (!down && IsRepeatedKey(key)) return;
+    // (a holder folds the repeats before it sends the keys on)
+    if (!down && !HeldSaver() && IsRepeatedKey(key)) return;
 
     char text[8];
     KeySym effective = NoSymbol;
@@ -272,14 +232,11 @@ void X11Backend::DispatchKey(XKeyEvent& key, platform::EventSink& sink) {
     sink.OnKey(target, event);
 }
 
-// Without detectable repeat, the server repeats a held key as a release and
-// a press with one time stamp.
 bool X11Backend::IsRepeatedKey(const XKeyEvent& release) {
     if (XEventsQueued(display_, QueuedAfterReading) == 0) return false;
     XEvent next;
     XPeekEvent(display_, &next);
-    return next.type == KeyPress && next.xkey.keycode == release.keycode &&
-           next.xkey.time == release.time;
+    return IsRepeatPair(release, next);
 }
 
 platform::Point X11Backend::ScreenPointOf(Window window, int x, int y, int rootX, int rootY) {

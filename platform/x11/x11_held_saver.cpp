@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "platform/x11/x11_backend.h"
+#include "platform/x11/x11_keys.h"
 
 namespace x11 {
 namespace {
@@ -102,25 +103,51 @@ void X11Backend::DeliverFromHolder(const HolderRecord& record, platform::EventSi
     case ToModule::Grabs:
         if (record.grabsHeld != heldGrabs_) {
             heldGrabs_ = record.grabsHeld;
-            ShowDialogsOverSaver(heldGrabs_);
+            ShowDialogsInHeldSaver(heldGrabs_);
         }
         break;
     case ToModule::Key: {
-        // Every key belongs to the window that the core made active.
-        const WindowState* active = Find(active_);
-        const Window target = active != nullptr && active->role != platform::WindowRole::Managed ? active_ : saver_;
-        sink.OnKey(target, record.key);
+        // As the server would have reported it to the saver window, read
+        // with this process's own keyboard map.
+        XKeyEvent key{};
+        key.type = record.down ? KeyPress : KeyRelease;
+        key.display = display_;
+        key.window = saver_;
+        key.root = root_;
+        key.x_root = pointer_.x;
+        key.y_root = pointer_.y;
+        key.state = record.state;
+        key.keycode = record.keycode;
+        key.same_screen = True;
+        DispatchKey(key, sink);
         break;
     }
-    case ToModule::Button:
-        pointer_ = logical_.map.RootOf(record.screen);
-        sink.OnButton(PointerTargetInHeldSaver(record.screen), record.button, record.down, record.screen);
-        break;
-    case ToModule::Motion:
-        pointer_ = logical_.map.RootOf(record.screen);
-        sink.OnMotion(PointerTargetInHeldSaver(record.screen), record.screen);
+    case ToModule::Button: {
+        pointer_ = {record.rootX, record.rootY};
+        const platform::Point screen = logical_.map.LogicalOfRoot(pointer_);
+        sink.OnButton(PointerTargetInHeldSaver(screen), PlatformButtonOf(record.button), record.down, screen);
         break;
     }
+    case ToModule::Motion: {
+        pointer_ = {record.rootX, record.rootY};
+        const platform::Point screen = logical_.map.LogicalOfRoot(pointer_);
+        sink.OnMotion(PointerTargetInHeldSaver(screen), screen);
+        break;
+    }
+    }
+}
+
+// The dialogs show only while the holder has both grabs.
+void X11Backend::ShowDialogsInHeldSaver(bool shown) {
+    for (const auto& [id, state] : windows_) {
+        if (state.parent != saver_ || !state.wantShown) continue;
+        if (shown) {
+            XMapRaised(display_, id);
+        } else {
+            XUnmapWindow(display_, id);
+        }
+    }
+    XFlush(display_);
 }
 
 // The saver, unless the point is over one of the dialogs inside it: then

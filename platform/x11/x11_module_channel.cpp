@@ -11,8 +11,7 @@ namespace x11 {
 namespace {
 
 // Key and button flags.
-constexpr std::uint8_t kDown = 1, kAlt = 2, kShift = 4, kControl = 8, kRepeat = 16;
-constexpr std::uint8_t kKeyFlags = kDown | kAlt | kShift | kControl | kRepeat;
+constexpr std::uint8_t kDown = 1;
 
 // Bytes 0 kind, 1 flags, 2-3 a 16-bit value, 4-7, 8-11 and 12-15 32-bit ones,
 // little-endian; whatever a record does not use is zero.
@@ -50,22 +49,18 @@ ChannelBytes Encode(const HolderRecord& record) {
         Put32(bytes, 4, record.sinceWrongMs);
         break;
     case ToModule::Grabs: bytes[1] = record.grabsHeld ? 1 : 0; break;
-    case ToModule::Key: {
-        const platform::KeyEvent& key = record.key;
-        bytes[1] = static_cast<std::uint8_t>((key.down ? kDown : 0) | (key.alt ? kAlt : 0) |
-                                             (key.shift ? kShift : 0) | (key.control ? kControl : 0) |
-                                             (key.autoRepeat ? kRepeat : 0));
-        Put16(bytes, 2, static_cast<std::uint16_t>(key.virtualKey & 0xFF));
-        bytes[4] = key.ansiChar;
+    case ToModule::Key:
+        bytes[1] = record.down ? kDown : 0;
+        Put16(bytes, 2, static_cast<std::uint16_t>(record.keycode));
+        Put32(bytes, 4, record.state);
         break;
-    }
     case ToModule::Button:
         bytes[1] = record.down ? kDown : 0;
         Put16(bytes, 2, static_cast<std::uint16_t>(record.button));
         [[fallthrough]];
     case ToModule::Motion:
-        Put32(bytes, 4, static_cast<std::uint32_t>(record.screen.x));
-        Put32(bytes, 8, static_cast<std::uint32_t>(record.screen.y));
+        Put32(bytes, 4, static_cast<std::uint32_t>(record.rootX));
+        Put32(bytes, 8, static_cast<std::uint32_t>(record.rootY));
         break;
     }
     return bytes;
@@ -95,18 +90,17 @@ std::optional<HolderRecord> DecodeHolderRecord(const std::uint8_t* bytes) {
         record.grabsHeld = flags != 0;
         return record;
     case static_cast<std::uint8_t>(ToModule::Key):
-        if ((flags & ~kKeyFlags) != 0 || Get16(bytes, 2) > 0xFF || !ZeroFrom(bytes, 5)) return std::nullopt;
+        if (flags > kDown || Get16(bytes, 2) < 8 || Get16(bytes, 2) > 0xFF || Get32(bytes, 4) > 0xFFFF ||
+            !ZeroFrom(bytes, 8)) {
+            return std::nullopt;
+        }
         record.kind = ToModule::Key;
-        record.key.virtualKey = Get16(bytes, 2);
-        record.key.down = (flags & kDown) != 0;
-        record.key.alt = (flags & kAlt) != 0;
-        record.key.shift = (flags & kShift) != 0;
-        record.key.control = (flags & kControl) != 0;
-        record.key.autoRepeat = (flags & kRepeat) != 0;
-        record.key.ansiChar = bytes[4];
+        record.down = flags != 0;
+        record.keycode = Get16(bytes, 2);
+        record.state = Get32(bytes, 4);
         return record;
     case static_cast<std::uint8_t>(ToModule::Button):
-        if (flags > kDown || Get16(bytes, 2) < 1 || Get16(bytes, 2) > 3) return std::nullopt;
+        if (flags > kDown || Get16(bytes, 2) < 1 || Get16(bytes, 2) > 0xFF) return std::nullopt;
         record.kind = ToModule::Button;
         record.button = Get16(bytes, 2);
         record.down = flags != 0;
@@ -117,8 +111,11 @@ std::optional<HolderRecord> DecodeHolderRecord(const std::uint8_t* bytes) {
         break;
     default: return std::nullopt;
     }
-    if (!ZeroFrom(bytes, 12)) return std::nullopt;
-    record.screen = {static_cast<std::int32_t>(Get32(bytes, 4)), static_cast<std::int32_t>(Get32(bytes, 8))};
+    // a pointer inside the 16-bit coordinates of the X protocol
+    const auto x = static_cast<std::int32_t>(Get32(bytes, 4)), y = static_cast<std::int32_t>(Get32(bytes, 8));
+    if (!ZeroFrom(bytes, 12) || x < -32768 || x > 32767 || y < -32768 || y > 32767) return std::nullopt;
+    record.rootX = x;
+    record.rootY = y;
     return record;
 }
 

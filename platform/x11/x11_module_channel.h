@@ -3,8 +3,9 @@
 // Records of a fixed size each way; what does not parse ends the module.
 //
 // holder to module: Hello first (grabs held, the wrong attempts so far and
-// how long ago the last one was), then the input the grabs bring and each
-// change of the grabs.
+// how long ago the last one was), then the input the grabs bring, as the
+// server told it (key codes and modifier state, buttons, the pointer in the
+// root's pixels), and each change of the grabs.
 // module to holder: how many records it has read (its sign of life), each
 // window of its own it is about to show inside the saver window, each wrong
 // password, and at last that the right password was given.
@@ -15,8 +16,6 @@
 #include <cstdint>
 #include <optional>
 #include <vector>
-
-#include "platform/core/backend.h"
 
 namespace x11 {
 
@@ -30,10 +29,11 @@ struct HolderRecord {
     bool grabsHeld = false;              // Hello, Grabs
     std::uint16_t wrongAttempts = 0;     // Hello
     std::uint32_t sinceWrongMs = 0;      // Hello
-    platform::KeyEvent key;              // Key
-    int button = 0;                      // Button
-    bool down = false;                   // Button
-    platform::Point screen;              // Button, Motion
+    bool down = false;                   // Key, Button
+    unsigned keycode = 0;                // Key: 8 to 255
+    unsigned state = 0;                  // Key: the modifiers and buttons held, 16 bits
+    unsigned button = 0;                 // Button: 1 to 255
+    int rootX = 0, rootY = 0;            // Button, Motion
 };
 
 struct ModuleRecord {

@@ -15,6 +15,7 @@
 
 #include "platform/core/kernel/charset.h"
 #include "platform/x11/x11_backend.h"
+#include "platform/x11/x11_process_guard.h"
 
 namespace x11 {
 namespace {

@@ -1,6 +1,5 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,7 +22,6 @@ constexpr int kMinResizableHeight = 100;
 // Grabs fail while another program holds them, or before the window is on
 // the screen; such moments pass quickly.
 constexpr int kGrabAttempts = 21;
-constexpr long kGrabRetryNs = 50L * 1000 * 1000;
 
 constexpr platform::Color kSaverBackground = 0x000000;
 constexpr platform::Color kDialogBackground = 0xC0C0C0;
@@ -119,7 +117,10 @@ platform::NativeWindow X11Backend::CreateWindow(const platform::WindowSpec& spec
     windows_[window] = state;
     if (spec.role == platform::WindowRole::Saver) {
         saver_ = window;
+        defence_->SetSaver(window);
         WatchSaverShape(window);
+    } else if (overSaver) {
+        defence_->AddDialog(window);
     }
     return static_cast<platform::NativeWindow>(window);
 }
@@ -190,15 +191,13 @@ void X11Backend::DestroyWindow(platform::NativeWindow native) {
     if (display_ == nullptr || Find(window) == nullptr) return;
     if (window == saver_ && HeldSaver()) {
         // The holder's window stays; the dialogs in it are ours to destroy.
-        for (auto it = windows_.begin(); it != windows_.end();) {
-            if (it->second.parent == window) {
-                const Window child = it->first;
-                ++it;
-                Forget(child);
-                XDestroyWindow(display_, child);
-            } else {
-                ++it;
-            }
+        std::vector<Window> children;
+        for (const auto& [id, state] : windows_) {
+            if (state.parent == window) children.push_back(id);
+        }
+        for (Window child : children) {
+            Forget(child);
+            XDestroyWindow(display_, child);
         }
         Forget(window);
         XFlush(display_);
@@ -214,7 +213,6 @@ void X11Backend::DestroyWindow(platform::NativeWindow native) {
             if (state.parent == window) children.push_back(id);
         }
         for (Window child : children) Forget(child);
-        ForgetCovers();
         saver_ = 0;
     }
     Forget(window);
@@ -227,6 +225,7 @@ void X11Backend::Forget(Window window) {
     if (state == nullptr) return;
     if (state->textDraw != nullptr) LoadedXft()->drawDestroy(state->textDraw);
     windows_.erase(window);
+    defence_->Forget(window);
     if (active_ == window) active_ = 0;
     if (focused_ == window) focused_ = 0;
     if (saver_ == window) saver_ = 0;
@@ -245,13 +244,18 @@ void X11Backend::ShowWindow(platform::NativeWindow native, bool visible) {
         return;
     }
     state->wantShown = visible;
+    if (window == saver_) {
+        defence_->SetShown(visible);
+    } else {
+        defence_->SetDialogShown(window, visible);
+    }
     if (visible) {
-        if (MayShow(*state)) XMapRaised(display_, window);
+        if (MayShow(window)) XMapRaised(display_, window);
         if (window == saver_) {
             KeepSaverOnTop();
             XSync(display_, False);
             WatchOtherWindows(true);
-            GrabInput(window);
+            defence_->TakeInput(kGrabAttempts);
         }
     } else {
         if (window == saver_) {
@@ -292,7 +296,7 @@ void X11Backend::Activate(platform::NativeWindow native) {
     }
     // Over the saver the keyboard grab already brings every key here; the
     // focus is needed only where no grab is held.
-    if (state->role != platform::WindowRole::Managed && (keyboardGrabbed_ || HeldSaver())) return;
+    if (state->role != platform::WindowRole::Managed && (defence_->HoldsKeyboard() || HeldSaver())) return;
     const WindowState* parent = Find(state->parent);
     const bool viewable = state->viewable && (parent == nullptr || parent->viewable);
     if (viewable) {
@@ -321,36 +325,11 @@ void X11Backend::GiveFocus(Window window) {
     XSetInputFocus(display_, window, RevertToParent, CurrentTime);
 }
 
-void X11Backend::GrabInput(Window saver) {
-    for (int attempt = 0; attempt < kGrabAttempts; ++attempt) {
-        if (!keyboardGrabbed_) {
-            keyboardGrabbed_ = XGrabKeyboard(display_, saver, False, GrabModeAsync, GrabModeAsync,
-                                             CurrentTime) == GrabSuccess;
-        }
-        // Pointer events over the dialogs go to them; all others to the saver.
-        if (!pointerGrabbed_) {
-            pointerGrabbed_ = XGrabPointer(display_, saver, True,
-                                           ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                                           GrabModeAsync, GrabModeAsync, None, None,
-                                           CurrentTime) == GrabSuccess;
-            if (pointerGrabbed_) pointer_ = QueryPointer();
-        }
-        if (keyboardGrabbed_ && pointerGrabbed_) return;
-        if (attempt + 1 < kGrabAttempts) {
-            timespec pause{0, kGrabRetryNs};
-            nanosleep(&pause, nullptr);
-        }
-    }
-}
-
-void X11Backend::ReleaseInput() {
-    if (keyboardGrabbed_) XUngrabKeyboard(display_, CurrentTime);
-    if (pointerGrabbed_) XUngrabPointer(display_, CurrentTime);
-    keyboardGrabbed_ = pointerGrabbed_ = false;
-}
+void X11Backend::ReleaseInput() { defence_->ReleaseInput(); }
 
 bool X11Backend::InputGrabbed(platform::NativeWindow saver) {
-    return saver != 0 && saver == saver_ && HoldsInput();
+    if (HeldSaver()) return saver != 0 && saver == saver_ && heldGrabs_;
+    return saver != 0 && saver == saver_ && defence_->HoldsInput();
 }
 
 // While the saver is shown, every other window that appears or moves up is
