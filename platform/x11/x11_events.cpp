@@ -9,11 +9,11 @@
 namespace x11 {
 
 bool X11Backend::Wait(platform::EventSink& sink, std::optional<std::uint32_t> deadline) {
-    if (display_ == nullptr || HostGone()) return false;
+    if (display_ == nullptr || embedded_.Gone()) return false;
     defence_->Tick();
     TellHeldBackErrors();
     // XPending sends what is buffered before it looks for events.
-    if (DeliverQueued(sink)) return !HostGone();
+    if (DeliverQueued(sink)) return !embedded_.Gone();
     int timeout = -1;
     if (deadline) {
         const auto left = static_cast<std::int32_t>(*deadline - Now());
@@ -24,7 +24,7 @@ bool X11Backend::Wait(platform::EventSink& sink, std::optional<std::uint32_t> de
     pollfd connection{ConnectionNumber(display_), POLLIN, 0};
     // A timeout brought nothing new to read: the queue was empty before it.
     if (poll(&connection, 1, timeout) != 0) DeliverQueued(sink);
-    return display_ != nullptr && !HostGone();
+    return display_ != nullptr && !embedded_.Gone();
 }
 
 // Only the events there are now: a stream of new ones must not keep the
@@ -48,8 +48,8 @@ void X11Backend::Dispatch(XEvent& event, platform::EventSink& sink) {
         XRefreshKeyboardMapping(&event.xmapping);
         return;
     }
-    if (IsHostEvent(event)) {
-        DispatchHostEvent(event, sink);
+    if (embedded_.IsFrameworkEvent(event)) {
+        DispatchFrameworkEvent(event, sink);
         return;
     }
     if (IsScreenChange(event)) {
