@@ -6,14 +6,17 @@
 #include <utility>
 #include <vector>
 
+#include "password/password_state.h"
 #include "platform/kernel.h"
-#include "resources/exports.h"
 #include "resources/resource_ids.h"
+#include "saver_fixture.h"
+#include "settings/config_dialog.h"
 #include "settings/settings_state.h"
 #include "settings/settings_store.h"
+#include "shell/help_hook.h"
 #include "shell/saver_main.h"
-#include "saver_fixture.h"
-#include "shell/saver_state.h"
+#include "state/saver_state.h"
+#include "state/shared_strings.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <utility>
 
 void DialogTest::SetUp() {
-    instance = headless::Reset();
+    instance = headless::Reset(ProgramModule());
     dialog = nullptr;
     commands.clear();
     initResult = true;

@@ -18,8 +18,8 @@ constexpr WPARAM VK_NEXT = 0x22;
 
 class HelpWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override { headless::Reset(); }
-    void TearDown() override { headless::Reset(); }
+    void SetUp() override { headless::Reset(ProgramModule()); }
+    void TearDown() override { headless::Reset(ProgramModule()); }
 
     // Dispatches what there is; the backend hands over one queued input per
     // look, and an input that becomes no message (a drag) leaves none.
@@ -100,7 +100,7 @@ TEST_F(HelpWindowTest, WinHelpShowsOnlyTopicsThatExist) {
     };
     for (const Request& r : requests) {
         SCOPED_TRACE(std::string(r.file ? r.file : "(null)") + " " + std::to_string(r.data));
-        headless::Reset();
+        headless::Reset(ProgramModule());
         HWND owner = CreateWindow("STATIC", "owner", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, HWND(), HMENU(),
                                   HINSTANCE(), 0);
         EXPECT_EQ(WinHelp(owner, r.file, r.command, r.data), r.result);

@@ -3,16 +3,17 @@
 #include <cstring>
 #include <string>
 
+#include "password/change_password.h"
 #include "password/password_state.h"
 #include "password_dialog_fixture.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
-#include "resources/exports.h"
 #include "resources/resource_ids.h"
 #include "settings/settings_state.h"
 #include "settings/settings_store.h"
 #include "shell/saver_main.h"
-#include "shell/saver_state.h"
+#include "state/saver_state.h"
+#include "state/shared_strings.h"
 
 namespace {
 

@@ -10,8 +10,9 @@
 #include "password/lock_settings.h"
 #include "password/password_state.h"
 #include "password_dialog_fixture.h"
-#include "settings/settings_store.h"
 #include "settings/settings_state.h"
+#include "settings/settings_store.h"
+#include "state/shared_strings.h"
 
 namespace {
 

@@ -5,7 +5,8 @@
 #include "password/password_encoding.h"
 #include "platform/user.h"
 #include "settings/settings_store.h"
-#include "shell/saver_state.h"
+#include "state/saver_state.h"
+#include "state/shared_strings.h"
 
 void PasswordDialogTest::SetUp() {
     SaverTest::SetUp();

@@ -5,12 +5,12 @@
 #include "password/lock_settings.h"
 #include "password/password_state.h"
 #include "password/retry_delay.h"
+#include "password/unlock_prompt.h"
 #include "password_dialog_fixture.h"
 #include "platform/core/user/user_internal.h"
 #include "platform/user.h"
-#include "resources/exports.h"
 #include "resources/resource_ids.h"
-#include "shell/saver_state.h"
+#include "state/saver_state.h"
 
 namespace {
 

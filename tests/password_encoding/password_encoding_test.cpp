@@ -67,7 +67,7 @@ void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.name; }
 
 class EncodePasswordTest : public ::testing::TestWithParam<EncodeCase> {
 protected:
-    void SetUp() override { headless::Reset(); }
+    void SetUp() override { headless::Reset(ProgramModule()); }
 };
 
 TEST_P(EncodePasswordTest, GivesTheStoredForm) {
@@ -95,14 +95,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(EncodePasswordCaseTest, Windows1252LettersFoldToo) {
-    headless::Reset();
+    headless::Reset(ProgramModule());
     EXPECT_EQ(Encoded("\xE9t\xE9"), Encoded("\xC9T\xC9"));
 }
 
 // Length kept, no zero byte, and an unacceptable byte only where the
 // upper-cased text had that same byte.
 TEST(EncodePasswordPropertyTest, ManyRandomTexts) {
-    headless::Reset();
+    headless::Reset(ProgramModule());
     std::mt19937 random(2024);
     for (int round = 0; round < 20000; ++round) {
         std::size_t length = 1 + random() % MAX_PASSWORD_LEN;

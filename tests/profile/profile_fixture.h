@@ -21,7 +21,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         root = pattern;
         dir = root + "/config";
-        headless::Reset();
+        headless::Reset(ProgramModule());
         headless::SetConfigDir(dir);
     }
     void TearDown() override {

@@ -6,15 +6,17 @@
 #include <ostream>
 
 #include "password/lock_settings.h"
+#include "password/password_state.h"
 #include "password/retry_delay.h"
 #include "platform/headless/headless.h"
 #include "platform/user.h"
+#include "saver_window/default_saver_proc.h"
 #include "settings/settings_state.h"
 #include "settings/settings_store.h"
-#include "shell/default_saver_proc.h"
 #include "shell/saver_main.h"
-#include "shell/saver_state.h"
-#include "tests/shell/shell_fixture.h"
+#include "shell_fixture.h"
+#include "state/saver_state.h"
+#include "state/shared_strings.h"
 
 namespace {
 

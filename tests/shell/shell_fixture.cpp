@@ -1,9 +1,10 @@
-#include "tests/shell/shell_fixture.h"
+#include "shell_fixture.h"
 
 #include "platform/user.h"
+#include "saver_window/default_saver_proc.h"
 #include "settings/settings_store.h"
-#include "shell/default_saver_proc.h"
-#include "shell/saver_state.h"
+#include "state/saver_state.h"
+#include "state/shared_strings.h"
 
 std::vector<ReceivedMessage> receivedMessages;
 

@@ -1,18 +1,17 @@
 // The saver window's default handling: the cursor stays hidden, the window
 // stays active, and real input (a key, a button, a movement of more than 3
 // pixels) runs the password gate once at a time.
-#include "shell/default_saver_proc.h"
+#include "saver_window/default_saver_proc.h"
 
 #include <cstdint>
 
 #include "password/lock_settings.h"
 #include "password/retry_delay.h"
+#include "password/unlock_prompt.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
-#include "resources/exports.h"
 #include "resources/resource_ids.h"
-#include "settings/settings_state.h"
-#include "shell/saver_state.h"
+#include "state/saver_state.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// The shell's module-wide state, declared in saver_state.h.
-#include "shell/saver_state.h"
+// The module-wide state, declared in saver_state.h.
+#include "state/saver_state.h"
 
 #include <cstring>
 
@@ -14,7 +14,7 @@ WORD cursorBaselineSet;
 POINT cursorBaseline;
 WORD unlockInProgress;
 
-void ResetShellState() {
+void ResetSaverState() {
     hInstance = HINSTANCE();
     std::memset(appSection, 0, sizeof appSection);
     helpMessage = 0;

@@ -1,4 +1,4 @@
-#include "shell/saver_guard.h"
+#include "saver_window/window_keeper.h"
 
 #include "password/lock_settings.h"
 #include "password/password_state.h"
@@ -12,4 +12,4 @@ BOOL SaverIsLock() { return protectedAtStart != 0 || ProtectionStillOn(); }
 
 }  // namespace
 
-void GuardSaverWindow() { HostKeepSaverWindowWhen(SaverIsLock); }
+void KeepSaverWindow() { HostKeepSaverWindowWhen(SaverIsLock); }

@@ -4,4 +4,4 @@
 // From here on, when another program destroys the saver window's screen
 // window, a lock gets a new one and takes the input again, while a saver
 // that is not a lock ends, as it would on any input.
-void GuardSaverWindow();
+void KeepSaverWindow();

@@ -1,6 +1,6 @@
-// The shell's module-wide state: the values that the entry routine sets up
-// for every part of the program, and those of the saver window's default
-// handling. Defined in saver_state.cpp.
+// The module-wide state that every part of the saver shares: the values that
+// the entry routine sets up for all of them, and those of the saver window's
+// default handling. Defined in saver_state.cpp.
 #pragma once
 
 #include "platform/types.h"
@@ -19,4 +19,4 @@ extern POINT cursorBaseline;
 extern WORD unlockInProgress;
 
 // Puts every value above back to its value at program start.
-void ResetShellState();
+void ResetSaverState();

@@ -1,4 +1,4 @@
-#include "saver_session.h"
+#include "session/saver_session.h"
 
 #include <stdlib.h>
 
@@ -12,10 +12,12 @@
 #include "platform/kernel.h"
 #include "resources/resource_ids.h"
 #include "settings/settings_state.h"
-#include "shell/saver_state.h"
+#include "state/saver_state.h"
+#include "state/shared_strings.h"
 
 void ResetModuleState() {
-    ResetShellState();
+    ResetSaverState();
+    ResetSharedStrings();
     ResetColonyState();
     ResetSettingsState();
     ResetPasswordState();
@@ -36,7 +38,7 @@ SaverSession::~SaverSession() {
 }
 
 void SaverSession::Restart(int screenWidth, int screenHeight) {
-    HINSTANCE instance = headless::Reset(screenWidth, screenHeight);
+    HINSTANCE instance = headless::Reset(ProgramModule(), screenWidth, screenHeight);
     headless::SetConfigDir(configDir_);
     ResetModuleState();
     hInstance = instance;
