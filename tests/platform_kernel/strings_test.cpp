@@ -3,12 +3,12 @@
 #include <cstring>
 #include <string>
 
-#include "gdi_fixture.h"
+#include "kernel_fixture.h"
 #include "platform/core/kernel/charset.h"
 
 namespace {
 
-using StringsTest = GdiTest;
+using StringsTest = KernelTest;
 
 TEST(AnsiUpperTest, UpperCasesAsciiAndTheAccentedLetters) {
     struct Case {

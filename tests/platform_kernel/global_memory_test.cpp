@@ -1,11 +1,11 @@
 // Global memory blocks.
 #include <algorithm>
 
-#include "gdi_fixture.h"
+#include "kernel_fixture.h"
 
 namespace {
 
-using GlobalMemoryTest = GdiTest;
+using GlobalMemoryTest = KernelTest;
 
 TEST_F(GlobalMemoryTest, ZeroInitFillsTheBlockWithZeros) {
     HGLOBAL dirty = GlobalAlloc(GMEM_MOVEABLE, 288);
