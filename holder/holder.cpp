@@ -35,7 +35,7 @@
 
 #include "holder/held_screen.h"
 #include "platform/x11/x11_module_channel.h"
-#include "platform/x11/x11_process_guard.h"
+#include "platform/x11/x11_process_hardening.h"
 
 extern char** environ;
 
@@ -140,7 +140,7 @@ int Holder::Run(bool (*anotherSaverRuns)(const std::string& displayName)) {
     }
     grabsHeld_ = true;
     screen_.TellCovered();
-    x11::HardenLockProcess();
+    x11::ProcessHardening::Seal();
 
     sigset_t childSignal;
     sigemptyset(&childSignal);

@@ -14,9 +14,12 @@
 //   x11_defence.cpp        the saver window's defence against other clients (Defence)
 //   x11_defence_xlib.cpp   its requests made with Xlib
 //   x11_defence_link.cpp   those requests that need the backend's windows
+//   x11_error_report.cpp   X errors told once a second per kind, with a count (pure)
 //   x11_keys.cpp           keysyms to virtual keys and Windows-1252 characters
 //   x11_instance_lock.cpp  the per-user, per-display mark of a running copy
-//   x11_embed.cpp          saver mode: the saver inside another program's window
+//   x11_embedded_mode.cpp  embedded mode: the saver inside a framework window (EmbeddedMode)
+//   x11_embedded_link.cpp  the framework window as the core's screen
+//   x11_process_hardening.cpp  what a lock does to its own process (ProcessHardening)
 //   x11_idle.cpp           the desktop's idle machinery: server blanking, sleep lock
 //   x11_held_saver.cpp     a lock's module process: the holder's window, input from it
 //   x11_module_channel.cpp the records between a lock's holder and its module process
@@ -50,13 +53,10 @@
 #include "platform/core/backend.h"
 #include "platform/x11/x11_defence.h"
 #include "platform/x11/x11_module_channel.h"
+#include "platform/x11/x11_embedded_mode.h"
 #include "platform/x11/x11_screen_map.h"
 
 namespace x11 {
-
-// True, and noted, when a failed request was about the window of saver mode's
-// host or ours in it: the host is gone (x11_embed.cpp).
-bool IsErrorOfLostHost(const XErrorEvent& error);
 
 class X11Backend final : public platform::Backend {
 public:
@@ -71,14 +71,15 @@ public:
     // The name of the display connected to, as Xlib resolved it.
     std::string DisplayName() const;
 
-    // Saver mode (x11_embed.cpp): the saver window is made a child of host,
-    // filling it and following its size, with the screen's own visual. It
-    // takes no grab, no focus and no input, and keeps the host's cursor; on
-    // the root it lies below every other window. The host's destruction ends
-    // the event stream (Wait answers false). False, with the reason, when
-    // host is not a window that can be drawn in. Host 0 is the root window.
-    // Called before the saver window is made.
-    bool EmbedSaverIn(Window host, std::string* error);
+    // Embedded mode (x11_embedded_mode.h): the saver window is made a child
+    // of the framework window, filling it and following its size, with the
+    // screen's own visual. It takes no grab, no focus and no input, and keeps
+    // the framework's cursor; on the root it lies below every other window.
+    // The framework window's destruction ends the event stream (Wait answers
+    // false). False, with the reason, when framework is not a window that
+    // can be drawn in; 0 is the root window. Called before the saver window
+    // is made.
+    bool EmbedSaverIn(Window framework, std::string* error);
 
     // A lock's module process (x11_held_saver.cpp): the saver window is
     // saver, made, shown, held and defended by the holder at the other end
@@ -219,12 +220,10 @@ private:
     Window PointerTargetInHeldSaver(platform::Point screen);
     [[noreturn]] void EndHeldModule(const char* why);
 
-    // x11_embed.cpp
+    // x11_embedded_link.cpp
     platform::NativeWindow CreateEmbeddedSaver(const platform::WindowSpec& spec);
     void ShowEmbeddedSaver(bool visible);
-    bool IsHostEvent(const XEvent& event) const;
-    void DispatchHostEvent(const XEvent& event, platform::EventSink& sink);
-    bool HostGone() const;
+    void DispatchFrameworkEvent(const XEvent& event, platform::EventSink& sink);
 
     // x11_draw.cpp
     const CachedImage* CachedImageOf(const platform::MonoImage& image);
@@ -277,11 +276,7 @@ private:
     platform::Point pointer_;
     std::array<bool, 256> keyDown_{};
 
-    // Saver mode: the window given to draw in, our child in it, and the
-    // size of the host, which is the platform's screen then.
-    Window host_ = 0;
-    Window embedded_ = 0;
-    platform::Size hostSize_;
+    EmbeddedMode embedded_;
 
     std::unordered_map<std::uint32_t, CachedImage> images_;
     std::map<std::pair<int, bool>, XftFont*> fonts_;  // by pixel size and weight

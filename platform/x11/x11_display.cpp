@@ -40,7 +40,7 @@ void TellHeldBack(const std::vector<ErrorThrottle::HeldBack>& heldBack) {
 // the saver, and with it the lock on the screen. Each kind at most once a
 // second, with how many more there were.
 int ReportError(Display* display, XErrorEvent* error) {
-    if (IsErrorOfLostHost(*error)) return 0;
+    if (IsErrorOfLostFramework(*error)) return 0;
     char text[160] = "";
     XGetErrorText(display, error->error_code, text, sizeof text);
     char description[224];

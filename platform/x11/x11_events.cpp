@@ -9,7 +9,7 @@
 namespace x11 {
 
 bool X11Backend::Wait(platform::EventSink& sink, std::optional<std::uint32_t> deadline) {
-    if (display_ == nullptr || HostGone()) return false;
+    if (display_ == nullptr || embedded_.Gone()) return false;
     defence_->Tick();
     TellHeldBackErrors();
     // XPending sends what is buffered before it looks for events.
@@ -19,7 +19,7 @@ bool X11Backend::Wait(platform::EventSink& sink, std::optional<std::uint32_t> de
         ServeHolder(sink);
         delivered = true;
     }
-    if (delivered) return display_ != nullptr && !HostGone();
+    if (delivered) return display_ != nullptr && !embedded_.Gone();
     int timeout = -1;
     if (deadline) {
         const auto left = static_cast<std::int32_t>(*deadline - Now());
@@ -33,7 +33,7 @@ bool X11Backend::Wait(platform::EventSink& sink, std::optional<std::uint32_t> de
         if (fds[0].revents != 0) DeliverQueued(sink);
         if (fds[1].revents != 0 && display_ != nullptr) ServeHolder(sink);
     }
-    return display_ != nullptr && !HostGone();
+    return display_ != nullptr && !embedded_.Gone();
 }
 
 // Only the events there are now: a stream of new ones must not keep the
@@ -57,8 +57,8 @@ void X11Backend::Dispatch(XEvent& event, platform::EventSink& sink) {
         XRefreshKeyboardMapping(&event.xmapping);
         return;
     }
-    if (IsHostEvent(event)) {
-        DispatchHostEvent(event, sink);
+    if (embedded_.IsFrameworkEvent(event)) {
+        DispatchFrameworkEvent(event, sink);
         return;
     }
     if (IsScreenChange(event)) {

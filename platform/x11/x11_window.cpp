@@ -54,7 +54,7 @@ X11Backend::WindowState* X11Backend::Find(Window window) {
 
 platform::NativeWindow X11Backend::CreateWindow(const platform::WindowSpec& spec) {
     if (display_ == nullptr) return 0;
-    if (spec.role == platform::WindowRole::Saver && host_ != 0) return CreateEmbeddedSaver(spec);
+    if (spec.role == platform::WindowRole::Saver && embedded_.Active()) return CreateEmbeddedSaver(spec);
     if (spec.role == platform::WindowRole::Saver && HeldSaver()) return AdoptHeldSaver(spec);
     // A dialog over the shown saver is its child. One made before the saver
     // is on the screen (a failure while it is created) is a window of its own.
@@ -235,7 +235,7 @@ void X11Backend::ShowWindow(platform::NativeWindow native, bool visible) {
     const Window window = native;
     WindowState* state = display_ != nullptr ? Find(window) : nullptr;
     if (state == nullptr || state->wantShown == visible) return;
-    if (window == embedded_) {
+    if (window == embedded_.Saver()) {
         ShowEmbeddedSaver(visible);
         return;
     }
@@ -286,8 +286,8 @@ void X11Backend::SetTitle(platform::NativeWindow native, const std::string& titl
 void X11Backend::Activate(platform::NativeWindow native) {
     const Window window = native;
     WindowState* state = display_ != nullptr ? Find(window) : nullptr;
-    // In saver mode the keyboard and the stacking are the host's.
-    if (state == nullptr || window == embedded_) return;
+    // In embedded mode the keyboard and the stacking are the framework's.
+    if (state == nullptr || window == embedded_.Saver()) return;
     active_ = window;
     if (window != saver_) {
         XRaiseWindow(display_, window);
