@@ -94,6 +94,13 @@ void HeldScreen::Uncover() {
     XSync(display_, False);
 }
 
+// Its inside is watched like the saver's, for other clients' windows.
+void HeldScreen::Trust(Window window) {
+    defence_->AddDialog(window);
+    XSelectInput(display_, window, SubstructureNotifyMask);
+    XFlush(display_);
+}
+
 void HeldScreen::Blacken() {
     if (saver_ != 0) XClearWindow(display_, saver_);
     XFlush(display_);

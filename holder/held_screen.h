@@ -55,7 +55,7 @@ public:
     int Tick(int timeout);
 
     // Windows inside ours that the module made: not covered, not managed.
-    void Trust(Window window) { defence_->AddDialog(window); }
+    void Trust(Window window);
     void Forget(Window window) { defence_->Forget(window); }
     void Blacken();
 

@@ -15,6 +15,7 @@
 // X, and the module reads the keys with its own keyboard map.
 #include "holder/holder.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <linux/close_range.h>
@@ -51,6 +52,9 @@ constexpr std::uint32_t kStartingMs = 5000;
 constexpr std::uint32_t kYoungMs = 2000;
 constexpr std::uint32_t kFirstPauseMs = 100;
 constexpr std::uint32_t kLongestPauseMs = 5000;
+// Records the module has not taken yet, at most: more is a module that
+// does not read.
+constexpr std::size_t kOutboxLimit = 256 * 1024;
 // How long the module may take to end after "unlocked".
 constexpr int kUnlockedExitMs = 1000;
 
@@ -68,11 +72,13 @@ struct Module {
     std::uint32_t read = 0;                    // records it says it has read
     std::optional<std::uint32_t> unreadSince;  // input waiting since
     x11::RecordReader reader;
+    std::string outbox;        // records not yet taken by the socket
     std::set<Window> windows;  // its own, inside the saver window
 };
 
 class Holder final : public HeldScreen::Input {
 public:
+    explicit Holder(int settingsAtStart) : settingsAtStart_(settingsAtStart) {}
     int Run(bool (*anotherSaverRuns)(const std::string& displayName));
 
     // Input through the grabs goes to the module as the server told it.
@@ -105,6 +111,7 @@ private:
     bool Drain(bool* open);
     bool TakeRecord(const std::uint8_t* bytes);
     void Send(const x11::HolderRecord& record);
+    void Flush();
     void ReapModule();
     void Ended(const char* how);
     void Stop(const char* why);
@@ -116,6 +123,7 @@ private:
     void ServeOnce(int timeout);
 
     HeldScreen screen_;
+    int settingsAtStart_;
     int childSignals_ = -1;
     Module module_;
     bool grabsHeld_ = false;
@@ -171,8 +179,10 @@ int Holder::Run(bool (*anotherSaverRuns)(const std::string& displayName)) {
 // what each brought: the events first, then the module's words (so that a
 // window it named before showing it is known before the covers are made).
 void Holder::ServeOnce(int timeout) {
-    pollfd fds[3] = {{screen_.Connection(), POLLIN, 0}, {childSignals_, POLLIN, 0}, {module_.channel, POLLIN, 0}};
+    const short channelEvents = static_cast<short>(POLLIN | (module_.outbox.empty() ? 0 : POLLOUT));
+    pollfd fds[3] = {{screen_.Connection(), POLLIN, 0}, {childSignals_, POLLIN, 0}, {module_.channel, channelEvents, 0}};
     poll(fds, module_.channel >= 0 ? 3 : 2, timeout);
+    if (module_.pid > 0 && (fds[2].revents & POLLOUT) != 0) Flush();
     if (screen_.Deliver(*this)) Stop("the saver window was destroyed");
     Serve();
     if (fds[1].revents != 0) ReapModule();
@@ -206,7 +216,9 @@ void Holder::Start() {
     hello.grabsHeld = grabsHeld_;
     hello.wrongAttempts = static_cast<std::uint16_t>(std::min(wrongAttempts_, 0xFFFFu));
     hello.sinceWrongMs = wrongAttempts_ > 0 ? screen_.Now() - wrongAttemptAt_ : 0;
-    x11::WriteRecord(module_.channel, x11::Encode(hello));
+    const x11::ChannelBytes greeting = x11::Encode(hello);
+    module_.outbox.assign(greeting.begin(), greeting.end());
+    Flush();
     module_.sent = 1;
 
     // Made before the fork: the child only calls what is safe there.
@@ -215,10 +227,14 @@ void Holder::Start() {
         const std::string text = *entry;
         if (text.rfind(kModuleChannelVariable + std::string("="), 0) == 0) continue;
         if (text.rfind(kModuleWindowVariable + std::string("="), 0) == 0) continue;
+        if (text.rfind(kSettingsAtStartVariable + std::string("="), 0) == 0) continue;
         variables.push_back(text);
     }
     variables.push_back(std::string(kModuleChannelVariable) + "=" + std::to_string(pair[1]));
     variables.push_back(std::string(kModuleWindowVariable) + "=" + std::to_string(screen_.SaverWindow()));
+    if (settingsAtStart_ >= 0) {
+        variables.push_back(std::string(kSettingsAtStartVariable) + "=" + std::to_string(settingsAtStart_));
+    }
     std::vector<char*> environment;
     for (std::string& variable : variables) environment.push_back(variable.data());
     environment.push_back(nullptr);
@@ -234,9 +250,10 @@ void Holder::Start() {
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
-        // the standard streams and the channel are all it keeps
+        // the standard streams, the channel and the settings are all it keeps
         close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC);
         fcntl(pair[1], F_SETFD, 0);
+        if (settingsAtStart_ >= 0) fcntl(settingsAtStart_, F_SETFD, 0);
         execve("/proc/self/exe", arguments, environment.data());
         _exit(127);
     }
@@ -250,12 +267,27 @@ void Holder::Start() {
 
 void Holder::Send(const x11::HolderRecord& record) {
     if (module_.pid <= 0) return;  // input between two modules is dropped
-    if (!x11::WriteRecord(module_.channel, x11::Encode(record))) {
-        Stop("the module does not read its input");
-        return;
-    }
+    const x11::ChannelBytes bytes = x11::Encode(record);
+    module_.outbox.append(bytes.begin(), bytes.end());
     ++module_.sent;
     if (!module_.unreadSince) module_.unreadSince = screen_.Now();
+    Flush();
+    if (module_.outbox.size() > kOutboxLimit) Stop("the module does not read its input");
+}
+
+// As much of the outbox as the socket takes now, without waiting.
+void Holder::Flush() {
+    while (!module_.outbox.empty()) {
+        const ssize_t sent = send(module_.channel, module_.outbox.data(), module_.outbox.size(),
+                                  MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (sent > 0) {
+            module_.outbox.erase(0, static_cast<std::size_t>(sent));
+        } else if (sent < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return;  // full, or broken: the channel's end tells
+        }
+    }
 }
 
 void Holder::Serve() {
@@ -381,7 +413,7 @@ void Holder::FollowGrabs() {
 
 }  // namespace
 
-int RunHolder(bool (*anotherSaverRuns)(const std::string& displayName)) {
-    Holder holder;
+int RunHolder(bool (*anotherSaverRuns)(const std::string& displayName), int settingsAtStart) {
+    Holder holder(settingsAtStart);
     return holder.Run(anotherSaverRuns);
 }

@@ -10,9 +10,13 @@
 // The variables that tell a module process its channel and its window.
 constexpr const char* kModuleChannelVariable = "SCURRIMPS_MODULE_CHANNEL";
 constexpr const char* kModuleWindowVariable = "SCURRIMPS_SAVER_WINDOW";
+// A sealed copy of the settings file as the holder found it at its start
+// (none when it could not read it whole): a module started later reads that
+// whenever the file itself cannot be read, as the lock did when it began.
+constexpr const char* kSettingsAtStartVariable = "SCURRIMPS_SETTINGS_AT_START";
 
 // Runs the lock on $DISPLAY until its module says the right password was
 // given (0); 0 at once when anotherSaverRuns says the display has one; 1
 // without a display; 2 when the input could not be taken at all, as a saver
 // that cannot lock.
-int RunHolder(bool (*anotherSaverRuns)(const std::string& displayName));
+int RunHolder(bool (*anotherSaverRuns)(const std::string& displayName), int settingsAtStart);

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 
+#include <sys/mman.h>
 #include <sys/socket.h>
 
 #include <cstdio>
@@ -20,6 +21,11 @@
 #include <string>
 
 #include "platform/constants.h"
+#include "platform/core/kernel/profile.h"
+#include "platform/core/kernel/profile_file.h"
+#include "platform/kernel.h"
+#include "resources/resource_ids.h"
+#include "state/shared_strings.h"
 #include "platform/core/backend.h"
 #include "platform/module.h"
 #include "platform/x11/x11_backend.h"
@@ -88,11 +94,48 @@ x11::X11Backend* OpenBackend() {
     return opened.release();
 }
 
-// A module process started by the holder of a lock: its channel and window.
+// A module process started by the holder of a lock: its channel and window,
+// and the settings file as the lock found it when it began.
 struct HeldModule {
     int channel = -1;
     unsigned long window = 0;
+    std::optional<std::string> settingsAtStart;
 };
+
+std::optional<std::string> ReadSettingsAtStart(const char* variable) {
+    if (variable == nullptr) return std::nullopt;
+    char* end = nullptr;
+    const long fd = std::strtol(variable, &end, 10);
+    if (*variable == '\0' || *end != '\0' || fd <= STDERR_FILENO || fd >= 1024) return std::nullopt;
+    std::string content;
+    char chunk[4096];
+    ssize_t got = 0;
+    off_t at = 0;
+    while ((got = pread(static_cast<int>(fd), chunk, sizeof chunk, at)) > 0) {
+        content.append(chunk, static_cast<std::size_t>(got));
+        at += got;
+    }
+    close(static_cast<int>(fd));
+    if (got < 0) return std::nullopt;
+    return content;
+}
+
+// The settings file read whole now, in a sealed memory file for the holder's
+// module processes; -1 when it cannot be read whole.
+int SealedSettingsAtStart() {
+    std::string content;
+    if (platform::ReadProfileFile(platform::ProfileFilePath(iniFileName), &content) != platform::ProfileRead::Complete) {
+        return -1;
+    }
+    const int fd = memfd_create("scurrimps-settings", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0) return -1;
+    if (write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size()) ||
+        fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 // Read once and taken out of the environment, so that nothing this process
 // starts mistakes itself for a module.
@@ -109,11 +152,12 @@ std::optional<HeldModule> HeldModuleOfEnvironment() {
         if (*channel != '\0' && *end == '\0' && fd > STDERR_FILENO && fd < 1024 && id &&
             getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_TYPE, &type, &length) == 0 && type == SOCK_STREAM) {
             fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
-            held = HeldModule{static_cast<int>(fd), *id};
+            held = HeldModule{static_cast<int>(fd), *id, ReadSettingsAtStart(std::getenv(kSettingsAtStartVariable))};
         }
     }
     unsetenv(kModuleChannelVariable);
     unsetenv(kModuleWindowVariable);
+    unsetenv(kSettingsAtStartVariable);
     return held;
 }
 
@@ -146,7 +190,7 @@ int main(int argc, char** argv) {
     if (options.action == HostAction::EntryRoutine) instance = RegisterModule(ProgramModule());
     // A lock: the holder covers the screen before anything else is loaded.
     if (instance && !held && IsSaverCommandLine(commandLine.data()) && SaverStartsAsLock(instance)) {
-        return RunHolder(AnotherSaverRuns);
+        return RunHolder(AnotherSaverRuns, SealedSettingsAtStart());
     }
 
     x11::X11Backend* backend = OpenBackend();
@@ -158,6 +202,11 @@ int main(int argc, char** argv) {
         exitCode = RunInGivenWindow(*backend, options);
     } else if (held && IsSaverCommandLine(commandLine.data())) {
         // The holder has the mark of the running saver, the window and the grabs.
+        if (held->settingsAtStart) {
+            char settingsFile[32] = "";
+            LoadString(instance, IDS_INI_FILE, settingsFile, sizeof settingsFile);
+            platform::KeepProfileReadAtStart(settingsFile, *held->settingsAtStart);
+        }
         if (!backend->UseHeldSaver(held->window, held->channel)) {
             std::fprintf(stderr, "scurrimps: the holder of the lock does not answer\n");
             return 4;

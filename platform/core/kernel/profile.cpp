@@ -17,6 +17,16 @@
 
 namespace {
 
+struct ProfileAtStart {
+    std::string file;
+    std::string content;
+};
+
+ProfileAtStart& KeptAtStart() {
+    static ProfileAtStart kept;
+    return kept;
+}
+
 // The value of key in section of file; content keeps the file's text alive,
 // and *state says how much of the file it holds.
 std::optional<std::string_view> ReadValue(LPCSTR section, LPCSTR key, LPCSTR file,
@@ -28,6 +38,10 @@ std::optional<std::string_view> ReadValue(LPCSTR section, LPCSTR key, LPCSTR fil
     if (path.empty()) return std::nullopt;
     platform::ProfileRead read = platform::ReadProfileFile(path, content);
     if (state) *state = read;
+    const ProfileAtStart& kept = KeptAtStart();
+    if (read != platform::ProfileRead::Complete && !state && !kept.file.empty() && lstrcmpi(kept.file.c_str(), file) == 0) {
+        *content = kept.content;
+    }
     return platform::FindProfileValue(*content, section, key);
 }
 
@@ -52,6 +66,14 @@ int CopyValue(std::string_view text, LPSTR buffer, int capacity) {
 }
 
 }  // namespace
+
+namespace platform {
+
+void KeepProfileReadAtStart(const std::string& file, const std::string& content) {
+    KeptAtStart() = ProfileAtStart{file, content};
+}
+
+}  // namespace platform
 
 UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR file) {
     std::string content;

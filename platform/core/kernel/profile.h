@@ -19,4 +19,10 @@ std::string ConfigDir();
 // configuration directory is known.
 std::string ProfileFilePath(const char* file);
 
+// The text of a profile file as it was when the program started, kept by a
+// process that starts later for the same run (a lock's module process): the
+// profile functions read it instead of the file whenever the file cannot be
+// read whole, as they would have read it then. An empty file name keeps none.
+void KeepProfileReadAtStart(const std::string& file, const std::string& content);
+
 }  // namespace platform
