@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "holder/held_screen.h"
+#include "holder/module_ledger.h"
 #include "platform/x11/x11_module_channel.h"
 #include "platform/x11/x11_process_hardening.h"
 
@@ -68,12 +69,9 @@ struct Module {
     pid_t pid = -1;
     int channel = -1;
     std::uint32_t startedAt = 0;
-    std::uint32_t sent = 0;                    // records sent, the greeting too
-    std::uint32_t read = 0;                    // records it says it has read
     std::optional<std::uint32_t> unreadSince;  // input waiting since
-    x11::RecordReader reader;
-    std::string outbox;        // records not yet taken by the socket
-    std::set<Window> windows;  // its own, inside the saver window
+    ModuleLedger ledger;                       // what it has said
+    std::string outbox;                        // records not yet taken by the socket
 };
 
 class Holder final : public HeldScreen::Input {
@@ -109,7 +107,6 @@ private:
     void Start();
     void Serve();
     bool Drain(bool* open);
-    bool TakeRecord(const std::uint8_t* bytes);
     void Send(const x11::HolderRecord& record);
     void Flush();
     void ReapModule();
@@ -218,8 +215,8 @@ void Holder::Start() {
     hello.sinceWrongMs = wrongAttempts_ > 0 ? screen_.Now() - wrongAttemptAt_ : 0;
     const x11::ChannelBytes greeting = x11::Encode(hello);
     module_.outbox.assign(greeting.begin(), greeting.end());
+    module_.ledger.Sent();
     Flush();
-    module_.sent = 1;
 
     // Made before the fork: the child only calls what is safe there.
     std::vector<std::string> variables;
@@ -269,7 +266,7 @@ void Holder::Send(const x11::HolderRecord& record) {
     if (module_.pid <= 0) return;  // input between two modules is dropped
     const x11::ChannelBytes bytes = x11::Encode(record);
     module_.outbox.append(bytes.begin(), bytes.end());
-    ++module_.sent;
+    module_.ledger.Sent();
     if (!module_.unreadSince) module_.unreadSince = screen_.Now();
     Flush();
     if (module_.outbox.size() > kOutboxLimit) Stop("the module does not read its input");
@@ -300,34 +297,27 @@ void Holder::Serve() {
     }
 }
 
-// What the module has sent by now; false when it was no record.
+// What the module has sent by now; false when it condemned itself.
 bool Holder::Drain(bool* open) {
-    *open = x11::ReadAvailable(module_.channel, &module_.reader);
-    while (const std::uint8_t* bytes = module_.reader.Next()) {
-        if (!TakeRecord(bytes)) return false;
+    std::uint8_t chunk[64 * x11::kChannelRecordSize];
+    *open = true;
+    for (;;) {
+        const ssize_t got = recv(module_.channel, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (got > 0) {
+            if (!module_.ledger.Take(chunk, static_cast<std::size_t>(got))) return false;
+            continue;
+        }
+        if (got < 0 && errno == EINTR) continue;
+        *open = got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        break;
     }
-    return true;
-}
-
-bool Holder::TakeRecord(const std::uint8_t* bytes) {
-    const std::optional<x11::ModuleRecord> record = x11::DecodeModuleRecord(bytes);
-    if (!record) return false;
-    switch (record->kind) {
-    case x11::ToHolder::Read:
-        if (record->value > module_.sent) return false;
-        module_.read = std::max(module_.read, record->value);
-        if (module_.read == module_.sent) module_.unreadSince.reset();
-        break;
-    case x11::ToHolder::OwnWindow:
-        module_.windows.insert(record->value);
-        screen_.Trust(record->value);
-        break;
-    case x11::ToHolder::WrongAttempt:
-        wrongAttempts_ = std::max(wrongAttempts_, record->value);
+    for (Window window : module_.ledger.NewWindows()) screen_.Trust(window);
+    if (module_.ledger.AllRead()) module_.unreadSince.reset();
+    if (module_.ledger.WrongAttempts() > wrongAttempts_) {
+        wrongAttempts_ = module_.ledger.WrongAttempts();
         wrongAttemptAt_ = screen_.Now();
-        break;
-    case x11::ToHolder::Unlocked: unlocked_ = true; break;
     }
+    unlocked_ = module_.ledger.Unlocked();
     return true;
 }
 
@@ -376,8 +366,8 @@ void Holder::Ended(const char* how) {
     module_.pid = -1;
     close(module_.channel);
     module_.channel = -1;
-    for (Window window : module_.windows) screen_.Forget(window);
-    module_.windows.clear();
+    for (Window window : module_.ledger.Windows()) screen_.Forget(window);
+    module_.ledger = ModuleLedger{};
     module_.unreadSince.reset();
     screen_.Blacken();
     const std::uint32_t lived = screen_.Now() - module_.startedAt;
