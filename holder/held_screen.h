@@ -43,6 +43,7 @@ public:
     std::uint32_t Now() { return requests_->Now(); }
     Window SaverWindow() const { return saver_; }
     bool HoldsInput() const { return defence_->HoldsInput(); }
+    bool EventsQueued() const { return XEventsQueued(display_, QueuedAlready) > 0; }
 
     // The events there are now. True when the window had to be made anew
     // (another client destroyed it): whatever drew in it must start again.

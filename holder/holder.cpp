@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -36,6 +37,7 @@
 
 #include "holder/held_screen.h"
 #include "holder/module_ledger.h"
+#include "platform/x11/x11_error_report.h"
 #include "platform/x11/x11_module_channel.h"
 #include "platform/x11/x11_process_hardening.h"
 
@@ -114,6 +116,8 @@ private:
     void Stop(const char* why);
     std::optional<std::uint32_t> Deadline() const;
     void CheckAnswer();
+    void Note(const std::string& why);
+    void TellHeldBackNotes();
     std::uint32_t AnswerDue() const;
     void FollowGrabs();
 
@@ -129,6 +133,7 @@ private:
     std::uint32_t wrongAttemptAt_ = 0;
     unsigned youngFailures_ = 0;
     std::optional<std::uint32_t> startAt_;  // when the next module starts
+    x11::ErrorThrottle notes_;
 };
 
 int Holder::Run(bool (*anotherSaverRuns)(const std::string& displayName)) {
@@ -178,7 +183,8 @@ int Holder::Run(bool (*anotherSaverRuns)(const std::string& displayName)) {
 void Holder::ServeOnce(int timeout) {
     const short channelEvents = static_cast<short>(POLLIN | (module_.outbox.empty() ? 0 : POLLOUT));
     pollfd fds[3] = {{screen_.Connection(), POLLIN, 0}, {childSignals_, POLLIN, 0}, {module_.channel, channelEvents, 0}};
-    poll(fds, module_.channel >= 0 ? 3 : 2, timeout);
+    // events that Xlib has read already wake no poll
+    poll(fds, module_.channel >= 0 ? 3 : 2, screen_.EventsQueued() ? 0 : timeout);
     if (module_.pid > 0 && (fds[2].revents & POLLOUT) != 0) Flush();
     if (screen_.Deliver(*this)) Stop("the saver window was destroyed");
     Serve();
@@ -186,6 +192,7 @@ void Holder::ServeOnce(int timeout) {
     screen_.CoverIfDue();
     FollowGrabs();
     CheckAnswer();
+    TellHeldBackNotes();
 }
 
 std::optional<std::uint32_t> Holder::Deadline() const {
@@ -340,10 +347,9 @@ void Holder::ReapModule() {
         if (unlocked_ && wellFormed) return;
         unlocked_ = false;
         if (WIFSIGNALED(status)) {
-            std::fprintf(stderr, "scurrimps: the module ended by signal %d; starting it again\n", WTERMSIG(status));
+            Note("the module ended by signal " + std::to_string(WTERMSIG(status)));
         } else {
-            std::fprintf(stderr, "scurrimps: the module ended with code %d; starting it again\n",
-                         WEXITSTATUS(status));
+            Note("the module ended with code " + std::to_string(WEXITSTATUS(status)));
         }
         Ended(nullptr);
     }
@@ -352,7 +358,7 @@ void Holder::ReapModule() {
 // Ends a module that no longer does its part; ReapModule sees it go.
 void Holder::Stop(const char* why) {
     if (module_.pid <= 0) return;
-    std::fprintf(stderr, "scurrimps: %s; starting it again\n", why);
+    Note(why);
     kill(module_.pid, SIGKILL);
     waitpid(module_.pid, nullptr, 0);
     module_.pid = -1;
@@ -362,7 +368,7 @@ void Holder::Stop(const char* why) {
 // The module is gone: black again, nothing of its own trusted, and the next
 // one on its way.
 void Holder::Ended(const char* how) {
-    if (how != nullptr) std::fprintf(stderr, "scurrimps: the module %s\n", how);
+    if (how != nullptr) Note(std::string("the module ") + how);
     module_.pid = -1;
     close(module_.channel);
     module_.channel = -1;
@@ -378,6 +384,23 @@ void Holder::Ended(const char* how) {
         pause = std::min(pause, kLongestPauseMs);
     }
     startAt_ = screen_.Now() + pause;
+}
+
+// Why the module is started again, each kind at most once a second: a client
+// that keeps destroying the window must not fill the disk.
+void Holder::Note(const std::string& why) {
+    const auto kind = std::hash<std::string>{}(why.substr(0, why.find_first_of("0123456789")));
+    const auto heldBack = notes_.Admit({static_cast<int>(kind & 0x7FFFFFFF), 0, 0}, why, screen_.Now());
+    if (!heldBack) return;
+    std::fprintf(stderr, "scurrimps: %s; starting it again", why.c_str());
+    if (*heldBack > 0) std::fprintf(stderr, ", after %d more of this kind", *heldBack);
+    std::fputc('\n', stderr);
+}
+
+void Holder::TellHeldBackNotes() {
+    for (const auto& kind : notes_.Overdue(screen_.Now())) {
+        std::fprintf(stderr, "scurrimps: %s: %d more\n", kind.description.c_str(), kind.count);
+    }
 }
 
 void Holder::CheckAnswer() {

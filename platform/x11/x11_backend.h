@@ -58,6 +58,10 @@
 
 namespace x11 {
 
+// Errors about this window are not told: it is a holder's, whose going is
+// the holder's to tell (x11_display.cpp).
+void QuietErrorsAbout(Window window);
+
 class X11Backend final : public platform::Backend {
 public:
     X11Backend();
@@ -218,6 +222,7 @@ private:
     void DeliverFromHolder(const HolderRecord& record, platform::EventSink& sink);
     void ShowDialogsInHeldSaver(bool shown);
     Window PointerTargetInHeldSaver(platform::Point screen);
+    // Ends the module process; why is said unless it is the holder's to say.
     [[noreturn]] void EndHeldModule(const char* why);
 
     // x11_embedded_link.cpp

@@ -172,7 +172,7 @@ void X11Backend::DispatchConfigure(const XConfigureEvent& configure, WindowState
 
 void X11Backend::DispatchDestroy(Window window, platform::EventSink& sink) {
     // Destroyed by another program; nothing more may be asked of it.
-    if (window == saver_ && HeldSaver()) EndHeldModule("the saver window is gone");
+    if (window == saver_ && HeldSaver()) EndHeldModule(nullptr);
     if (window == saver_) {
         defence_->SaverDestroyed();
         WatchOtherWindows(false);

@@ -32,6 +32,7 @@ bool X11Backend::UseHeldSaver(Window saver, int channel) {
     const std::optional<HolderRecord> record = bytes ? DecodeHolderRecord(bytes) : std::nullopt;
     if (!record || record->kind != ToModule::Hello) return false;
     heldChannel_ = channel;
+    QuietErrorsAbout(saver);
     heldGrabs_ = record->grabsHeld;
     carriedAttempts_ = record->wrongAttempts;
     carriedSinceMs_ = record->sinceWrongMs;
@@ -53,7 +54,7 @@ platform::NativeWindow X11Backend::AdoptHeldSaver(const platform::WindowSpec& sp
     windows_[saver_] = state;
     pointer_ = QueryPointer();
     XSync(display_, False);  // a window already gone says so now, as a DestroyNotify would not
-    if (!WindowExists(saver_)) EndHeldModule("the saver window is gone");
+    if (!WindowExists(saver_)) EndHeldModule(nullptr);
     return static_cast<platform::NativeWindow>(saver_);
 }
 
@@ -164,7 +165,8 @@ Window X11Backend::PointerTargetInHeldSaver(platform::Point screen) {
 }
 
 void X11Backend::EndHeldModule(const char* why) {
-    std::fprintf(stderr, "scurrimps: %s\n", why);
+    // the holder tells of its own window
+    if (why != nullptr) std::fprintf(stderr, "scurrimps: %s\n", why);
     std::_Exit(kExitHolderLost);
 }
 
