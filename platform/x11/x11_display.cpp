@@ -14,7 +14,6 @@
 #include "platform/x11/x11_error_report.h"
 #include "platform/x11/x11_plain_requests.h"
 #include "platform/x11/x11_quiet_questions.h"
-#include "platform/x11/x11_xft.h"
 
 namespace x11 {
 namespace {
@@ -63,12 +62,6 @@ int EndOnLostConnection(Display*) {
     std::_Exit(3);
 }
 
-unsigned long ScaleToMask(unsigned component, unsigned long mask) {
-    if (mask == 0) return 0;
-    int shift = __builtin_ctzl(mask);
-    unsigned long top = mask >> shift;
-    return ((component * top + 127) / 255) << shift;
-}
 
 }  // namespace
 
@@ -98,10 +91,7 @@ bool X11Backend::Open(const char* displayName) {
     atoms_ = {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4],  atoms[5],
               atoms[6], atoms[7], atoms[8], atoms[9], atoms[10]};
 
-    XGCValues values{};
-    values.graphics_exposures = False;  // copies never come back as events
-    windowGc_ = XCreateGC(display_, root_, GCGraphicsExposures, &values);
-    fillGc_ = XCreateGC(display_, root_, GCGraphicsExposures, &values);
+    drawing_.Open(display_, logical_.map);
 
     // Held keys repeat as presses alone, without releases in between.
     Bool detectable = False;
@@ -127,23 +117,10 @@ void X11Backend::Close() {
     if (display_ == nullptr) return;
     ReleaseInput();
     while (!windows_.empty()) DestroyWindow(static_cast<platform::NativeWindow>(windows_.begin()->first));
-    for (auto& [id, image] : images_) {
-        if (image.pixmap != 0) XFreePixmap(display_, image.pixmap);
-    }
-    images_.clear();
-    for (auto& [key, font] : fonts_) {
-        if (font != nullptr) LoadedXft()->fontClose(display_, font);
-    }
-    fonts_.clear();
-    for (auto& [color, textColor] : textColors_) LoadedXft()->colorFree(display_, visual_, colormap_, &textColor);
-    textColors_.clear();
+    drawing_.Close();
     if (blankCursor_ != 0) XFreeCursor(display_, blankCursor_);
     if (arrowCursor_ != 0) XFreeCursor(display_, arrowCursor_);
     blankCursor_ = arrowCursor_ = 0;
-    if (bitmapGc_ != nullptr) XFreeGC(display_, bitmapGc_);
-    if (windowGc_ != nullptr) XFreeGC(display_, windowGc_);
-    if (fillGc_ != nullptr) XFreeGC(display_, fillGc_);
-    bitmapGc_ = windowGc_ = fillGc_ = nullptr;
     XCloseDisplay(display_);
     display_ = nullptr;
     CloseDefence();
@@ -178,29 +155,6 @@ void X11Backend::SetCursorPos(platform::Point screen) {
     int y = std::clamp(root.y, 0, std::max(0, rootSize_.height - 1));
     XWarpPointer(display_, None, root_, 0, 0, 0, 0, x, y);
     pointer_ = {x, y};
-}
-
-unsigned long X11Backend::PixelOf(platform::Color color) {
-    unsigned red = (color >> 16) & 0xFF, green = (color >> 8) & 0xFF, blue = color & 0xFF;
-    if (visual_->c_class == TrueColor || visual_->c_class == DirectColor) {
-        return ScaleToMask(red, visual_->red_mask) | ScaleToMask(green, visual_->green_mask) |
-               ScaleToMask(blue, visual_->blue_mask);
-    }
-    auto found = allocatedPixels_.find(color);
-    if (found != allocatedPixels_.end()) return found->second;
-    XColor wanted{};
-    wanted.red = static_cast<unsigned short>(red * 257);
-    wanted.green = static_cast<unsigned short>(green * 257);
-    wanted.blue = static_cast<unsigned short>(blue * 257);
-    unsigned long pixel = 0;
-    if (XAllocColor(display_, colormap_, &wanted)) {
-        pixel = wanted.pixel;
-    } else {
-        // A full colour map: the nearer of black and white.
-        pixel = red + green + blue >= 384 ? WhitePixel(display_, screen_) : BlackPixel(display_, screen_);
-    }
-    allocatedPixels_[color] = pixel;
-    return pixel;
 }
 
 Cursor X11Backend::BlankCursor() {
