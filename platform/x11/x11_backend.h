@@ -164,7 +164,6 @@ private:
     void DispatchClientMessage(const XClientMessageEvent& message, platform::EventSink& sink);
     void DispatchMap(Window window, WindowState& state);
     void DispatchUnmap(Window window, WindowState& state);
-    void DispatchVisibility(const XVisibilityEvent& visibility);
     void DispatchDestroy(Window window, platform::EventSink& sink);
     void DispatchConfigure(const XConfigureEvent& configure, WindowState& state,
                            platform::EventSink& sink);
