@@ -44,7 +44,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/backend.h"
@@ -163,7 +162,7 @@ private:
     void DispatchFocus(const XFocusChangeEvent& focus, platform::EventSink& sink);
     void DispatchClientMessage(const XClientMessageEvent& message, platform::EventSink& sink);
     void DispatchMap(Window window, WindowState& state);
-    void DispatchUnmap(Window window, WindowState& state);
+    void DispatchUnmap(WindowState& state);
     void DispatchDestroy(Window window, platform::EventSink& sink);
     void DispatchConfigure(const XConfigureEvent& configure, WindowState& state,
                            platform::EventSink& sink);
@@ -199,9 +198,6 @@ private:
     Display* display_ = nullptr;
     int screen_ = 0;
     Window root_ = 0;
-    Visual* visual_ = nullptr;
-    Colormap colormap_ = 0;
-    int depth_ = 0;
     Atoms atoms_{};
     platform::Size rootSize_;      // the X screen, in its own pixels
     LogicalScreen logical_;        // the screen as the core sees it

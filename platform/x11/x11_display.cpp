@@ -73,9 +73,6 @@ bool X11Backend::Open(const char* displayName) {
 
     screen_ = DefaultScreen(display_);
     root_ = RootWindow(display_, screen_);
-    visual_ = DefaultVisual(display_, screen_);
-    colormap_ = DefaultColormap(display_, screen_);
-    depth_ = DefaultDepth(display_, screen_);
     rootSize_ = {DisplayWidth(display_, screen_), DisplayHeight(display_, screen_)};
 
     // A window manager owns the selection WM_S<screen> while it runs.

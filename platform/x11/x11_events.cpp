@@ -75,7 +75,7 @@ void X11Backend::Dispatch(XEvent& event, platform::EventSink& sink) {
     case FocusOut: DispatchFocus(event.xfocus, sink); break;
     case ClientMessage: DispatchClientMessage(event.xclient, sink); break;
     case MapNotify: DispatchMap(event.xany.window, *state); break;
-    case UnmapNotify: DispatchUnmap(event.xany.window, *state); break;
+    case UnmapNotify: DispatchUnmap(*state); break;
     case DestroyNotify: DispatchDestroy(event.xany.window, sink); break;
     case ConfigureNotify: DispatchConfigure(event.xconfigure, *state, sink); break;
     default: break;
@@ -138,7 +138,7 @@ void X11Backend::DispatchMap(Window window, WindowState& state) {
     if (state.focusPending) GiveFocus(window);
 }
 
-void X11Backend::DispatchUnmap(Window, WindowState& state) { state.viewable = false; }
+void X11Backend::DispatchUnmap(WindowState& state) { state.viewable = false; }
 
 // Only the size of a resizable window is news: where a window manager put a
 // frame is its own business (see ScreenPointOf).
