@@ -31,7 +31,7 @@ std::uint32_t MonotonicMs() {
 
 void TellHeldBack(const std::vector<ErrorThrottle::HeldBack>& heldBack) {
     for (const auto& kind : heldBack) {
-        std::fprintf(stderr, "scurrimps: X error: %s: %d more\n", kind.description.c_str(), kind.count);
+        std::fprintf(stderr, "scurrimps: X error: %s: %d more of this kind\n", kind.description.c_str(), kind.count);
     }
 }
 

@@ -445,7 +445,7 @@ case_destroy_each() {
     echo "stderr after $count destroyed windows: $bytes bytes"
     [ "$bytes" -lt $((count * 100)) ] ||
         fail "$count destroyed windows wrote $bytes bytes to stderr: $(head -c 600 "$work/saver.err")"
-    grep -Eq 'more of this kind|: [0-9]+ more$' "$work/saver.err" ||
+    grep -q 'more of this kind' "$work/saver.err" ||
         fail "no count of the errors held back: $(head -c 600 "$work/saver.err")"
     expect_password_needed
 }
