@@ -229,6 +229,39 @@ case_hosted_window_destroyed() {
     [ ! -s "$work/saver.err" ] || fail "the saver wrote errors: $(cat "$work/saver.err")"
 }
 
+# Frameworks start one copy a monitor, all at the same moment: each copy
+# draws a colony of its own. Two windows of the same size side by side, two
+# copies started together; in every look at both, the two differ.
+case_hosted_copies_differ() {
+    start_display
+    local side x
+    for side in left:40 right:532; do
+        x=${side#*:} side=${side%:*}
+        "$framework_window" "$x" 150 452 400 \
+            >"$work/framework-$side.out" 2>"$work/framework-$side.err" &
+        started+=($!)
+        poll_until 10 "the $side framework window did not show" grep -q '^0x' "$work/framework-$side.out"
+    done
+    local left_id right_id
+    left_id=$(grep -m1 '^0x' "$work/framework-left.out")
+    right_id=$(grep -m1 '^0x' "$work/framework-right.out")
+    "$scurrimps" --window-id "$left_id" >"$work/left.out" 2>"$work/left.err" &
+    local left_saver=$!
+    "$scurrimps" --window-id "$right_id" >"$work/right.out" 2>"$work/right.err" &
+    local right_saver=$!
+    started+=("$left_saver" "$right_saver")
+    frame_id=$left_id poll_until 10 "no ziks in the left window" ziks_inside
+    frame_id=$right_id poll_until 10 "no ziks in the right window" ziks_inside
+    local look left_digest right_digest
+    for look in 1 2 3 4 5; do
+        left_digest=$(probe digest "$left_id") && right_digest=$(probe digest "$right_id") ||
+            fail "cannot read the windows"
+        [ "$left_digest" != "$right_digest" ] || fail "look $look: both copies show the same colony"
+        sleep 0.3
+    done
+    alive "$left_saver" && alive "$right_saver" || fail "a copy ended by itself"
+}
+
 # Saver mode marks no running copy: a framework's saver and the user's own
 # full-screen saver run side by side.
 case_hosted_beside_saver() {
