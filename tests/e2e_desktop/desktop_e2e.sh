@@ -448,6 +448,32 @@ EOF
     done
 }
 
+# On an account that has never saved XScreenSaver's settings (there is no
+# ~/.xscreensaver yet), three lines make the running daemon show the ziks:
+# it reads the new file by itself.
+case_xscreensaver_fresh_account() {
+    command -v xscreensaver >/dev/null || fail "xscreensaver is missing: run tools/setup.sh --tests"
+    start_display
+    test_user >/dev/null || exit 1
+    private_copy
+    xss_home=$work/home
+    mkdir -p "$xss_home/config"
+    [ "$(id -u)" = 0 ] && chown -R "$TEST_USER:$(id -g "$TEST_USER")" "$xss_home"
+    as_test_user env -i HOME="$xss_home" DISPLAY="$DISPLAY" PATH="$work/bin:/usr/bin:/bin" \
+        SCURRIMPS_CONFIG_DIR="$xss_home/config" \
+        xscreensaver --no-splash --verbose --log "$xss_home/xscreensaver.log" \
+        >"$work/xscreensaver.out" 2>"$work/xscreensaver.err" &
+    started+=($!)
+    poll_until 20 "XScreenSaver did not start" xscreensaver_running
+    [ ! -e "$xss_home/.xscreensaver" ] || fail "XScreenSaver wrote ~/.xscreensaver by itself"
+    as_test_user sh -c 'printf "%s\n" "mode: one" "selected: 0" "programs: scurrimps --root \\n" >"$1"' \
+        sh "$xss_home/.xscreensaver" || fail "cannot write ~/.xscreensaver"
+    xscreensaver_ctl -activate
+    poll_until 20 "XScreenSaver started no saver" xscreensaver_started 1
+    poll_until 10 "XScreenSaver's screen shows no ziks" only_ziks_on_screen
+    saver_in_given_window "$(xscreensaver_hack_pids | tail -n1)"
+}
+
 not_alive() { ! alive "$1"; }
 
 # given_window PID: the window that a framework gave the saver PID, as its

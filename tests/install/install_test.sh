@@ -72,6 +72,14 @@ check_tree() {
     [ "$(xpath "string($slider/@high)")" = 30 ] || fail "the slider does not end at 30"
     [ "$(xpath "string($slider/@default)")" = 8 ] || fail "the slider's default is not 8"
     [ -n "$(xpath 'normalize-space(/screensaver/_description)')" ] || fail "no _description"
+    # The settings program shows each paragraph on one line, and a long one
+    # widens its window to the screen's width: no paragraph longer than the
+    # ones of XScreenSaver's own hacks.
+    local longest
+    longest=$(xpath 'string(/screensaver/_description)' |
+        awk 'NF { p = p (p == "" ? "" : " ") $0; next } { if (length(p) > n) n = length(p); p = "" }
+             END { if (length(p) > n) n = length(p); print n + 0 }')
+    [ "$longest" -le 80 ] || fail "a paragraph of the _description is $longest characters long"
 
     need desktop-file-validate
     local desktop=$prefix/share/applications/scurrimps.desktop
