@@ -23,7 +23,7 @@ test_packages=(
     xvfb xdotool x11-utils x11-apps x11-xkb-utils x11-xserver-utils openbox
     clang libclang-rt-dev
     libxml2-utils desktop-file-utils groff-base file dpkg-dev lintian
-    libxss-dev x11-xserver-utils procps passwd xscreensaver xsecurelock
+    libxss-dev x11-xserver-utils procps passwd xscreensaver xsecurelock xautolock
 )
 
 case "${1-}" in

@@ -586,6 +586,25 @@ case_idle_server_saver_reset() {
 
 server_saver_is() { [ "$(probe server-saver)" = "$1" ]; }
 
+# xautolock needs neither logind nor D-Bus: told to lock now, it starts the
+# saver, which a key ends, and it goes on watching.
+case_idle_xautolock() {
+    command -v xautolock >/dev/null || fail "xautolock is missing: run tools/setup.sh --tests"
+    start_display
+    xautolock -time 5 -locker "$scurrimps /s" >"$work/xautolock.out" 2>"$work/xautolock.err" &
+    local watcher=$!
+    started+=("$watcher")
+    poll_until 10 "xautolock did not take the order to lock" timeout 5 xautolock -locknow
+    local window
+    window=$(wait_window find-class "$SAVER_CLASS" "$watcher") || exit 1
+    wait_ziks shown || fail "no ziks in the saver that xautolock started"
+    xdo key a
+    poll_until 5 "the saver did not end on a key" not_shown "$window"
+    alive "$watcher" || fail "xautolock ended with the saver"
+}
+
+not_shown() { ! viewable "$1"; }
+
 # start_with_sleep_lock VALUE ARGS...: starts the saver with fd 5 open on a
 # pipe and XSS_SLEEP_LOCK_FD=VALUE, as xss-lock -l does. A watcher notes when
 # the last writer of the pipe closes it (the time in ns in $work/closed) and
