@@ -106,16 +106,32 @@ expect_near_centre() {
     fi
 }
 
-# expect_centred_on_primary WINDOW WHAT [SLACK]: the window's middle is the
-# primary monitor's, to SLACK pixels (the scale: halving logical pixels).
-expect_centred_on_primary() {
-    local window=$1 what=$2 slack=${3:-0} x y width height left top mwidth mheight
-    read -r x y width height _ < <(probe geometry "$window") || fail "$what is gone"
+# centred_on_primary WINDOW [SLACK]: the window's middle is the primary
+# monitor's, to SLACK pixels (the scale: halving logical pixels).
+centred_on_primary() {
+    local window=$1 slack=${2:-0} x y width height left top mwidth mheight
+    read -r x y width height _ < <(probe geometry "$window") || return 1
     read -r left top mwidth mheight <<<"${monitors[0]}"
     local dx=$((x - (left + mwidth / 2 - width / 2))) dy=$((y - (top + mheight / 2 - height / 2)))
-    if ((dx < -slack || dx > slack || dy < -slack || dy > slack)); then
-        fail "$what at $x,$y size ${width}x$height is not centred on the primary monitor ${monitors[0]}"
-    fi
+    ((dx >= -slack && dx <= slack && dy >= -slack && dy <= slack))
+}
+
+expect_centred_on_primary() {
+    local window=$1 what=$2 slack=${3:-0} x y width height
+    centred_on_primary "$window" "$slack" && return 0
+    read -r x y width height _ < <(probe geometry "$window") || fail "$what is gone"
+    fail "$what at $x,$y size ${width}x$height is not centred on the primary monitor ${monitors[0]}"
+}
+
+# eventually_centred_on_primary WINDOW WHAT: as expect_centred_on_primary,
+# given two seconds for the program to hear of new monitors.
+eventually_centred_on_primary() {
+    local i
+    for ((i = 0; i < 20; i++)); do
+        centred_on_primary "$1" && return 0
+        sleep 0.1
+    done
+    expect_centred_on_primary "$@"
 }
 
 key_in() {
@@ -301,12 +317,27 @@ case_prompt_opened_during_change() {
     resize_screen 1600 900
     open_prompt
     split_screen 800x900+0+0 800x900+800+0\*
-    local i
-    for ((i = 0; i < 20; i++)); do
-        [ "$(monitor_holding "$prompt" 2>/dev/null)" = 0 ] && break
-        sleep 0.1
+    eventually_centred_on_primary "$prompt" "the unlock prompt opened before the monitors came"
+    unlock
+}
+
+# An open prompt goes where the primary monitor goes: to the other one of the
+# same size, to the whole screen, and back.
+case_prompt_follows_primary() {
+    start_display
+    write_protected_config
+    split_screen 960x1080+0+0\* 960x1080+960+0
+    start_saver
+    open_prompt
+    expect_centred_on_primary "$prompt" "the unlock prompt on the left monitor"
+    local layout
+    for layout in "960x1080+0+0 960x1080+960+0*" "" "960x1080+0+0* 960x1080+960+0"; do
+        join_screen
+        # shellcheck disable=SC2086 # one word a monitor
+        [ -n "$layout" ] && split_screen $layout
+        eventually_centred_on_primary "$prompt" "the unlock prompt on the monitors '${layout:-the whole screen}'"
+        expect_covers_screen
     done
-    expect_centred_on_primary "$prompt" "the unlock prompt opened before the monitors came"
     unlock
 }
 
