@@ -3,6 +3,7 @@
 #include <X11/cursorfont.h>
 #include <X11/extensions/Xrandr.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "platform/x11/x11_error_report.h"
 #include "platform/x11/x11_plain_requests.h"
 #include "platform/x11/x11_quiet_questions.h"
+#include "platform/x11/x11_tick_count.h"
 
 namespace x11 {
 namespace {
@@ -21,13 +23,14 @@ namespace {
 // The handler cannot reach the backend; one display is open at a time.
 ErrorThrottle errorThrottle;
 
-std::uint32_t MonotonicMs() {
+std::uint64_t MonotonicMs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    const std::uint64_t ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
-                             static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
-    return static_cast<std::uint32_t>(ms);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
 }
+
+// The throttle's clock: any that runs at the pace of seconds.
+std::uint32_t ErrorClock() { return static_cast<std::uint32_t>(MonotonicMs()); }
 
 void TellHeldBack(const std::vector<ErrorThrottle::HeldBack>& heldBack) {
     for (const auto& kind : heldBack) {
@@ -46,7 +49,7 @@ int ReportError(Display* display, XErrorEvent* error) {
     std::snprintf(description, sizeof description, "%s (request %d.%d)", text, error->request_code,
                   error->minor_code);
     const auto heldBack =
-        errorThrottle.Admit({error->error_code, error->request_code, error->minor_code}, description, MonotonicMs());
+        errorThrottle.Admit({error->error_code, error->request_code, error->minor_code}, description, ErrorClock());
     if (!heldBack) return 0;
     std::fprintf(stderr, "scurrimps: X error: %s (request %d.%d, resource 0x%lx)", text, error->request_code,
                  error->minor_code, error->resourceid);
@@ -128,9 +131,9 @@ std::string X11Backend::DisplayName() const {
     return display_ != nullptr ? DisplayString(display_) : "";
 }
 
-std::uint32_t X11Backend::Now() { return MonotonicMs(); }
+std::uint32_t X11Backend::Now() { return TickCountAt(MonotonicMs(), static_cast<std::uint32_t>(getpid())); }
 
-void X11Backend::TellHeldBackErrors() { TellHeldBack(errorThrottle.Overdue(Now())); }
+void X11Backend::TellHeldBackErrors() { TellHeldBack(errorThrottle.Overdue(ErrorClock())); }
 
 platform::Point X11Backend::CursorPos() {
     if (display_ == nullptr) return {};
