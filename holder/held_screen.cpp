@@ -26,6 +26,18 @@ constexpr long kSaverEvents = KeyPressMask | KeyReleaseMask | ButtonPressMask | 
 // lock goes on whatever the server refuses.
 int IgnoreError(Display*, XErrorEvent*) { return 0; }
 
+// The holder's own windows at the root: the saver alone.
+class HolderRequests final : public x11::XlibDefenceRequests {
+public:
+    HolderRequests(Display* display, Window root, const Window& saver)
+        : XlibDefenceRequests(display, root), saver_(saver) {}
+    bool IsProgramWindow(Window window) override { return window == saver_; }
+    bool SaverCoveredOnPurpose() override { return false; }
+
+private:
+    const Window& saver_;
+};
+
 int EndOnLostConnection(Display*) {
     std::fprintf(stderr, "scurrimps: lost the connection to the X display\n");
     std::_Exit(3);
@@ -47,9 +59,10 @@ bool HeldScreen::Open() {
     root_ = DefaultRootWindow(display_);
     // A held key comes as presses alone, so the module needs no look ahead.
     XkbSetDetectableAutoRepeat(display_, True, nullptr);
-    // Windows that go up over ours, and the screen's changes of size.
+    // Windows that go up over ours (the defence raises ours again), and the
+    // screen's changes of size.
     XSelectInput(display_, root_, StructureNotifyMask | SubstructureNotifyMask);
-    requests_ = std::make_unique<x11::XlibDefenceRequests>(display_, root_);
+    requests_ = std::make_unique<HolderRequests>(display_, root_, saver_);
     defence_.emplace(*requests_, root_, requests_->ShapeEventBase());
     blank_ = x11::CreateBlankCursor(display_, root_);
     return true;
@@ -147,19 +160,10 @@ void HeldScreen::Dispatch(XEvent& event, Input& input, bool* replaced) {
         }
         break;
     case ConfigureNotify:
+        // (windows going up over ours are the defence's)
         if (event.xconfigure.window == root_) {
             XRRUpdateConfiguration(&event);  // the screen's new size
             requests_->RestoreSaver(saver_);
-        } else if (event.xconfigure.window != saver_ && event.xconfigure.above == saver_) {
-            XRaiseWindow(display_, saver_);  // another window went up over ours
-        }
-        break;
-    case MapNotify:
-        if (event.xmap.event == root_ && event.xmap.window != saver_) XRaiseWindow(display_, saver_);
-        break;
-    case VisibilityNotify:
-        if (event.xvisibility.window == saver_ && event.xvisibility.state != VisibilityUnobscured) {
-            XRaiseWindow(display_, saver_);
         }
         break;
     default: break;

@@ -7,9 +7,10 @@
 //   x11_scale.cpp          the scale rule for dense screens (pure)
 //   x11_window.cpp         windows by role, their properties, grabs and stacking
 //   x11_events.cpp         Wait(): sleeping on the connection, event dispatch
-//   x11_draw.cpp           rectangles, monochrome copies, colour pixels
+//   x11_draw.cpp           the core's drawing, on windows still ours
+//   x11_drawing.cpp        rectangles, monochrome copies, colour pixels (Drawing)
+//   x11_drawing_text.cpp   fonts and text through Xft (Drawing)
 //   x11_plain_requests.cpp one-bit pixmaps and the blank cursor without libXcursor
-//   x11_text.cpp           fonts and text through Xft
 //   x11_xft.cpp            libXft itself, opened with dlopen on first use
 //   x11_defence.cpp        the saver window's defence against other clients (Defence)
 //   x11_defence_xlib.cpp   its requests made with Xlib
@@ -37,7 +38,6 @@
 // windows too, and they ask any later window manager for none of its own.
 #pragma once
 
-#include <X11/Xft/Xft.h>
 #include <X11/Xlib.h>
 #include <poll.h>
 
@@ -47,11 +47,11 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/backend.h"
 #include "platform/x11/x11_defence.h"
+#include "platform/x11/x11_drawing.h"
 #include "platform/x11/x11_module_channel.h"
 #include "platform/x11/x11_embedded_mode.h"
 #include "platform/x11/x11_screen_map.h"
@@ -141,12 +141,6 @@ private:
         bool focusPending = false;   // activated before it could take the focus
         bool ownFrame = false;       // the core draws its frame: no one else moves it
         bool resizable = false;      // the window manager may change its size
-        XftDraw* textDraw = nullptr; // made on its first text
-    };
-    struct CachedImage {
-        std::uint32_t version = 0;
-        Pixmap pixmap = 0;   // none for an image of one colour
-        int solidBit = -1;   // that colour, 0 or 1; -1 when it has both
     };
     struct Atoms {
         Atom wmProtocols, wmDeleteWindow, utf8String, netWmName, netWmPid, netWmWindowType,
@@ -188,8 +182,7 @@ private:
     void DispatchFocus(const XFocusChangeEvent& focus, platform::EventSink& sink);
     void DispatchClientMessage(const XClientMessageEvent& message, platform::EventSink& sink);
     void DispatchMap(Window window, WindowState& state);
-    void DispatchUnmap(Window window, WindowState& state);
-    void DispatchVisibility(const XVisibilityEvent& visibility);
+    void DispatchUnmap(WindowState& state);
     void DispatchDestroy(Window window, platform::EventSink& sink);
     void DispatchConfigure(const XConfigureEvent& configure, WindowState& state,
                            platform::EventSink& sink);
@@ -231,14 +224,7 @@ private:
     void DispatchFrameworkEvent(const XEvent& event, platform::EventSink& sink);
 
     // x11_draw.cpp
-    const CachedImage* CachedImageOf(const platform::MonoImage& image);
-    Pixmap UploadBitmap(const std::uint8_t* bits, int width, int height, int bytesPerRow);
-    void PutPixels(Window window, const std::uint32_t* pixels, int width, int height,
-                   platform::Point dest, platform::Rect clip);
-
-    // x11_text.cpp
-    XftFont* FontOf(const platform::FontSpec& font);
-    const XftColor* TextColorOf(platform::Color color);
+    bool Draws(platform::NativeWindow window);
 
     // A lock's module process: the channel to the holder, what it last
     // said of its grabs, and the wrong attempts it carried over.
@@ -253,18 +239,13 @@ private:
     Display* display_ = nullptr;
     int screen_ = 0;
     Window root_ = 0;
-    Visual* visual_ = nullptr;
-    Colormap colormap_ = 0;
-    int depth_ = 0;
     Atoms atoms_{};
     platform::Size rootSize_;      // the X screen, in its own pixels
     LogicalScreen logical_;        // the screen as the core sees it
     int scale_ = 1;                // chosen once, when the display is opened
     int randrEventBase_ = -1;      // RandR's events, when the server has them
 
-    GC windowGc_ = nullptr;   // drawing on windows
-    GC fillGc_ = nullptr;     // fills on windows, apart: copies keep their colours set
-    GC bitmapGc_ = nullptr;   // drawing on one-bit pixmaps
+    Drawing drawing_;
     Cursor blankCursor_ = 0;
     Cursor arrowCursor_ = 0;
 
@@ -282,11 +263,6 @@ private:
     std::array<bool, 256> keyDown_{};
 
     EmbeddedMode embedded_;
-
-    std::unordered_map<std::uint32_t, CachedImage> images_;
-    std::map<std::pair<int, bool>, XftFont*> fonts_;  // by pixel size and weight
-    std::unordered_map<platform::Color, XftColor> textColors_;
-    std::unordered_map<platform::Color, unsigned long> allocatedPixels_;
 };
 
 }  // namespace x11

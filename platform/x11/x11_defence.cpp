@@ -206,6 +206,7 @@ bool Defence::DefendAgainst(const XEvent& event) {
     }
     const Window reported = event.xany.window;
     const Window subject = SubjectOf(event);
+    if (reported == root_ && subject != root_) return KeepOnTop(event);
     if (subject != reported && WatchesChildren(reported)) {
         // About a window inside the saver or a dialog over it, ours or
         // another client's; the requests of others to map or move windows
@@ -216,6 +217,23 @@ bool Defence::DefendAgainst(const XEvent& event) {
     }
     if (subject != reported || !WatchesChildren(subject)) return false;
     return DefendSaver(event);
+}
+
+// Another client's window that maps at the root, or goes up over the saver,
+// goes below it again.
+bool Defence::KeepOnTop(const XEvent& event) {
+    switch (event.type) {
+    case MapNotify:
+        if (!requests_.IsProgramWindow(event.xmap.window)) requests_.Raise(saver_);
+        return true;
+    case ConfigureNotify:
+        if (event.xconfigure.above == saver_ && !requests_.IsProgramWindow(event.xconfigure.window)) {
+            requests_.Raise(saver_);
+        }
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Events about the saver or a dialog itself; true when that was all.
@@ -235,6 +253,12 @@ bool Defence::DefendSaver(const XEvent& event) {
     case ReparentNotify:
         BringBack(subject, event.xreparent.parent);
         return true;
+    case VisibilityNotify:
+        if (subject == saver_ && event.xvisibility.state != VisibilityUnobscured &&
+            !requests_.SaverCoveredOnPurpose()) {
+            requests_.Raise(saver_);
+        }
+        return subject == saver_;
     case FocusOut:
         // The keyboard grab ended without our asking (a keymap's ungrab key).
         if (subject == saver_ && event.xfocus.mode == NotifyUngrab) LoseInput();

@@ -60,8 +60,14 @@ public:
     // Where the saver belongs, in the root's pixels.
     virtual WindowBox SaverPlace() = 0;
     // The saver as it was made: override-redirect, black, borderless,
-    // unshaped, at its place, mapped and above every other window.
+    // unshaped, at its place, mapped and raised.
     virtual void RestoreSaver(Window saver) = 0;
+    // The saver above every other window but the program's own beside it.
+    virtual void Raise(Window saver) = 0;
+    // A window of the program's own: it may go above the saver, or map.
+    virtual bool IsProgramWindow(Window window) = 0;
+    // The program's own windows beside the saver cover it on purpose now.
+    virtual bool SaverCoveredOnPurpose() = 0;
     virtual void MapRaised(Window window) = 0;
     virtual void Unmap(Window window) = 0;
     // An own window moved into another's goes back: the saver to the root,
@@ -116,9 +122,10 @@ public:
     void Tick();
     int Timeout(int timeout) const;
 
-    // Every event of the saver window and of the dialogs inside it comes
-    // here first; true when it was the defence's alone. Those another client
-    // sent to them are refused.
+    // Every event comes here first: those of the saver window, of the
+    // dialogs inside it, and of the root's children (the root's substructure
+    // is to be watched while the saver is shown). True when it was the
+    // defence's alone. Those another client sent to our windows are refused.
     bool DefendAgainst(const XEvent& event);
     // After each batch of events: covers what came inside our windows.
     void CoverIfDue();
@@ -149,6 +156,7 @@ private:
     void TakeSaverBack();
     void BringBack(Window window, Window newParent);
     bool DefendSaver(const XEvent& event);
+    bool KeepOnTop(const XEvent& event);
     void LearnChild(const XEvent& event, Window parent, Window child);
     bool IsOurs(Window window) const;
     bool IsCover(Window window) const;

@@ -1,5 +1,6 @@
 // What the saver's defence asks that only the backend knows: where the saver
-// and its dialogs belong, what else stays on top, and where the pointer is.
+// and its dialogs belong, which windows are the program's, what else stays
+// on top, and where the pointer is.
 #include "platform/x11/x11_backend.h"
 #include "platform/x11/x11_defence_xlib.h"
 
@@ -33,8 +34,9 @@ public:
     // While the pointer is grabbed, its events tell where it is.
     void PointerTaken() override { backend_.pointer_ = backend_.QueryPointer(); }
 
-protected:
-    void KeepOnTop(Window) override { backend_.KeepSaverOnTop(); }
+    void Raise(Window) override { backend_.KeepSaverOnTop(); }
+    bool IsProgramWindow(Window window) override { return backend_.Find(window) != nullptr; }
+    bool SaverCoveredOnPurpose() override { return backend_.OwnDialogBesideSaver(); }
 
 private:
     X11Backend& backend_;

@@ -72,10 +72,10 @@ void XlibDefenceRequests::RestoreSaver(Window saver) {
         }
     }
     XMapRaised(display_, saver);
-    KeepOnTop(saver);
+    Raise(saver);
 }
 
-void XlibDefenceRequests::KeepOnTop(Window saver) { XRaiseWindow(display_, saver); }
+void XlibDefenceRequests::Raise(Window saver) { XRaiseWindow(display_, saver); }
 
 void XlibDefenceRequests::MapRaised(Window window) { XMapRaised(display_, window); }
 

@@ -26,6 +26,7 @@ public:
     void PauseBeforeRetry() override;
     WindowBox SaverPlace() override;
     void RestoreSaver(Window saver) override;
+    void Raise(Window saver) override;
     void MapRaised(Window window) override;
     void Unmap(Window window) override;
     void PutBack(Window window) override;
@@ -38,9 +39,6 @@ public:
     void Restack(const std::vector<Window>& topDown) override;
 
 protected:
-    // The saver mapped above every other window.
-    virtual void KeepOnTop(Window saver);
-
     Display* display_;
     Window root_;
 

@@ -3,6 +3,7 @@
 #include <X11/cursorfont.h>
 #include <X11/extensions/Xrandr.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,7 +15,7 @@
 #include "platform/x11/x11_error_report.h"
 #include "platform/x11/x11_plain_requests.h"
 #include "platform/x11/x11_quiet_questions.h"
-#include "platform/x11/x11_xft.h"
+#include "platform/x11/x11_tick_count.h"
 
 namespace x11 {
 namespace {
@@ -22,17 +23,18 @@ namespace {
 // The handler cannot reach the backend; one display is open at a time.
 ErrorThrottle errorThrottle;
 
-std::uint32_t MonotonicMs() {
+std::uint64_t MonotonicMs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    const std::uint64_t ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
-                             static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
-    return static_cast<std::uint32_t>(ms);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
 }
+
+// The throttle's clock: any that runs at the pace of seconds.
+std::uint32_t ErrorClock() { return static_cast<std::uint32_t>(MonotonicMs()); }
 
 void TellHeldBack(const std::vector<ErrorThrottle::HeldBack>& heldBack) {
     for (const auto& kind : heldBack) {
-        std::fprintf(stderr, "scurrimps: X error: %s: %d more\n", kind.description.c_str(), kind.count);
+        std::fprintf(stderr, "scurrimps: X error: %s: %d more of this kind\n", kind.description.c_str(), kind.count);
     }
 }
 
@@ -50,7 +52,7 @@ int ReportError(Display* display, XErrorEvent* error) {
     std::snprintf(description, sizeof description, "%s (request %d.%d)", text, error->request_code,
                   error->minor_code);
     const auto heldBack =
-        errorThrottle.Admit({error->error_code, error->request_code, error->minor_code}, description, MonotonicMs());
+        errorThrottle.Admit({error->error_code, error->request_code, error->minor_code}, description, ErrorClock());
     if (!heldBack) return 0;
     std::fprintf(stderr, "scurrimps: X error: %s (request %d.%d, resource 0x%lx)", text, error->request_code,
                  error->minor_code, error->resourceid);
@@ -66,12 +68,6 @@ int EndOnLostConnection(Display*) {
     std::_Exit(3);
 }
 
-unsigned long ScaleToMask(unsigned component, unsigned long mask) {
-    if (mask == 0) return 0;
-    int shift = __builtin_ctzl(mask);
-    unsigned long top = mask >> shift;
-    return ((component * top + 127) / 255) << shift;
-}
 
 }  // namespace
 
@@ -85,9 +81,6 @@ bool X11Backend::Open(const char* displayName) {
 
     screen_ = DefaultScreen(display_);
     root_ = RootWindow(display_, screen_);
-    visual_ = DefaultVisual(display_, screen_);
-    colormap_ = DefaultColormap(display_, screen_);
-    depth_ = DefaultDepth(display_, screen_);
     rootSize_ = {DisplayWidth(display_, screen_), DisplayHeight(display_, screen_)};
 
     // A window manager owns the selection WM_S<screen> while it runs.
@@ -103,10 +96,7 @@ bool X11Backend::Open(const char* displayName) {
     atoms_ = {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4],  atoms[5],
               atoms[6], atoms[7], atoms[8], atoms[9], atoms[10]};
 
-    XGCValues values{};
-    values.graphics_exposures = False;  // copies never come back as events
-    windowGc_ = XCreateGC(display_, root_, GCGraphicsExposures, &values);
-    fillGc_ = XCreateGC(display_, root_, GCGraphicsExposures, &values);
+    drawing_.Open(display_, logical_.map);
 
     // Held keys repeat as presses alone, without releases in between.
     Bool detectable = False;
@@ -132,23 +122,10 @@ void X11Backend::Close() {
     if (display_ == nullptr) return;
     ReleaseInput();
     while (!windows_.empty()) DestroyWindow(static_cast<platform::NativeWindow>(windows_.begin()->first));
-    for (auto& [id, image] : images_) {
-        if (image.pixmap != 0) XFreePixmap(display_, image.pixmap);
-    }
-    images_.clear();
-    for (auto& [key, font] : fonts_) {
-        if (font != nullptr) LoadedXft()->fontClose(display_, font);
-    }
-    fonts_.clear();
-    for (auto& [color, textColor] : textColors_) LoadedXft()->colorFree(display_, visual_, colormap_, &textColor);
-    textColors_.clear();
+    drawing_.Close();
     if (blankCursor_ != 0) XFreeCursor(display_, blankCursor_);
     if (arrowCursor_ != 0) XFreeCursor(display_, arrowCursor_);
     blankCursor_ = arrowCursor_ = 0;
-    if (bitmapGc_ != nullptr) XFreeGC(display_, bitmapGc_);
-    if (windowGc_ != nullptr) XFreeGC(display_, windowGc_);
-    if (fillGc_ != nullptr) XFreeGC(display_, fillGc_);
-    bitmapGc_ = windowGc_ = fillGc_ = nullptr;
     XCloseDisplay(display_);
     display_ = nullptr;
     CloseDefence();
@@ -159,9 +136,9 @@ std::string X11Backend::DisplayName() const {
     return display_ != nullptr ? DisplayString(display_) : "";
 }
 
-std::uint32_t X11Backend::Now() { return MonotonicMs(); }
+std::uint32_t X11Backend::Now() { return TickCountAt(MonotonicMs(), static_cast<std::uint32_t>(getpid())); }
 
-void X11Backend::TellHeldBackErrors() { TellHeldBack(errorThrottle.Overdue(Now())); }
+void X11Backend::TellHeldBackErrors() { TellHeldBack(errorThrottle.Overdue(ErrorClock())); }
 
 platform::Point X11Backend::CursorPos() {
     if (display_ == nullptr) return {};
@@ -183,29 +160,6 @@ void X11Backend::SetCursorPos(platform::Point screen) {
     int y = std::clamp(root.y, 0, std::max(0, rootSize_.height - 1));
     XWarpPointer(display_, None, root_, 0, 0, 0, 0, x, y);
     pointer_ = {x, y};
-}
-
-unsigned long X11Backend::PixelOf(platform::Color color) {
-    unsigned red = (color >> 16) & 0xFF, green = (color >> 8) & 0xFF, blue = color & 0xFF;
-    if (visual_->c_class == TrueColor || visual_->c_class == DirectColor) {
-        return ScaleToMask(red, visual_->red_mask) | ScaleToMask(green, visual_->green_mask) |
-               ScaleToMask(blue, visual_->blue_mask);
-    }
-    auto found = allocatedPixels_.find(color);
-    if (found != allocatedPixels_.end()) return found->second;
-    XColor wanted{};
-    wanted.red = static_cast<unsigned short>(red * 257);
-    wanted.green = static_cast<unsigned short>(green * 257);
-    wanted.blue = static_cast<unsigned short>(blue * 257);
-    unsigned long pixel = 0;
-    if (XAllocColor(display_, colormap_, &wanted)) {
-        pixel = wanted.pixel;
-    } else {
-        // A full colour map: the nearer of black and white.
-        pixel = red + green + blue >= 384 ? WhitePixel(display_, screen_) : BlackPixel(display_, screen_);
-    }
-    allocatedPixels_[color] = pixel;
-    return pixel;
 }
 
 Cursor X11Backend::BlankCursor() {

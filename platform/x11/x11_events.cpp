@@ -84,8 +84,7 @@ void X11Backend::Dispatch(XEvent& event, platform::EventSink& sink) {
     case FocusOut: DispatchFocus(event.xfocus, sink); break;
     case ClientMessage: DispatchClientMessage(event.xclient, sink); break;
     case MapNotify: DispatchMap(event.xany.window, *state); break;
-    case UnmapNotify: DispatchUnmap(event.xany.window, *state); break;
-    case VisibilityNotify: DispatchVisibility(event.xvisibility); break;
+    case UnmapNotify: DispatchUnmap(*state); break;
     case DestroyNotify: DispatchDestroy(event.xany.window, sink); break;
     case ConfigureNotify: DispatchConfigure(event.xconfigure, *state, sink); break;
     default: break;
@@ -148,15 +147,7 @@ void X11Backend::DispatchMap(Window window, WindowState& state) {
     if (state.focusPending) GiveFocus(window);
 }
 
-void X11Backend::DispatchUnmap(Window, WindowState& state) { state.viewable = false; }
-
-void X11Backend::DispatchVisibility(const XVisibilityEvent& visibility) {
-    // Our own dialogs beside the saver cover it on purpose.
-    if (visibility.window == saver_ && visibility.state != VisibilityUnobscured &&
-        !OwnDialogBesideSaver()) {
-        KeepSaverOnTop();
-    }
-}
+void X11Backend::DispatchUnmap(WindowState& state) { state.viewable = false; }
 
 // Only the size of a resizable window is news: where a window manager put a
 // frame is its own business (see ScreenPointOf).
@@ -181,22 +172,9 @@ void X11Backend::DispatchDestroy(Window window, platform::EventSink& sink) {
     sink.OnWindowLost(window);
 }
 
+// The root's children are the defence's; the root's own size is the screen's.
 void X11Backend::DispatchRootEvent(const XEvent& event, platform::EventSink& sink) {
-    switch (event.type) {
-    case ConfigureNotify:
-        if (event.xconfigure.window == root_) {
-            FollowScreen(sink);
-        } else if (saver_ != 0 && event.xconfigure.above == saver_ &&
-                   Find(event.xconfigure.window) == nullptr) {
-            KeepSaverOnTop();  // another window went up over the saver
-        }
-        break;
-    case MapNotify:
-        if (saver_ != 0 && Find(event.xmap.window) == nullptr) KeepSaverOnTop();
-        break;
-    default:
-        break;
-    }
+    if (event.type == ConfigureNotify && event.xconfigure.window == root_) FollowScreen(sink);
 }
 
 void X11Backend::DispatchKey(XKeyEvent& key, platform::EventSink& sink) {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/x11/x11_backend.h"
-#include "platform/x11/x11_xft.h"
 
 namespace x11 {
 namespace {
@@ -223,7 +222,7 @@ void X11Backend::DestroyWindow(platform::NativeWindow native) {
 void X11Backend::Forget(Window window) {
     WindowState* state = Find(window);
     if (state == nullptr) return;
-    if (state->textDraw != nullptr) LoadedXft()->drawDestroy(state->textDraw);
+    drawing_.ForgetWindow(window);
     windows_.erase(window);
     defence_->Forget(window);
     if (active_ == window) active_ = 0;

@@ -21,6 +21,7 @@ constexpr Window kRoot = 0x1;
 constexpr Window kSaver = 0x10;
 constexpr Window kPrompt = 0x20;
 constexpr Window kHideout = 0x30;  // another client's window
+constexpr Window kBeside = 0x40;   // a window of ours beside the saver, at the root
 constexpr int kShapeBase = 64;
 const WindowBox kScreen{0, 0, 800, 600};
 
@@ -32,6 +33,7 @@ public:
     std::map<Window, std::vector<Window>> children;  // bottom to top
     std::map<Window, ForeignWindow> described;       // what Describe answers
     bool grabsFree = true;
+    bool besideShown = false;
     bool destroyQueued = false;
     std::uint32_t now = 1000;
     int describedCount = 0;
@@ -45,6 +47,9 @@ public:
     void PauseBeforeRetry() override { Note("pause"); }
     WindowBox SaverPlace() override { return kScreen; }
     void RestoreSaver(Window saver) override { Note("restore", saver); }
+    void Raise(Window saver) override { Note("raise", saver); }
+    bool IsProgramWindow(Window window) override { return window == kSaver || window == kPrompt || window == kBeside; }
+    bool SaverCoveredOnPurpose() override { return besideShown; }
     void MapRaised(Window window) override { Note("map-raised", window); }
     void Unmap(Window window) override { Note("unmap", window); }
     void PutBack(Window window) override { Note("put-back", window); }
@@ -306,6 +311,46 @@ TEST_F(DefenceTest, AShapeCutIntoTheSaverIsUndone) {
     shape.shaped = False;
     EXPECT_TRUE(Feed({event}));
     EXPECT_EQ(Log(), Calls{});
+}
+
+XEvent AtRoot(int type, Window window, Window above = 0) {
+    XEvent event = Event(type, kRoot, window);
+    if (type == ConfigureNotify) event.xconfigure.above = above;
+    return event;
+}
+
+struct RaiseCase {
+    const char* name;
+    XEvent event;
+    bool raised;
+};
+
+TEST_F(DefenceTest, AnotherWindowOverTheSaverIsPutBelowItAgain) {
+    XEvent obscured = Event(VisibilityNotify, kSaver);
+    obscured.xvisibility.state = VisibilityPartiallyObscured;
+    XEvent unobscured = Event(VisibilityNotify, kSaver);
+    unobscured.xvisibility.state = VisibilityUnobscured;
+    const RaiseCase cases[] = {
+        {"another client's window mapped at the root", AtRoot(MapNotify, kHideout), true},
+        {"our own window mapped at the root", AtRoot(MapNotify, kBeside), false},
+        {"another client's window raised over the saver", AtRoot(ConfigureNotify, kHideout, kSaver), true},
+        {"another client's window moved below", AtRoot(ConfigureNotify, kHideout, 0x99), false},
+        {"our own window raised over the saver", AtRoot(ConfigureNotify, kBeside, kSaver), false},
+        {"the saver obscured", obscured, true},
+        {"the saver unobscured", unobscured, false},
+    };
+    for (const RaiseCase& c : cases) {
+        EXPECT_TRUE(defence.DefendAgainst(c.event)) << c.name;
+        EXPECT_EQ(Log(), c.raised ? Calls{"raise 0x10"} : Calls{}) << c.name;
+    }
+    // Our own dialog beside the saver covers it on purpose.
+    server.besideShown = true;
+    defence.DefendAgainst(obscured);
+    EXPECT_EQ(Log(), Calls{});
+}
+
+TEST_F(DefenceTest, TheRootsOwnChangesAreNotTheDefences) {
+    EXPECT_FALSE(defence.DefendAgainst(Configure(kRoot, kRoot, {0, 0, 1024, 768})));
 }
 
 TEST_F(DefenceTest, SentEventsToOurWindowsAreRefused) {
