@@ -399,7 +399,7 @@ void Holder::Note(const std::string& why) {
 
 void Holder::TellHeldBackNotes() {
     for (const auto& kind : notes_.Overdue(screen_.Now())) {
-        std::fprintf(stderr, "scurrimps: %s: %d more\n", kind.description.c_str(), kind.count);
+        std::fprintf(stderr, "scurrimps: %s: %d more of this kind\n", kind.description.c_str(), kind.count);
     }
 }
 
