@@ -188,6 +188,22 @@ case_throttle_survives_crash() {
     expect_unlocks_with "$PASSWORD" "the right password after the wait"
 }
 
+# The screen is held before the module is ready; a key pressed as soon as
+# the grabs are held waits for the module and opens the prompt.
+case_key_during_start_opens_prompt() {
+    start_display
+    write_locked_config
+    start_program saver /s
+    local i
+    for ((i = 0; i < 500; i++)); do
+        probe grab-held && break
+        sleep 0.01
+    done
+    xdo key a
+    wait_prompts 1 "a key pressed while the module was starting"
+    expect_unlocks_with "$PASSWORD" "the right password"
+}
+
 # The holder loads no font library and no text code; the module does.
 case_holder_loads_no_text() {
     start_lock
