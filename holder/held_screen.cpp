@@ -111,6 +111,7 @@ void HeldScreen::Uncover() {
 void HeldScreen::Trust(Window window) {
     defence_->AddDialog(window);
     XSelectInput(display_, window, SubstructureNotifyMask);
+    defence_->LookInsideSoon();  // for what another client put there before
     XFlush(display_);
 }
 

@@ -66,6 +66,8 @@ int X11Backend::FinishHeldModule(int exitCode) {
 }
 
 void X11Backend::ClaimForHolder(Window window) {
+    // made on the server before the holder asks about it
+    XSync(display_, False);
     if (!WriteRecord(heldChannel_, Encode(ModuleRecord{ToHolder::OwnWindow, static_cast<std::uint32_t>(window)}))) {
         EndHeldModule("the holder does not listen");
     }
