@@ -122,6 +122,66 @@ case_config_made_fifo_stays_locked() { config_lost_case fifo; }
 case_config_unreadable_stays_locked() { config_lost_case unreadable; }
 case_config_too_large_stays_locked() { config_lost_case too_large; }
 
+# --- control.ini read whole that does not say 0 ------------------------------
+
+# config_rewritten HOW: control.ini rewritten in place, as an editor or a
+# sync tool truncates and then writes, into a file that can be read whole
+# but says nothing, or nothing valid, about the protection or the password.
+config_rewritten() {
+    local how=$1
+    case $how in
+    empty) : >"$ini" ;;
+    bom_only) printf '\xef\xbb\xbf' >"$ini" ;;
+    random_bytes) head -c 4096 /dev/urandom | tr -d '=' >"$ini" ;;
+    section_without_flag) printf '[ScreenSaver.Ziks]\r\nNumber of ziks=3\r\n[ScreenSaver]\r\nPassword=%s\r\n' \
+        "$ENCODED_PASSWORD" >"$ini" ;;
+    empty_flag) printf '[ScreenSaver.Ziks]\r\nPWProtected=\r\n' >"$ini" ;;
+    flag_not_a_number) printf '[ScreenSaver.Ziks]\r\nPWProtected=yes\r\n' >"$ini" ;;
+    flag_negative) printf '[ScreenSaver.Ziks]\r\nPWProtected=-0\r\n' >"$ini" ;;
+    password_missing) printf '[ScreenSaver.Ziks]\r\nPWProtected=1\r\n' >"$ini" ;;
+    password_empty) printf '[ScreenSaver.Ziks]\r\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=\r\n' >"$ini" ;;
+    *) fail "unknown way to rewrite control.ini: $how" ;;
+    esac
+}
+
+# Each rewrite in turn leaves the lock on: a key brings the prompt, not the
+# desktop.
+case_config_without_flag_stays_locked() {
+    start_display
+    write_locked_config
+    start_locked_saver
+    local how
+    for how in empty bom_only random_bytes section_without_flag empty_flag flag_not_a_number flag_negative; do
+        config_rewritten "$how"
+        open_prompt "control.ini $how"
+        xdo key Escape
+        wait_no_prompt "the prompt stays after Escape (control.ini $how)"
+    done
+    open_prompt "after the rewrites"
+    expect_unlocks_with "$PASSWORD" "the password read at start, after the rewrites"
+}
+
+# Without a password in the file the password read at start stands: an empty
+# prompt is a wrong password.
+case_config_without_password_keeps_it() {
+    start_display
+    write_locked_config
+    start_locked_saver
+    local how delay=1
+    for how in password_missing password_empty; do
+        config_rewritten "$how"
+        open_prompt "control.ini $how"
+        xdo key Return
+        sleep 0.5
+        alive "$saver" || fail "an empty prompt ended the saver (control.ini $how)"
+        prompt_shown || fail "no wrong-password notice (control.ini $how)"
+        dismiss_notice "$delay"
+        delay=$((delay * 2))
+    done
+    open_prompt "after the rewrites"
+    expect_unlocks_with "$PASSWORD" "the password read at start, without a password in control.ini"
+}
+
 # A UTF-8 byte-order mark, as some editors save it, before the first section.
 case_config_with_bom_locks() {
     start_display
