@@ -47,7 +47,7 @@ bool TypedPasswordIsRight(HWND dialog) {
     GetDlgItemText(dialog, IDC_PASSWORD_FIELD, typed, sizeof typed);
     ReadStoredPassword(stored, sizeof stored);
     EncodePassword(typed);
-    bool right = lstrcmpi(stored, typed) == 0;
+    bool right = EncodedPasswordsMatch(stored, typed);
     explicit_bzero(typed, sizeof typed);
     explicit_bzero(stored, sizeof stored);
     return right;

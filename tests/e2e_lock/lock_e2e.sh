@@ -239,6 +239,23 @@ case_second_wrong_password_refused_before_delay() {
     expect_unlocks_with "$PASSWORD" "the right password after the delay"
 }
 
+# "H  encodes to KIc, the stored kiC in other letter case: another password,
+# refused; the password itself opens it in any letter case.
+case_look_alike_password_refused() {
+    start_display
+    write_locked_config
+    start_locked_saver
+    open_prompt "a look-alike password"
+    xdo type '"H '
+    xdo key Return
+    sleep 0.5
+    alive "$saver" || fail "the look-alike password \"H  ended the saver"
+    prompt_shown || fail "no wrong-password notice after the look-alike password"
+    dismiss_notice 1
+    open_prompt "after the look-alike password"
+    expect_unlocks_with "ABC" "the password in capitals"
+}
+
 # --- memory -----------------------------------------------------------------
 
 vm_kib() { awk '/^VmSize:/ { print $2 }' "/proc/$1/status"; }

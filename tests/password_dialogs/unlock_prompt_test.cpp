@@ -7,6 +7,7 @@
 #include "password/retry_delay.h"
 #include "password_dialog_fixture.h"
 #include "platform/core/user/user_internal.h"
+#include "platform/kernel.h"
 #include "platform/user.h"
 #include "resources/exports.h"
 #include "resources/resource_ids.h"
@@ -112,6 +113,24 @@ TEST_F(UnlockPromptTest, WrongPasswordShowsTheNoticeOnceAndFails) {
         EXPECT_EQ(Text(IDC_PASSWORD_FIELD), "");
         Press(VK_ESCAPE);
     }});
+}
+
+// Passwords whose encoded forms differ from the stored one in letter case
+// alone are other passwords: with abc stored as kiC, these encode to KIc,
+// kIC and KIC, and each is refused.
+TEST_F(UnlockPromptTest, EncodedFormsAreComparedExactly) {
+    StorePassword("abc");
+    for (const char* lookAlike : {"\"H ", "\"*C", "\"H#"}) {
+        ASSERT_NE(Encoded(lookAlike), Encoded("abc")) << lookAlike;
+        ASSERT_EQ(lstrcmpi(Encoded(lookAlike).c_str(), Encoded("abc").c_str()), 0) << lookAlike;
+        std::vector<std::function<void()>> steps = {[=] {
+            Type(lookAlike);
+            Press(VK_RETURN);
+        }};
+        for (auto& step : CloseNotice()) steps.push_back(step);
+        EXPECT_EQ(Prompt(steps), 0) << lookAlike;
+    }
+    EXPECT_EQ(noticesSeen, 3);
 }
 
 // After each wrong password the notice holds the next attempt back for a
