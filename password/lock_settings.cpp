@@ -7,7 +7,13 @@
 #include "platform/host.h"
 #include "platform/kernel.h"
 #include "settings/settings_state.h"
+#include "settings/settings_store.h"
 #include "shell/saver_state.h"
+
+BOOL LockSettingsReadable() {
+    LoadSharedStrings();
+    return HostProfileReadable(iniFileName);
+}
 
 void RememberLockSettings() {
     protectedAtStart = passwordProtected;

@@ -7,6 +7,11 @@
 
 #include "platform/types.h"
 
+// Whether control.ini can be read whole at start, or is missing (the
+// defaults then). A saver that cannot tell whether it is to lock does not
+// start: it would look like a lock that any key ends.
+BOOL LockSettingsReadable();
+
 // Keeps the protection (as LoadSettings read it) and the stored password, and
 // starts the run without wrong attempts; a protected saver has its process
 // guarded from here on.

@@ -27,6 +27,12 @@ void HostGuardLock();
 BOOL HostReadWholeProfileInt(LPCSTR section, LPCSTR key, LPCSTR file, UINT* value);
 BOOL HostReadWholeProfileString(LPCSTR section, LPCSTR key, LPSTR buffer, int capacity, LPCSTR file);
 
+// Whether a profile file can be read whole now: true when it is, and when it
+// does not exist (its values are the defaults then); false when it exists but
+// cannot be opened or read, is not a regular file or is larger than what is
+// read.
+BOOL HostProfileReadable(LPCSTR file);
+
 // Asked when another program has destroyed the saver window's screen window:
 // true puts up a new one in its place, taking the input again; false, or no
 // keeper, destroys the saver window as if it were closed.

@@ -5,6 +5,7 @@
 // later ends it with code 3 (see platform/x11/x11_display.cpp).
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -43,6 +44,17 @@ void OpenStandardDescriptors() {
         int opened = open("/dev/null", O_RDWR);
         if (opened > 2) close(opened);  // cannot happen: the lowest free number is fd
     }
+}
+
+// The least stack the saver runs in: the font library's first reading of its
+// configuration, when the lock loads the dialogs' fonts, goes deepest.
+constexpr rlim_t kLeastStackBytes = 128 * 1024;
+
+// A stack limit below the least the saver runs in, in KiB; 0 when it is not.
+rlim_t StackLimitTooSmall() {
+    struct rlimit stack {};
+    if (getrlimit(RLIMIT_STACK, &stack) != 0 || stack.rlim_cur == RLIM_INFINITY) return 0;
+    return stack.rlim_cur < kLeastStackBytes ? stack.rlim_cur / 1024 : 0;
 }
 
 // Marks this saver as running and tells whether another one on the same
@@ -101,6 +113,15 @@ int main(int argc, char** argv) {
     case HostAction::EntryRoutine: break;
     }
     std::string commandLine = CommandLineOf(argc, argv);
+    const bool saver = options.action == HostAction::EntryRoutine && IsSaverCommandLine(commandLine.data());
+    if (saver && StackLimitTooSmall() != 0) {
+        std::fprintf(stderr,
+                     "scurrimps: the stack limit (ulimit -s) of %lu KiB is below the %lu KiB the saver "
+                     "needs; not locking the screen\n",
+                     static_cast<unsigned long>(StackLimitTooSmall()),
+                     static_cast<unsigned long>(kLeastStackBytes / 1024));
+        return EXIT_CANNOT_LOCK;
+    }
     // A broken connection is to reach the I/O error handler, not end the
     // process without a word.
     signal(SIGPIPE, SIG_IGN);
@@ -114,8 +135,7 @@ int main(int argc, char** argv) {
         exitCode = RunInGivenWindow(*backend, options);
     } else {
         HINSTANCE instance = RegisterModule(ProgramModule());
-        bool anotherSaver =
-            IsSaverCommandLine(commandLine.data()) && AnotherSaverRuns(backend->DisplayName());
+        bool anotherSaver = saver && AnotherSaverRuns(backend->DisplayName());
         HINSTANCE previousInstance = anotherSaver ? instance : HINSTANCE();
         exitCode = SaverMain(instance, previousInstance, commandLine.data(), SW_SHOWNORMAL);
     }

@@ -122,6 +122,76 @@ case_config_made_fifo_stays_locked() { config_lost_case fifo; }
 case_config_unreadable_stays_locked() { config_lost_case unreadable; }
 case_config_too_large_stays_locked() { config_lost_case too_large; }
 
+# --- control.ini that cannot be read at start ------------------------------
+
+# expect_refused WHAT PATTERN COMMAND...: COMMAND, a saver, ends at once with
+# code 2, one line on stderr that PATTERN matches, and no saver window.
+expect_refused() {
+    local what=$1 pattern=$2 code=0
+    shift 2
+    timeout 10 "$@" >"$work/refused.out" 2>"$work/refused.err" || code=$?
+    expect_code 2 "$code" "a saver with $what"
+    expect_one_line "$work/refused.err"
+    grep -q "$pattern" "$work/refused.err" || fail "$what: unexpected message: $(cat "$work/refused.err")"
+    [ -z "$(probe find-class "$SAVER_CLASS")" ] || fail "a saver window shows with $what"
+}
+
+# A saver that cannot tell whether it is to lock does not pretend to.
+case_config_unreadable_at_start_refuses() {
+    start_display
+    local how user
+    for how in directory fifo too_large; do
+        write_locked_config
+        config_lost "$how"
+        expect_refused "control.ini $how" "control.ini cannot be read" "$scurrimps" /s
+        rm -rf "$ini"
+    done
+    # no descriptor free for it: the limit raised one at a time from where
+    # not even the program loads (127) or the display opens (1), the saver
+    # refuses before it ever locks
+    write_locked_config
+    local limit code
+    for ((limit = 3; limit < 32; limit++)); do
+        code=0
+        timeout 10 bash -c 'ulimit -n "$1" && exec "$2" /s' bash "$limit" "$scurrimps" \
+            >"$work/refused.out" 2>"$work/refused.err" || code=$?
+        [ "$code" = 127 ] && continue
+        [ "$code" = 1 ] && grep -q "cannot open display" "$work/refused.err" && continue
+        expect_code 2 "$code" "a saver with $limit descriptors"
+        [ -z "$(probe find-class "$SAVER_CLASS")" ] || fail "a saver window shows with $limit descriptors"
+        grep -q "cannot mark" "$work/refused.err" && continue
+        tail -n 1 "$work/refused.err" | grep -q "control.ini cannot be read" ||
+            fail "$limit descriptors: unexpected message: $(cat "$work/refused.err")"
+        break
+    done
+    [ "$limit" -lt 32 ] || fail "no descriptor limit made the saver refuse"
+    user=$(test_user) || exit 1
+    if [ -n "$user" ]; then
+        chown -R "$user" "$work"
+        config_lost unreadable
+        expect_refused "control.ini unreadable" "control.ini cannot be read" env XDG_RUNTIME_DIR= \
+            setpriv --reuid="$user" --regid="$user" --clear-groups -- "$scurrimps" /s
+    fi
+}
+
+# A stack limit as small as the saver can run in is no crash: it locks and
+# unlocks; below that it says so and does not start.
+case_small_stack_locks_or_refuses() {
+    start_display
+    write_locked_config
+    start_command saver bash -c 'ulimit -s 128 && exec "$1" /s' bash "$scurrimps"
+    wait_locked
+    open_prompt "a stack of 128 KiB"
+    xdo type xyz
+    xdo key Return
+    sleep 0.5
+    alive "$saver" || fail "a wrong password ended the saver with a stack of 128 KiB"
+    dismiss_notice 1
+    open_prompt "a stack of 128 KiB, after a wrong password"
+    expect_unlocks_with "$PASSWORD" "the password with a stack of 128 KiB"
+    expect_refused "a stack of 64 KiB" "stack limit" bash -c 'ulimit -s 64 && exec "$1" /s' bash "$scurrimps"
+}
+
 # --- control.ini read whole that does not say 0 ------------------------------
 
 # config_rewritten HOW: control.ini rewritten in place, as an editor or a

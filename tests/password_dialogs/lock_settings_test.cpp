@@ -67,6 +67,15 @@ TEST_P(LockSettingsTest, WhatWasReadAtStartStandsWhenTheFileIsLost) {
     EXPECT_EQ(Stored(), Encoded("secret"));
 }
 
+// At start a missing file means the defaults; one that is there but cannot
+// be read whole leaves the saver unable to tell whether it is to lock.
+TEST_P(LockSettingsTest, AtStartOnlyAMissingOrWholeFileIsReadable) {
+    StorePassword("secret");
+    EXPECT_TRUE(LockSettingsReadable());
+    GetParam().lose(configDir + "/control.ini");
+    EXPECT_EQ(LockSettingsReadable(), std::string(GetParam().name) == "deleted");
+}
+
 INSTANTIATE_TEST_SUITE_P(Losses, LockSettingsTest, ::testing::ValuesIn(kLosses),
                          [](const auto& test) { return std::string(test.param.name); });
 

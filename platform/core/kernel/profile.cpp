@@ -101,6 +101,13 @@ BOOL HostReadWholeProfileString(LPCSTR section, LPCSTR key, LPSTR buffer, int ca
     return true;
 }
 
+BOOL HostProfileReadable(LPCSTR file) {
+    std::string path = platform::ProfileFilePath(file);
+    if (path.empty()) return false;
+    std::string content;
+    return platform::ReadProfileFile(path, &content) != platform::ProfileRead::Partial;
+}
+
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
     if (platform::ShouldFail(platform::Fault::ProfileWrite)) return false;
     if (!platform::IsWritableSectionName(section)) return false;
