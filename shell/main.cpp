@@ -57,18 +57,18 @@ rlim_t StackLimitTooSmall() {
     return stack.rlim_cur < kLeastStackBytes ? stack.rlim_cur / 1024 : 0;
 }
 
-// Marks this saver as running and tells whether another one on the same
-// display already was. Only savers count: an open settings dialog does not
-// keep the screen from being locked.
-bool AnotherSaverRuns(const std::string& displayName) {
+// Marks this saver as running and tells whether another one already was on
+// the same X server, as the server says. Only savers count: an open settings
+// dialog does not keep the screen from being locked; and in doubt there was
+// none, and this one locks.
+bool AnotherSaverRuns(x11::X11Backend& backend) {
     std::string error;
     const std::string directory = x11::InstanceLockDirectory(&error);
     x11::InstanceMark mark;
     if (directory.empty()) {
         mark.error = error;
     } else {
-        mark = x11::HoldInstanceMark(directory + "/scurrimps-" + x11::LockNameForDisplay(displayName) +
-                                     ".lock");
+        mark = x11::HoldInstanceMark(backend.Connection(), directory);
     }
     if (!mark.error.empty()) {
         std::fprintf(stderr, "scurrimps: cannot mark this copy as running: %s\n", mark.error.c_str());
@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
         exitCode = RunInGivenWindow(*backend, options);
     } else {
         HINSTANCE instance = RegisterModule(ProgramModule());
-        bool anotherSaver = saver && AnotherSaverRuns(backend->DisplayName());
+        bool anotherSaver = saver && AnotherSaverRuns(*backend);
         HINSTANCE previousInstance = anotherSaver ? instance : HINSTANCE();
         exitCode = SaverMain(instance, previousInstance, commandLine.data(), SW_SHOWNORMAL);
     }

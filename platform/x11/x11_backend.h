@@ -13,7 +13,7 @@
 //   x11_xft.cpp            libXft itself, opened with dlopen on first use
 //   x11_saver_guard.cpp    the saver window's defence against other clients
 //   x11_keys.cpp           keysyms to virtual keys and Windows-1252 characters
-//   x11_instance_lock.cpp  the per-user, per-display mark of a running copy
+//   x11_instance_lock.cpp  the per-user, per-server mark of a running copy
 //   x11_embed.cpp          saver mode: the saver inside another program's window
 //   x11_idle.cpp           the desktop's idle machinery: server blanking, sleep lock
 //
@@ -61,6 +61,9 @@ public:
     void Close();
     // The name of the display connected to, as Xlib resolved it.
     std::string DisplayName() const;
+    // The connection itself, for what the program asks of the server beside
+    // the platform (the mark of a running saver).
+    Display* Connection() const { return display_; }
 
     // Saver mode (x11_embed.cpp): the saver window is made a child of host,
     // filling it and following its size, with the screen's own visual. It

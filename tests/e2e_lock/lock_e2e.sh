@@ -431,6 +431,127 @@ case_display_spellings_one_saver() {
     alive "$saver" || fail "the first saver ended"
 }
 
+# The selection a running saver of this user holds on its X server, and the
+# property of its owner that names the saver's mark.
+mark_selection() { echo "_SCURRIMPS_SAVER_$(id -u)"; }
+MARK_PROPERTY=_SCURRIMPS_SAVER_MARK
+
+# start_other_server: a second Xvfb, on a display number of its own; the
+# number in other_number.
+start_other_server() {
+    local attempt pid i
+    for ((attempt = 0; attempt < 5; attempt++)); do
+        other_number=$((1000 + RANDOM % 30000))
+        : >"$work/other_display"
+        Xvfb ":$other_number" -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset \
+            3>"$work/other_display" 2>"$work/other_xvfb.log" &
+        pid=$!
+        started+=("$pid")
+        for ((i = 0; i < 100; i++)); do
+            grep -q $'\n' "$work/other_display" 2>/dev/null && return 0
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill "$pid" 2>/dev/null
+    done
+    fail "the second Xvfb did not start: $(tail -n 3 "$work/other_xvfb.log")"
+}
+
+# on_other COMMAND...: COMMAND on the second server.
+on_other() { DISPLAY=":$other_number" "$@"; }
+
+# A saver on the second server, started under a name of the first: it locks
+# the server that name reaches.
+expect_locks_other() {
+    local what=$1
+    shift
+    start_command other env "$@" "$scurrimps" /s
+    on_other wait_window find-class "$SAVER_CLASS" "$other" >/dev/null || exit 1
+    local i
+    for ((i = 0; i < 100; i++)); do
+        on_other probe grab-held && break
+        alive "$other" || fail "$what: the saver ended (code $(wait "$other"; echo $?))"
+        sleep 0.1
+    done
+    [ "$i" -lt 100 ] || fail "$what: the saver does not hold the second server's keyboard and pointer"
+    DISPLAY=":$other_number" xdo key a
+    wait_exit "$other" 10
+    expect_code 0 $? "$what, after a key"
+}
+
+# localhost:N reaches another server through a TCP forward, as ssh -X makes
+# one, while a saver runs on the local :N: the other server is still locked.
+case_other_server_under_local_name_locks() {
+    command -v socat >/dev/null || fail "socat is missing: run tools/setup.sh --tests"
+    start_display
+    start_program saver /s
+    wait_window find-class "$SAVER_CLASS" "$saver" >/dev/null || exit 1
+    start_other_server
+    local number=${DISPLAY#:}
+    socat "TCP-LISTEN:$((6000 + number)),bind=127.0.0.1,reuseaddr,fork" \
+        "UNIX-CONNECT:/tmp/.X11-unix/X$other_number" 2>"$work/socat.err" &
+    started+=($!)
+    local i
+    for ((i = 0; i < 100; i++)); do
+        DISPLAY=localhost:$number probe screen 2>/dev/null | grep -q '^640 480$' && break
+        sleep 0.1
+    done
+    [ "$i" -lt 100 ] || fail "localhost:$number does not reach the second server"
+    expect_locks_other "a saver on localhost:$number, another server" DISPLAY="localhost:$number"
+    alive "$saver" || fail "the first saver ended"
+}
+
+# One server reached under the names of its unix socket and of its TCP port
+# runs one saver, whichever name it started under.
+case_one_server_two_names_one_saver() {
+    XVFB_OPTIONS=(-listen tcp)
+    start_display
+    local number=${DISPLAY#:} first second code
+    for first in ":$number" "localhost:$number"; do
+        DISPLAY=$first start_program saver /s
+        wait_window find-class "$SAVER_CLASS" "$saver" >/dev/null || exit 1
+        for second in ":$number" "localhost:$number" "127.0.0.1:$number.0"; do
+            code=0
+            DISPLAY=$second timeout 10 "$scurrimps" /s >"$work/second.out" 2>"$work/second.err" || code=$?
+            expect_code 0 "$code" "a second saver on $second beside one on $first"
+            [ "$(probe find-class "$SAVER_CLASS" | wc -l)" = 1 ] ||
+                fail "a second saver showed on $second beside one on $first"
+        done
+        xdo key a
+        wait_exit "$saver" 10
+        expect_code 0 $? "the saver on $first after a key"
+    done
+}
+
+# Another client that holds the mark's selection, with a mark that names no
+# running saver (made up, a file that no copy holds, a path, empty), is no
+# previous copy: in that doubt the saver locks.
+case_forged_mark_locks() {
+    start_display
+    export XDG_RUNTIME_DIR=$work/runtime
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    local stale=fedcba9876543210fedcba9876543210 forged
+    : >"$XDG_RUNTIME_DIR/scurrimps-saver-$stale.lock"
+    for forged in "$stale" 0123456789abcdef0123456789abcdef "../../../../tmp/x" ""; do
+        : >"$work/holder.out"
+        "$xprobe" hold-selection "$(mark_selection)" "$MARK_PROPERTY" "$forged" >>"$work/holder.out" 2>&1 &
+        local holder=$!
+        started+=("$holder")
+        local i
+        for ((i = 0; i < 100; i++)); do
+            grep -q held "$work/holder.out" && break
+            sleep 0.1
+        done
+        grep -q held "$work/holder.out" || fail "the forger could not hold the selection"
+        start_saver
+        xdo key a
+        wait_exit "$saver" 10
+        expect_code 0 $? "the saver beside the forged mark '$forged', after a key"
+        kill "$holder"
+        wait "$holder" 2>/dev/null
+    done
+}
+
 # --- the settings file's writers --------------------------------------------
 
 # A writer killed between making its temporary file and renaming it leaves
