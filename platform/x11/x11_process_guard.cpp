@@ -74,6 +74,9 @@ std::size_t StackRoomBelow(const volatile char* here) {
 }  // namespace
 
 void X11Backend::GuardLockedProcess() {
+    // In another program's window the framework is the lock, and it ends the
+    // saver with the signals a lock would ignore.
+    if (host_ != 0) return;
     signal(SIGHUP, SIG_IGN);
     signal(SIGINT, SIG_IGN);
     signal(SIGQUIT, SIG_IGN);
