@@ -69,6 +69,31 @@ TEST_F(UnlockPromptTest, OpensCentredTitledWithCloseGreyedAndFocusInTheField) {
     }});
 }
 
+// On a primary monitor smaller than the prompt and the notice, their
+// captions and top-left corners are on it, not off its top and left.
+TEST_F(UnlockPromptTest, LargerThanItsMonitorItKeepsItsCornerOnIt) {
+    headless::SetScreenLayout({{2, 2}, {0, 0, 1026, 768}, {{0, 0, 2, 2}, {2, 0, 1026, 768}}});
+    StorePassword("secret");
+    std::vector<std::function<void()>> steps = {[this] {
+        RECT r;
+        GetWindowRect(dialog, &r);
+        EXPECT_EQ(r.left, 0);
+        EXPECT_EQ(r.top, 0);
+        EXPECT_GT(r.right, 2);
+        Type("guess");
+        Press(VK_RETURN);
+    }, [this] {
+        HWND notice = ActiveNotice(dialog);
+        ASSERT_TRUE(notice);
+        RECT r;
+        GetWindowRect(notice, &r);
+        EXPECT_EQ(r.left, 0);
+        EXPECT_EQ(r.top, 0);
+    }};
+    for (auto& step : CloseNotice()) steps.push_back(step);
+    EXPECT_EQ(Prompt(steps), 0);
+}
+
 // The prompt over the running saver offers no help: the request that F1
 // sends there is ignored, and no help window opens over the lock.
 TEST_F(UnlockPromptTest, HelpRequestsAreIgnored) {
