@@ -74,7 +74,7 @@ TEST_F(UnlockPromptTest, OpensCentredTitledWithCloseGreyedAndFocusInTheField) {
 TEST_F(UnlockPromptTest, LargerThanItsMonitorItKeepsItsCornerOnIt) {
     headless::SetScreenLayout({{2, 2}, {0, 0, 1026, 768}, {{0, 0, 2, 2}, {2, 0, 1026, 768}}});
     StorePassword("secret");
-    std::vector<std::function<void()>> steps = {[this] {
+    std::vector<std::function<void()>> steps = {[] {
         RECT r;
         GetWindowRect(dialog, &r);
         EXPECT_EQ(r.left, 0);
@@ -82,7 +82,7 @@ TEST_F(UnlockPromptTest, LargerThanItsMonitorItKeepsItsCornerOnIt) {
         EXPECT_GT(r.right, 2);
         Type("guess");
         Press(VK_RETURN);
-    }, [this] {
+    }, [] {
         HWND notice = ActiveNotice(dialog);
         ASSERT_TRUE(notice);
         RECT r;
