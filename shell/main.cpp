@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/constants.h"
@@ -50,11 +51,12 @@ void OpenStandardDescriptors() {
 // configuration, when the lock loads the dialogs' fonts, goes deepest.
 constexpr rlim_t kLeastStackBytes = 128 * 1024;
 
-// A stack limit below the least the saver runs in, in KiB; 0 when it is not.
-rlim_t StackLimitTooSmall() {
+// The stack limit when it is below the least the saver runs in.
+std::optional<rlim_t> TooSmallStackLimit() {
     struct rlimit stack {};
-    if (getrlimit(RLIMIT_STACK, &stack) != 0 || stack.rlim_cur == RLIM_INFINITY) return 0;
-    return stack.rlim_cur < kLeastStackBytes ? stack.rlim_cur / 1024 : 0;
+    if (getrlimit(RLIMIT_STACK, &stack) != 0 || stack.rlim_cur == RLIM_INFINITY) return std::nullopt;
+    if (stack.rlim_cur >= kLeastStackBytes) return std::nullopt;
+    return stack.rlim_cur;
 }
 
 // Marks this saver as running and tells whether another one already was on
@@ -114,12 +116,11 @@ int main(int argc, char** argv) {
     }
     std::string commandLine = CommandLineOf(argc, argv);
     const bool saver = options.action == HostAction::EntryRoutine && IsSaverCommandLine(commandLine.data());
-    if (saver && StackLimitTooSmall() != 0) {
+    if (const std::optional<rlim_t> stack = saver ? TooSmallStackLimit() : std::nullopt) {
         std::fprintf(stderr,
                      "scurrimps: the stack limit (ulimit -s) of %lu KiB is below the %lu KiB the saver "
                      "needs; not locking the screen\n",
-                     static_cast<unsigned long>(StackLimitTooSmall()),
-                     static_cast<unsigned long>(kLeastStackBytes / 1024));
+                     static_cast<unsigned long>(*stack / 1024), static_cast<unsigned long>(kLeastStackBytes / 1024));
         return EXIT_CANNOT_LOCK;
     }
     // A broken connection is to reach the I/O error handler, not end the
