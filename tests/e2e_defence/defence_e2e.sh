@@ -386,4 +386,68 @@ case_prompt_destroyed() {
     expect_password_needed
 }
 
+# swarm COUNT: another client keeps COUNT windows inside the saver moving;
+# a key still brings the prompt at once. The time from the key to the
+# prompt's window being mapped is printed; the bound is generous, for a
+# loaded machine. A second client of ours watches for the prompt, since
+# walking the window tree would itself take seconds on a server this busy.
+case_swarm() {
+    local count=${input:-2000} start elapsed_ms i
+    start_display
+    write_protected_config
+    start_saver
+    start_attack swarm "$saver_window" "$count" 60
+    wait_attack done
+    sleep 2
+    "$attacker" watch-map "$saver_window" "$DISPLAY_NAME" 30 >"$work/watch.out" 2>&1 &
+    started+=($!)
+    for ((i = 0; i < 100; i++)); do
+        grep -qx watching "$work/watch.out" && break
+        sleep 0.1
+    done
+    grep -qx watching "$work/watch.out" || fail "the watcher did not start"
+    start=$(date +%s%N)
+    xdo key a
+    for ((i = 0; i < 3000; i++)); do
+        grep -qx mapped "$work/watch.out" && break
+        sleep 0.01
+    done
+    elapsed_ms=$((($(date +%s%N) - start) / 1000000))
+    grep -qx mapped "$work/watch.out" || fail "no prompt within 30s under $count moving windows"
+    echo "prompt after ${elapsed_ms} ms under $count moving windows"
+    [ "$elapsed_ms" -lt 3000 ] || fail "the prompt took ${elapsed_ms} ms under $count moving windows"
+    kill "$attack" 2>/dev/null
+    wait_windows "$DISPLAY_NAME" 1 "$saver" "unlock prompt once the windows are gone"
+    xdo type "$PASSWORD"
+    xdo key Return
+    wait_exit "$saver" 10
+    expect_code 0 $? "saver after the right password"
+}
+
+# Another client destroys the saver window again and again: each time the
+# drawing in flight fails before the saver hears of it. Those errors are
+# told once a second per kind, with a count, not each again.
+case_destroy_each() {
+    local count=300 i bytes
+    start_display
+    write_protected_config
+    start_saver
+    start_attack destroy-each "$saver_window" "$count"
+    for ((i = 0; i < 1200; i++)); do
+        grep -qx done "$work/attack.out" 2>/dev/null && break
+        alive "$attack" || break
+        sleep 0.1
+    done
+    grep -qx done "$work/attack.out" || fail "the attacker did not destroy $count windows within 120s"
+    wait_locked "after $count windows were destroyed"
+    sleep 1.5  # what was held back is told once its second is over
+    bytes=$(wc -c <"$work/saver.err")
+    echo "stderr after $count destroyed windows: $bytes bytes"
+    [ "$bytes" -lt $((count * 100)) ] ||
+        fail "$count destroyed windows wrote $bytes bytes to stderr: $(head -c 600 "$work/saver.err")"
+    grep -q 'more of this kind' "$work/saver.err" ||
+        fail "no count of the errors held back: $(head -c 600 "$work/saver.err")"
+    expect_password_needed
+}
+
 run_case
