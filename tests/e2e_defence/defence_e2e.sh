@@ -123,10 +123,10 @@ start_attack() {
     started+=("$attack")
 }
 
-# wait_attack WORD: the attacker has printed WORD within 10 s.
+# wait_attack WORD [SECONDS]: until the attacker prints WORD (10 s unless told).
 wait_attack() {
-    local i
-    for ((i = 0; i < 100; i++)); do
+    local i tenths=$((${2:-10} * 10))
+    for ((i = 0; i < tenths; i++)); do
         grep -qx "$1" "$work/attack.out" 2>/dev/null && return 0
         if ! alive "$attack"; then
             grep -qx "$1" "$work/attack.out" 2>/dev/null && return 0
@@ -135,7 +135,7 @@ wait_attack() {
         fi
         sleep 0.1
     done
-    fail "the attacker did not print '$1' within 10s"
+    fail "the attacker did not print '$1' within ${2:-10}s"
 }
 
 attack() {
@@ -397,7 +397,8 @@ case_swarm() {
     write_protected_config
     start_saver
     start_attack swarm "$saver_window" "$count" 60
-    wait_attack done
+    # Making the windows is slow on a loaded machine; only the key is timed.
+    wait_attack done 60
     sleep 2
     "$attacker" watch-map "$saver_window" "$DISPLAY_NAME" 30 >"$work/watch.out" 2>&1 &
     started+=($!)
