@@ -38,8 +38,8 @@ public:
     // Gives the grabs back and takes the window away.
     void Uncover();
 
-    int Connection() const { return ConnectionNumber(display_); }
-    std::string DisplayName() const { return DisplayString(display_); }
+    int Descriptor() const { return XConnectionNumber(display_); }
+    Display* Connection() const { return display_; }
     std::uint32_t Now() { return requests_->Now(); }
     Window SaverWindow() const { return saver_; }
     bool HoldsInput() const { return defence_->HoldsInput(); }

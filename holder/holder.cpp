@@ -79,7 +79,7 @@ struct Module {
 class Holder final : public HeldScreen::Input {
 public:
     explicit Holder(int settingsAtStart) : settingsAtStart_(settingsAtStart) {}
-    int Run(bool (*anotherSaverRuns)(const std::string& displayName));
+    int Run(bool (*anotherSaverRuns)(Display* display));
 
     // Input through the grabs goes to the module as the server told it.
     void Key(bool down, unsigned keycode, unsigned state) override {
@@ -136,14 +136,14 @@ private:
     x11::ErrorThrottle notes_;
 };
 
-int Holder::Run(bool (*anotherSaverRuns)(const std::string& displayName)) {
+int Holder::Run(bool (*anotherSaverRuns)(Display* display)) {
     if (!screen_.Open()) {
         const char* name = XDisplayName(nullptr);
         std::fprintf(stderr, "scurrimps: cannot open display \"%s\"\n", name != nullptr ? name : "");
         return 1;
     }
     // Another saver holds the screen already.
-    if (anotherSaverRuns(screen_.DisplayName())) return 0;
+    if (anotherSaverRuns(screen_.Connection())) return 0;
     if (!screen_.Cover()) {
         std::fputs("scurrimps: cannot grab the keyboard and mouse; not locking the screen\n", stderr);
         return EXIT_CANNOT_LOCK;
@@ -182,7 +182,7 @@ int Holder::Run(bool (*anotherSaverRuns)(const std::string& displayName)) {
 // window it named before showing it is known before the covers are made).
 void Holder::ServeOnce(int timeout) {
     const short channelEvents = static_cast<short>(POLLIN | (module_.outbox.empty() ? 0 : POLLOUT));
-    pollfd fds[3] = {{screen_.Connection(), POLLIN, 0}, {childSignals_, POLLIN, 0}, {module_.channel, channelEvents, 0}};
+    pollfd fds[3] = {{screen_.Descriptor(), POLLIN, 0}, {childSignals_, POLLIN, 0}, {module_.channel, channelEvents, 0}};
     // events that Xlib has read already wake no poll
     poll(fds, module_.channel >= 0 ? 3 : 2, screen_.EventsQueued() ? 0 : timeout);
     if (module_.pid > 0 && (fds[2].revents & POLLOUT) != 0) Flush();
@@ -426,7 +426,7 @@ void Holder::FollowGrabs() {
 
 }  // namespace
 
-int RunHolder(bool (*anotherSaverRuns)(const std::string& displayName), int settingsAtStart) {
+int RunHolder(bool (*anotherSaverRuns)(Display* display), int settingsAtStart) {
     Holder holder(settingsAtStart);
     return holder.Run(anotherSaverRuns);
 }

@@ -5,7 +5,7 @@
 // password. Start reading at RunHolder in holder.cpp.
 #pragma once
 
-#include <string>
+#include <X11/Xlib.h>
 
 // The variables that tell a module process its channel and its window.
 constexpr const char* kModuleChannelVariable = "SCURRIMPS_MODULE_CHANNEL";
@@ -16,7 +16,8 @@ constexpr const char* kModuleWindowVariable = "SCURRIMPS_SAVER_WINDOW";
 constexpr const char* kSettingsAtStartVariable = "SCURRIMPS_SETTINGS_AT_START";
 
 // Runs the lock on $DISPLAY until its module says the right password was
-// given (0); 0 at once when anotherSaverRuns says the display has one; 1
+// given (0); 0 at once when anotherSaverRuns says the display has one (it
+// marks this lock as the display's running saver otherwise); 1
 // without a display; 2 when the input could not be taken at all, as a saver
 // that cannot lock.
-int RunHolder(bool (*anotherSaverRuns)(const std::string& displayName), int settingsAtStart);
+int RunHolder(bool (*anotherSaverRuns)(Display* display), int settingsAtStart);
