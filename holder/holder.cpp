@@ -78,8 +78,7 @@ struct Module {
 
 class Holder final : public HeldScreen::Input {
 public:
-    explicit Holder(int settingsAtStart) : settingsAtStart_(settingsAtStart) {}
-    int Run(bool (*anotherSaverRuns)(Display* display));
+    int Run(bool (*anotherSaverRuns)(Display* display), int (*sealSettings)());
 
     // Input through the grabs goes to the module as the server told it.
     void Key(bool down, unsigned keycode, unsigned state) override {
@@ -124,7 +123,7 @@ private:
     void ServeOnce(int timeout);
 
     HeldScreen screen_;
-    int settingsAtStart_;
+    int settingsAtStart_ = -1;
     int childSignals_ = -1;
     Module module_;
     bool grabsHeld_ = false;
@@ -134,9 +133,10 @@ private:
     unsigned youngFailures_ = 0;
     std::optional<std::uint32_t> startAt_;  // when the next module starts
     x11::ErrorThrottle notes_;
+    std::optional<x11::HolderRecord> pendingPress_;  // pressed while no module ran
 };
 
-int Holder::Run(bool (*anotherSaverRuns)(Display* display)) {
+int Holder::Run(bool (*anotherSaverRuns)(Display* display), int (*sealSettings)()) {
     if (!screen_.Open()) {
         const char* name = XDisplayName(nullptr);
         std::fprintf(stderr, "scurrimps: cannot open display \"%s\"\n", name != nullptr ? name : "");
@@ -144,6 +144,24 @@ int Holder::Run(bool (*anotherSaverRuns)(Display* display)) {
     }
     // Another saver holds the screen already.
     if (anotherSaverRuns(screen_.Connection())) return 0;
+    // What a saver needs before it locks: the settings read whole (and kept
+    // for the modules to come), and the means to hear of its module's end.
+    settingsAtStart_ = sealSettings();
+    if (settingsAtStart_ < 0) {
+        std::fputs("scurrimps: control.ini cannot be read (not a regular file, unreadable or too large); "
+                   "not locking the screen\n",
+                   stderr);
+        return EXIT_CANNOT_LOCK;
+    }
+    sigset_t childSignal;
+    sigemptyset(&childSignal);
+    sigaddset(&childSignal, SIGCHLD);
+    sigprocmask(SIG_BLOCK, &childSignal, nullptr);
+    childSignals_ = signalfd(-1, &childSignal, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (childSignals_ < 0) {
+        std::perror("scurrimps: cannot watch the lock's module; not locking the screen");
+        return EXIT_CANNOT_LOCK;
+    }
     if (!screen_.Cover()) {
         std::fputs("scurrimps: cannot grab the keyboard and mouse; not locking the screen\n", stderr);
         return EXIT_CANNOT_LOCK;
@@ -151,12 +169,6 @@ int Holder::Run(bool (*anotherSaverRuns)(Display* display)) {
     grabsHeld_ = true;
     screen_.TellCovered();
     x11::ProcessHardening::Seal();
-
-    sigset_t childSignal;
-    sigemptyset(&childSignal);
-    sigaddset(&childSignal, SIGCHLD);
-    sigprocmask(SIG_BLOCK, &childSignal, nullptr);
-    childSignals_ = signalfd(-1, &childSignal, SFD_NONBLOCK | SFD_CLOEXEC);
     startAt_ = screen_.Now();
 
     while (!unlocked_) {
@@ -267,10 +279,23 @@ void Holder::Start() {
         return;
     }
     module_.pid = pid;
+    if (pendingPress_) {
+        Send(*pendingPress_);
+        pendingPress_.reset();
+    }
 }
 
 void Holder::Send(const x11::HolderRecord& record) {
-    if (module_.pid <= 0) return;  // input between two modules is dropped
+    if (module_.pid <= 0) {
+        // Between two modules: the next one starts now, and gets the last
+        // press, so that a key brings the prompt back; the rest is dropped.
+        const bool press = (record.kind == x11::ToModule::Key || record.kind == x11::ToModule::Button) && record.down;
+        if (press) {
+            pendingPress_ = record;
+            if (startAt_) startAt_ = screen_.Now();
+        }
+        return;
+    }
     const x11::ChannelBytes bytes = x11::Encode(record);
     module_.outbox.append(bytes.begin(), bytes.end());
     module_.ledger.Sent();
@@ -426,7 +451,7 @@ void Holder::FollowGrabs() {
 
 }  // namespace
 
-int RunHolder(bool (*anotherSaverRuns)(Display* display), int settingsAtStart) {
-    Holder holder(settingsAtStart);
-    return holder.Run(anotherSaverRuns);
+int RunHolder(bool (*anotherSaverRuns)(Display* display), int (*sealSettings)()) {
+    Holder holder;
+    return holder.Run(anotherSaverRuns, sealSettings);
 }

@@ -17,7 +17,8 @@ constexpr const char* kSettingsAtStartVariable = "SCURRIMPS_SETTINGS_AT_START";
 
 // Runs the lock on $DISPLAY until its module says the right password was
 // given (0); 0 at once when anotherSaverRuns says the display has one (it
-// marks this lock as the display's running saver otherwise); 1
-// without a display; 2 when the input could not be taken at all, as a saver
-// that cannot lock.
-int RunHolder(bool (*anotherSaverRuns)(Display* display), int settingsAtStart);
+// marks this lock as the display's running saver otherwise); 1 without a
+// display; 2, without locking, when sealSettings (the settings file in a
+// sealed descriptor) fails or the input cannot be taken, as a saver that
+// cannot lock.
+int RunHolder(bool (*anotherSaverRuns)(Display* display), int (*sealSettings)());

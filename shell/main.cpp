@@ -213,7 +213,7 @@ int main(int argc, char** argv) {
     if (options.action == HostAction::EntryRoutine) instance = RegisterModule(ProgramModule());
     // A lock: the holder covers the screen before anything else is loaded.
     if (instance && !held && IsSaverCommandLine(commandLine.data()) && SaverStartsAsLock(instance)) {
-        return RunHolder(AnotherSaverRunsOn, SealedSettingsAtStart());
+        return RunHolder(AnotherSaverRunsOn, SealedSettingsAtStart);
     }
 
     x11::X11Backend* backend = OpenBackend();

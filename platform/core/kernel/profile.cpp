@@ -36,12 +36,15 @@ std::optional<std::string_view> ReadValue(LPCSTR section, LPCSTR key, LPCSTR fil
     if (!section || !key) return std::nullopt;
     std::string path = platform::ProfileFilePath(file);
     if (path.empty()) return std::nullopt;
+    // the plain profile functions read the values of the start from the copy
+    // kept of it; the host's whole reads read the file as it is now
+    const ProfileAtStart& kept = KeptAtStart();
+    if (!state && !kept.file.empty() && lstrcmpi(kept.file.c_str(), file) == 0) {
+        *content = kept.content;
+        return platform::FindProfileValue(*content, section, key);
+    }
     platform::ProfileRead read = platform::ReadProfileFile(path, content);
     if (state) *state = read;
-    const ProfileAtStart& kept = KeptAtStart();
-    if (read != platform::ProfileRead::Complete && !state && !kept.file.empty() && lstrcmpi(kept.file.c_str(), file) == 0) {
-        *content = kept.content;
-    }
     return platform::FindProfileValue(*content, section, key);
 }
 
