@@ -31,6 +31,7 @@ public:
     FontMetrics MeasureFont(const FontSpec&) override { return FontMetrics{13, 10, 6, 6}; }
     int TextWidth(const FontSpec&, std::string_view utf8) override { return 6 * static_cast<int>(utf8.size()); }
     void DrawText(NativeWindow, const FontSpec&, Point, std::string_view, Color, Rect) override {}
+    void Beep() override {}
     bool Wait(EventSink&, std::optional<std::uint32_t>) override { return false; }
 };
 

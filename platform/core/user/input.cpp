@@ -127,6 +127,7 @@ MSG KeyMessage(HWND target, const InputEvent& e) {
     msg.time = e.time;
     msg.pt = ToPOINT(CurrentBackend().CursorPos());
     msg.hostChar = key.ansiChar;
+    msg.hostCharacter = key.ansiChar == 0 ? key.character : 0;
     return msg;
 }
 

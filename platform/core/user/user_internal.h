@@ -17,7 +17,8 @@
 //   cursor             cursor shape, position and show count
 //   message_box_log    the record of message boxes shown
 //   host               what the saver may ask of the host (input held, the
-//                      saver window kept)
+//                      saver window kept, Caps Lock, descriptors to wake on)
+//   beep               MessageBeep
 //   window_lost        windows whose native window another program destroyed
 //   user_reset         a fresh start for all of the above
 // Start reading at GetMessage in message_queue.cpp.
