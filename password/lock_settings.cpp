@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <ctime>
+
 #include "password/password_state.h"
 #include "password/retry_delay.h"
 #include "platform/host.h"
@@ -10,7 +12,8 @@
 #include "shell/saver_state.h"
 
 void RememberLockSettings() {
-    protectedAtStart = passwordProtected;
+    protectedAtStart = passwordProtected || loginLock ? 1 : 0;
+    if (loginLock) lockedSince = std::time(nullptr);
     ForgetWrongAttempts();
     if (protectedAtStart) HostGuardLock();
     GetPrivateProfileString(passwordSection, passwordKeyName, "", passwordAtStart, sizeof passwordAtStart,
@@ -18,6 +21,8 @@ void RememberLockSettings() {
 }
 
 BOOL ProtectionStillOn() {
+    // the login lock never asks control.ini
+    if (loginLock) return true;
     UINT flag = protectedAtStart;
     HostReadWholeProfileInt(appSection, protectedKeyName, 0, iniFileName, &flag);
     return flag != 0;

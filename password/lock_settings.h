@@ -11,7 +11,8 @@
 // guarded from here on.
 void RememberLockSettings();
 
-// "PWProtected" as control.ini says it now, or as it said at start.
+// "PWProtected" as control.ini says it now, or as it said at start; always
+// true for the login lock.
 BOOL ProtectionStillOn();
 
 // The stored password as control.ini holds it now, or as it held it at start.

@@ -3,6 +3,7 @@
 void PrintUsage(std::FILE* out) {
     std::fputs(
         "usage: scurrimps [/s | /c]\n"
+        "       scurrimps /s --lock\n"
         "       scurrimps -root | --root [--ziks N]\n"
         "       scurrimps -window-id ID | --window-id ID [--ziks N]\n"
         "       scurrimps --help | --version\n"
@@ -14,6 +15,10 @@ void PrintUsage(std::FILE* out) {
         "  /s (also -s, s)   the saver over the whole screen, until a key, a mouse button\n"
         "                    or a mouse movement; with \"Password Protected\" set it is a\n"
         "                    screen lock that ends only after the password\n"
+        "  /s --lock         a screen lock whatever control.ini says, opened by the login\n"
+        "                    password of the user who runs it, checked through PAM\n"
+        "                    (service scurrimps, /etc/pam.d/scurrimps); the module's own\n"
+        "                    password and \"Password Protected\" play no part\n"
         "  /c (also -c, c)   the settings dialog, owned by the window that was active\n"
         "  anything else     the settings dialog on its own\n"
         "\n"
@@ -44,8 +49,8 @@ void PrintUsage(std::FILE* out) {
         "     already runs for this user and display, or --help, --version\n"
         "  1  the settings dialog closed; the display cannot be opened; in saver mode,\n"
         "     the window does not exist\n"
-        "  2  protection is on but the keyboard and mouse cannot be grabbed (the screen\n"
-        "     is not locked); or a wrong command line\n"
+        "  2  protection is on (or --lock) but the keyboard and mouse cannot be grabbed\n"
+        "     (the screen is not locked); or a wrong command line\n"
         "  3  the connection to the X server was lost\n",
         out);
 }
