@@ -152,21 +152,11 @@ case_login_lock_ignores_control_ini() {
 case_login_lock_full_field_rings() {
     start_display
     make_login_user
-    timeout 120 "$xbells" >"$work/bells.out" 2>"$work/bells.err" &
-    started+=($!)
-    local i
-    for ((i = 0; i < 50; i++)); do
-        grep -q ready "$work/bells.out" && break
-        sleep 0.1
-    done
+    start_bells
     start_login_lock
     open_prompt "a full field"
     xdo type --delay 2 "$(printf 'x%.0s' {1..256})"
-    for ((i = 0; i < 50; i++)); do
-        [ "$(grep -c bell "$work/bells.out")" -ge 1 ] && break
-        sleep 0.1
-    done
-    [ "$(grep -c bell "$work/bells.out")" = 1 ] || fail "expected one bell, got $(grep -c bell "$work/bells.out")"
+    expect_bells 1 "the 256th byte"
     xdo key Escape
     wait_windows "$DISPLAY_NAME" 0 "$saver" "the prompt cancelled"
     unlocks_with_login_password "after a full field"
