@@ -129,6 +129,13 @@ void RunCheckingChild(int passwordFd, int answerFd, const char* user) {
     pam_set_item(handle, PAM_FAIL_DELAY, reinterpret_cast<const void*>(NoFailDelay));
     result = pam_authenticate(handle, 0);
     explicit_bzero(password, sizeof password);
+    // a module may have changed whom it checked: only the user who runs the
+    // program counts
+    const void* checked = nullptr;
+    if (result == PAM_SUCCESS && (pam_get_item(handle, PAM_USER, &checked) != PAM_SUCCESS || checked == nullptr ||
+                                  strcmp(static_cast<const char*>(checked), user) != 0)) {
+        result = PAM_USER_UNKNOWN;
+    }
     if (result == PAM_SUCCESS) pam_setcred(handle, PAM_REFRESH_CRED);
     const std::string text = pam_strerror(handle, result);
     pam_end(handle, result);

@@ -161,6 +161,9 @@ BOOL HostStartLoginCheck(LPCSTR utf8Password, HWND window, UINT message) {
     const std::size_t length = strnlen(utf8Password, LOGIN_PASSWORD_MAX_BYTES + 1);
     if (user.empty() || length > LOGIN_PASSWORD_MAX_BYTES) return false;
 
+    // A starter that ignored SIGCHLD would have the child reaped unseen, and
+    // without its status no check could ever say yes.
+    signal(SIGCHLD, SIG_DFL);
     int password[2], answer[2];
     if (pipe2(password, O_CLOEXEC) != 0) return false;
     if (pipe2(answer, O_CLOEXEC) != 0) {
