@@ -17,9 +17,8 @@
 #include "platform/host.h"
 #include "platform/login.h"
 #include "platform/user.h"
-#include "resources/exports.h"
 #include "resources/resource_ids.h"
-#include "settings/settings_state.h"
+#include "state/shared_strings.h"
 
 namespace {
 

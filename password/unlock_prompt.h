@@ -1,8 +1,12 @@
-// What the unlock prompt shares with the login lock's part of it.
+// The unlock prompt (template IDD_GET_PASSWORD) and its wrong-password notice
+// (IDD_INVALID_PASSWORD), exported by the module.
 #pragma once
 
 #include "platform/types.h"
 
-// Runs the wrong-password notice modally over the prompt; it is not shown
-// when its procedure instance cannot be made.
+BOOL DLGGETPASSWORD(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL DLGINVALIDPASSWORD(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Runs the wrong-password notice modally over the prompt, as after a wrong
+// password; it is not shown when its procedure instance cannot be made.
 void ShowWrongPasswordNotice(HWND prompt);

@@ -1,10 +1,6 @@
 #include "platform/core/backend.h"
 
-#include "platform/core/dialog/dialog_internal.h"
-#include "platform/core/help/help_internal.h"
-#include "platform/core/gdi/gdi_internal.h"
-#include "platform/core/kernel/kernel_internal.h"
-#include "platform/core/user/user_internal.h"
+#include <algorithm>
 
 namespace platform {
 namespace {
@@ -44,12 +40,16 @@ void SetBackend(Backend* backend) { current = backend; }
 
 Backend& CurrentBackend() { return current != nullptr ? *current : noBackend; }
 
-void ResetCore() {
-    ResetHelp();
-    ResetDialogs();
-    ResetUser();
-    ResetGdi();
-    ResetKernel();
+namespace {
+std::vector<int> watched;
+}  // namespace
+
+void WatchDescriptor(int fd) {
+    if (std::find(watched.begin(), watched.end(), fd) == watched.end()) watched.push_back(fd);
 }
+
+void UnwatchDescriptor(int fd) { std::erase(watched, fd); }
+
+const std::vector<int>& WatchedDescriptors() { return watched; }
 
 }  // namespace platform

@@ -114,6 +114,8 @@ public:
     virtual void OnWindowLost(NativeWindow window) = 0;
     // The monitors, their sizes or the scale changed: Screen() tells anew.
     virtual void OnScreenChange() = 0;
+    // A watched descriptor has something to read, or its other end closed.
+    virtual void OnDescriptorReady(int fd) = 0;
 };
 
 class Backend {
@@ -177,20 +179,15 @@ public:
     virtual bool Wait(EventSink& sink, std::optional<std::uint32_t> deadline) = 0;
 };
 
-// The descriptors that the host watches for the program (HostPostWhenReadable):
-// a backend's Wait sleeps on them beside its own events, and calls
-// DescriptorReady for each one that has something to read or is closed.
-std::vector<int> WatchedDescriptors();
-void DescriptorReady(int fd);
+// The descriptors that the core watches for the program: a backend's Wait
+// sleeps on them beside its own events, and tells the sink of each one that
+// has something to read or is closed (OnDescriptorReady).
+void WatchDescriptor(int fd);
+void UnwatchDescriptor(int fd);
+const std::vector<int>& WatchedDescriptors();
 
 // The backend that the process uses; set once at start.
 void SetBackend(Backend* backend);
 Backend& CurrentBackend();
-
-// Forgets all the core's state, part by part (help, dialogs, windows and messages,
-// drawing objects, then handles, memory and modules), without sending a
-// message; native windows still shown are destroyed through the backend. A
-// backend that starts afresh calls it.
-void ResetCore();
 
 }  // namespace platform

@@ -253,7 +253,7 @@ bool HeadlessBackend::Wait(platform::EventSink& sink, std::optional<std::uint32_
     const bool due = deadline && static_cast<std::int32_t>(*deadline - clock_) <= 0;
     // Another process answers in real time: the virtual clock waits for it,
     // so that its answer is not overtaken by timers the test runs ahead.
-    if (!platform::WatchedDescriptors().empty() && PollDescriptors(due ? 0 : descriptorWaitMs_)) return true;
+    if (!platform::WatchedDescriptors().empty() && PollDescriptors(sink, due ? 0 : descriptorWaitMs_)) return true;
     if (due) return true;
     if (idle_) {
         std::function<bool()> handler = idle_;  // it may replace itself
@@ -264,12 +264,12 @@ bool HeadlessBackend::Wait(platform::EventSink& sink, std::optional<std::uint32_
     return true;
 }
 
-bool HeadlessBackend::PollDescriptors(int ms) {
+bool HeadlessBackend::PollDescriptors(platform::EventSink& sink, int ms) {
     std::vector<pollfd> fds;
     for (int fd : platform::WatchedDescriptors()) fds.push_back(pollfd{fd, POLLIN, 0});
     if (poll(fds.data(), fds.size(), ms) <= 0) return false;
     for (const pollfd& fd : fds)
-        if (fd.revents != 0) platform::DescriptorReady(fd.fd);
+        if (fd.revents != 0) sink.OnDescriptorReady(fd.fd);
     return true;
 }
 

@@ -108,7 +108,7 @@ public:
 private:
     // Waits up to ms of real time for a watched descriptor; true when one had
     // something to read.
-    bool PollDescriptors(int ms);
+    bool PollDescriptors(platform::EventSink& sink, int ms);
 
     int beeps_ = 0;
     bool capsLock_ = false;

@@ -26,7 +26,7 @@ bool X11Backend::Wait(platform::EventSink& sink, std::optional<std::uint32_t> de
     for (int fd : platform::WatchedDescriptors()) fds.push_back(pollfd{fd, POLLIN, 0});
     if (poll(fds.data(), fds.size(), timeout) > 0) {
         for (std::size_t i = 1; i < fds.size(); ++i)
-            if (fds[i].revents != 0) platform::DescriptorReady(fds[i].fd);
+            if (fds[i].revents != 0) sink.OnDescriptorReady(fds[i].fd);
         // A timeout brought nothing new to read: the queue was empty before it.
         if (fds[0].revents != 0) DeliverQueued(sink);
     }

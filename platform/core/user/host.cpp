@@ -35,11 +35,13 @@ BOOL HostPostWhenReadable(int fd, HWND window, UINT message) {
     if (fd < 0) return false;
     HostStopWatching(fd);
     watches.push_back(DescriptorWatch{fd, window, message});
+    platform::WatchDescriptor(fd);
     return true;
 }
 
 void HostStopWatching(int fd) {
     std::erase_if(watches, [fd](const DescriptorWatch& watch) { return watch.fd == fd; });
+    platform::UnwatchDescriptor(fd);
 }
 
 void HostKeepSaverWindowWhen(SaverWindowKeeper keeper) { saverWindowKeeper = keeper; }
@@ -48,17 +50,12 @@ namespace platform {
 
 bool HostKeepsSaverWindow() { return saverWindowKeeper != nullptr && saverWindowKeeper(); }
 
-std::vector<int> WatchedDescriptors() {
-    std::vector<int> fds;
-    for (const DescriptorWatch& watch : watches) fds.push_back(watch.fd);
-    return fds;
-}
-
-void DescriptorReady(int fd) {
+void PostForReadyDescriptor(int fd) {
     for (auto it = watches.begin(); it != watches.end(); ++it) {
         if (it->fd != fd) continue;
         const DescriptorWatch watch = *it;
         watches.erase(it);
+        UnwatchDescriptor(fd);
         PostMessage(watch.window, watch.message, 0, fd);
         return;
     }
@@ -66,6 +63,7 @@ void DescriptorReady(int fd) {
 
 void ResetHost() {
     saverWindowKeeper = nullptr;
+    for (const DescriptorWatch& watch : watches) UnwatchDescriptor(watch.fd);
     watches.clear();
 }
 

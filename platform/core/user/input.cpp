@@ -401,6 +401,7 @@ public:
         Push(e);
     }
     void OnResize(NativeWindow window, Size size) override { FollowNativeSize(WindowFromNative(window), size); }
+    void OnDescriptorReady(int fd) override { PostForReadyDescriptor(fd); }
     void OnScreenChange() override {
         ForgetScreen();
         InputEvent e;

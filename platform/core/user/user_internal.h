@@ -31,6 +31,7 @@
 #include <optional>
 
 #include "platform/core/backend.h"
+#include "platform/core/gdi/gdi_internal.h"
 #include "platform/types.h"
 #include "platform/user.h"
 
@@ -102,6 +103,8 @@ void ResetHost();
 // The host's answer: whether a saver window whose native window another
 // program destroyed gets a new one.
 bool HostKeepsSaverWindow();
+// Posts the message that HostPostWhenReadable asked for fd, and ends its watch.
+void PostForReadyDescriptor(int fd);
 
 // The headless backend keeps the record of message boxes; the core tells it.
 using MessageBoxObserver = void (*)(HWND owner, const char* text, const char* caption, UINT type);
@@ -116,12 +119,8 @@ void ResetUser();
 
 namespace platform {
 
-// Where a window's client area lies on its top-level native window.
-struct WindowSurface {
-    NativeWindow native = 0;
-    Point clientOrigin;  // client (0, 0) in native-window coordinates
-    Rect clip;           // the visible part of the client area, native coordinates
-};
+// Where a window's client area lies on its top-level native window, as USER
+// hands it down to GDI with the window's contexts.
 bool GetWindowSurface(HWND window, WindowSurface* surface);
 
 HWND WindowFromNative(NativeWindow native);  // the top-level window shown by native
