@@ -126,6 +126,9 @@ TEST_F(LoginPromptTest, SaysWhoseLoginPasswordOpensItAndWarnsOfCapsLock) {
                 EXPECT_NE(std::string(text).find("Locked by " + user + " since "), std::string::npos) << text;
                 EXPECT_NE(std::string(text).find("login password"), std::string::npos) << text;
                 EXPECT_EQ(StatusLine(), "");
+                ASSERT_FALSE(Limits().empty());
+                EXPECT_EQ(Limits().back().fieldId, IDC_PASSWORD_FIELD);
+                EXPECT_EQ(Limits().back().limit, LOGIN_PASSWORD_MAX_BYTES) << "bytes of UTF-8";
                 headless::SetCapsLock(true);
                 headless::AdvanceClock(300);
             },
