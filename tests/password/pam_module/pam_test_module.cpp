@@ -1,6 +1,8 @@
 // A PAM module for the login lock's tests, doing as its argument says:
 // "crash" kills the checking process, "hang" never answers, "talk" sends an
-// info and an error message and leaves the decision to the next module.
+// info and an error message, "rename" makes PAM check the user
+// "scurrimps-someone-else"; each but the first two leaves the decision to the
+// next module.
 #include <security/pam_ext.h>
 #include <security/pam_modules.h>
 #include <signal.h>
@@ -16,6 +18,7 @@ PAM_EXTERN int pam_sm_authenticate(pam_handle_t* handle, int, int argc, const ch
         if (std::strcmp(argv[i], "hang") == 0) {
             for (;;) pause();
         }
+        if (std::strcmp(argv[i], "rename") == 0) pam_set_item(handle, PAM_USER, "scurrimps-someone-else");
         if (std::strcmp(argv[i], "talk") == 0) {
             pam_info(handle, "Last login: yesterday \xE2\x80\x94 from the console");
             pam_error(handle, "The account is locked due to 3 failed logins.");
