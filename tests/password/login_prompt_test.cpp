@@ -242,7 +242,7 @@ TEST_F(LoginPromptTest, AHangingCheckIsAbandonedAtTheTimeLimit) {
                 PostMessage(dialog, WM_COMMAND, IDOK, 0);
                 PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
             },
-            [this] {
+            [] {
                 EXPECT_TRUE(IsWindow(dialog)) << "nothing ends the prompt while it checks";
                 headless::AdvanceClock(LOGIN_CHECK_TIME_LIMIT_MS);
             }});
@@ -256,7 +256,7 @@ TEST_F(LoginPromptTest, AHangingCheckIsAbandonedAtTheTimeLimit) {
 TEST_F(LoginPromptTest, APromptDestroyedWhileCheckingLeavesNoChild) {
     Service({"hang"});
     headless::SetDescriptorWait(50);
-    EXPECT_EQ(Prompt({[] { TypeAndEnter(kPassword); }, [this] { DestroyWindow(dialog); }}), 0);
+    EXPECT_EQ(Prompt({[] { TypeAndEnter(kPassword); }, [] { DestroyWindow(dialog); }}), 0);
     EXPECT_TRUE(Children().empty());
     EXPECT_EQ(loginCheckRunning, 0);
 }

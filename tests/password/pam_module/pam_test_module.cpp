@@ -14,7 +14,11 @@ extern "C" {
 
 PAM_EXTERN int pam_sm_authenticate(pam_handle_t* handle, int, int argc, const char** argv) {
     for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "crash") == 0) raise(SIGSEGV);
+        if (std::strcmp(argv[i], "crash") == 0) {
+            // dies of the signal even where a sanitizer would catch it
+            signal(SIGSEGV, SIG_DFL);
+            raise(SIGSEGV);
+        }
         if (std::strcmp(argv[i], "hang") == 0) {
             for (;;) pause();
         }
