@@ -136,6 +136,8 @@ void StartLoginCheck(HWND dialog) {
     if (loginCheckRunning) return;
     char typed[LOGIN_PASSWORD_MAX_BYTES + 1];
     GetDlgItemText(dialog, IDC_PASSWORD_FIELD, typed, sizeof typed);
+    // the field's copy goes before the check's process is made from this one
+    SetDlgItemText(dialog, IDC_PASSWORD_FIELD, "");
     const BOOL started = HostStartLoginCheck(typed, dialog, WM_LOGINCHECKED);
     explicit_bzero(typed, sizeof typed);
     if (!started) {

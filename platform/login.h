@@ -38,9 +38,11 @@ constexpr int LOGIN_PASSWORD_MAX_BYTES = 255;
 std::string HostLoginUserName();
 
 // Starts checking the UTF-8 password; message (lParam: a descriptor) is
-// posted to window whenever HostLoginCheckAnswer has more to read. A check
-// already under way is cancelled first. False when no check could start.
-BOOL HostStartLoginCheck(LPCSTR utf8Password, HWND window, UINT message);
+// posted to window whenever HostLoginCheckAnswer has more to read. The
+// password's buffer is wiped before the child is made, so that no copy of
+// it goes into the child but the one it reads from the pipe. A check already
+// under way is cancelled first. False when no check could start.
+BOOL HostStartLoginCheck(LPSTR utf8Password, HWND window, UINT message);
 
 // Reads what the check has sent so far: Checking while the child is still
 // at work (window hears again), else its answer, the child gone.

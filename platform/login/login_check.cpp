@@ -155,33 +155,31 @@ std::string HostLoginUserName() {
     return found->pw_name;
 }
 
-BOOL HostStartLoginCheck(LPCSTR utf8Password, HWND window, UINT message) {
+BOOL HostStartLoginCheck(LPSTR utf8Password, HWND window, UINT message) {
     HostCancelLoginCheck();
-    const std::string user = HostLoginUserName();
     const std::size_t length = strnlen(utf8Password, LOGIN_PASSWORD_MAX_BYTES + 1);
-    if (user.empty() || length > LOGIN_PASSWORD_MAX_BYTES) return false;
-
+    const std::string user = HostLoginUserName();
+    int password[2] = {-1, -1}, answer[2] = {-1, -1};
+    // The password goes into the pipe before the child is made, and fits its
+    // buffer, so the write never waits.
+    const bool sent = !user.empty() && length <= LOGIN_PASSWORD_MAX_BYTES && pipe2(password, O_CLOEXEC) == 0 &&
+                      WriteAll(password[1], utf8Password, length);
+    explicit_bzero(utf8Password, length);
+    if (password[1] >= 0) close(password[1]);
+    if (!sent || pipe2(answer, O_CLOEXEC) != 0) {
+        if (password[0] >= 0) close(password[0]);
+        return false;
+    }
     // A starter that ignored SIGCHLD would have the child reaped unseen, and
     // without its status no check could ever say yes.
     signal(SIGCHLD, SIG_DFL);
-    int password[2], answer[2];
-    if (pipe2(password, O_CLOEXEC) != 0) return false;
-    if (pipe2(answer, O_CLOEXEC) != 0) {
-        close(password[0]);
-        close(password[1]);
-        return false;
-    }
     const pid_t child = fork();
     if (child == 0) {
-        close(password[1]);
         close(answer[0]);
         login::RunCheckingChild(password[0], answer[1], user.c_str());
     }
     close(password[0]);
     close(answer[1]);
-    // The password fits the pipe's buffer: the write never waits for the child.
-    const bool sent = child > 0 && WriteAll(password[1], utf8Password, length);
-    close(password[1]);
     if (child < 0) {
         close(answer[0]);
         return false;
@@ -192,7 +190,7 @@ BOOL HostStartLoginCheck(LPCSTR utf8Password, HWND window, UINT message) {
     check.message = message;
     check.received.clear();
     fcntl(check.answerFd, F_SETFL, fcntl(check.answerFd, F_GETFL) | O_NONBLOCK);
-    if (!sent || !HostPostWhenReadable(check.answerFd, window, message)) {
+    if (!HostPostWhenReadable(check.answerFd, window, message)) {
         HostCancelLoginCheck();
         return false;
     }

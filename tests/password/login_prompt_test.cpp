@@ -219,15 +219,19 @@ TEST_F(LoginPromptTest, ModulesMessagesAreShownOverThePrompt) {
     EXPECT_TRUE(BoxSaid("The account is locked", MB_ICONSTOP));
 }
 
-// While the check runs the prompt says so, takes no input, and the password
-// is in neither the child's arguments nor its environment; past the time
-// limit the child is killed and the screen stays locked.
+// While the check runs the prompt says so, takes no input, its field keeps
+// nothing of the password, and the password is in neither the child's
+// arguments nor its environment; past the time limit the child is killed and
+// the screen stays locked.
 TEST_F(LoginPromptTest, AHangingCheckIsAbandonedAtTheTimeLimit) {
     Service({"hang"});
     headless::SetDescriptorWait(50);
     Prompt({[] { TypeAndEnter(kPassword); },
             [this] {
                 EXPECT_EQ(StatusLine(), "Checking the password...");
+                const std::string kept = headless::WindowTextStorage(Item(IDC_PASSWORD_FIELD));
+                EXPECT_EQ(kept.find_first_not_of('\0'), std::string::npos)
+                    << "the field keeps nothing of the password once it is sent";
                 EXPECT_FALSE(Enabled(IDC_PASSWORD_FIELD));
                 EXPECT_FALSE(Enabled(IDOK));
                 EXPECT_FALSE(Enabled(IDCANCEL));
