@@ -25,9 +25,8 @@ void OpenLoginPrompt(HWND dialog);
 // OK: starts the check; the prompt stays open and takes no input until the
 // answer comes.
 void StartLoginCheck(HWND dialog);
-// The answer may be in (WM_LOGINCHECKED), the time limit has passed or the
-// status timer ticks (WM_TIMER); each may end the prompt.
-void TakeLoginAnswer(HWND dialog);
-void LoginPromptTimer(HWND dialog, WPARAM timerId);
-// The prompt is going: a check still under way is abandoned.
-void CloseLoginPrompt(HWND dialog);
+// The prompt's other messages in this mode: the answer may be in
+// (WM_LOGINCHECKED), the time limit has passed or the status line is due
+// (WM_TIMER), each of which may end the prompt; and the prompt is going
+// (WM_DESTROY), which abandons a check still under way.
+BOOL LoginPromptMessage(HWND dialog, UINT message, WPARAM wParam);

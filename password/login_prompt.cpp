@@ -150,6 +150,8 @@ void StartLoginCheck(HWND dialog) {
     SetTimer(dialog, TIME_LIMIT_TIMER, LOGIN_CHECK_TIME_LIMIT_MS, nullptr);
 }
 
+namespace {
+
 void TakeLoginAnswer(HWND dialog) {
     if (!loginCheckRunning) return;
     const LoginAnswer answer = HostLoginCheckAnswer();
@@ -189,3 +191,20 @@ void CloseLoginPrompt(HWND dialog) {
     loginStatusLine = HWND();
 }
 
+}  // namespace
+
+BOOL LoginPromptMessage(HWND dialog, UINT message, WPARAM wParam) {
+    switch (message) {
+    case WM_LOGINCHECKED:
+        TakeLoginAnswer(dialog);
+        return 1;
+    case WM_TIMER:
+        LoginPromptTimer(dialog, wParam);
+        return 1;
+    case WM_DESTROY:
+        CloseLoginPrompt(dialog);
+        return 0;
+    default:
+        return 0;
+    }
+}

@@ -143,17 +143,8 @@ BOOL DLGGETPASSWORD(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         return wParam == 0 && noticeOpen == 0;
     case WM_SYSCOMMAND:
         return PromptSysCommand(wParam);
-    case WM_LOGINCHECKED:
-        if (LoginLockChosen()) TakeLoginAnswer(dialog);
-        return 1;
-    case WM_TIMER:
-        if (LoginLockChosen()) LoginPromptTimer(dialog, wParam);
-        return 1;
-    case WM_DESTROY:
-        if (LoginLockChosen()) CloseLoginPrompt(dialog);
-        return 0;
     default:
-        return 0;
+        return LoginLockChosen() ? LoginPromptMessage(dialog, message, wParam) : 0;
     }
 }
 
