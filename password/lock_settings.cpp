@@ -12,6 +12,8 @@
 #include "state/shared_strings.h"
 
 BOOL LockSettingsReadable() {
+    // the login lock locks whatever the file is
+    if (loginLock) return true;
     LoadSharedStrings();
     return HostProfileReadable(iniFileName);
 }

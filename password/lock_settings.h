@@ -9,7 +9,8 @@
 
 // Whether control.ini can be read whole at start, or is missing (the
 // defaults then). A saver that cannot tell whether it is to lock does not
-// start: it would look like a lock that any key ends.
+// start: it would look like a lock that any key ends. The login lock locks
+// whatever the file is: always true.
 BOOL LockSettingsReadable();
 
 // Keeps the protection (as LoadSettings read it) and the stored password, and

@@ -148,6 +148,15 @@ case_login_lock_ignores_control_ini() {
     unlocks_with_login_password "control.ini deleted"
 }
 
+# control.ini that cannot be read at start keeps /s from locking, not --lock.
+case_login_lock_with_unreadable_control_ini() {
+    start_display
+    make_login_user
+    mkdir "$ini"
+    start_login_lock
+    unlocks_with_login_password "control.ini a directory"
+}
+
 # A full field refuses with the bell and keeps what it holds: 255 bytes.
 case_login_lock_full_field_rings() {
     start_display

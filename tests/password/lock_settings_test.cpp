@@ -157,4 +157,7 @@ TEST_F(PasswordDialogTest, TheLoginLockIgnoresControlIni) {
     }
     std::filesystem::remove(path);
     EXPECT_TRUE(ProtectionStillOn()) << "deleted";
+    std::filesystem::create_directory(path);
+    EXPECT_TRUE(ProtectionStillOn()) << "a directory";
+    EXPECT_TRUE(LockSettingsReadable()) << "nothing in the file keeps the login lock from locking";
 }
