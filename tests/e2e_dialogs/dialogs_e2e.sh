@@ -328,6 +328,7 @@ case_set_password() {
 # the password "1" (stored as "0") after eight bells.
 case_set_password_refuses_other_scripts() {
     start_display
+    map_keysyms Cyrillic_zhe Cyrillic_ze Cyrillic_i Cyrillic_shorti
     start_bells
     open_configuration
     key_in "$config" alt+p alt+s

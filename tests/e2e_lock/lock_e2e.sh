@@ -316,6 +316,7 @@ case_second_wrong_password_refused_before_delay() {
 # field as it was: the password typed after them still opens the lock.
 case_refused_characters_ring_the_bell() {
     start_display
+    map_keysyms Cyrillic_zhe Cyrillic_ze Cyrillic_i Cyrillic_shorti
     write_locked_config
     start_bells
     start_locked_saver

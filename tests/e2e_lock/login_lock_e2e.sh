@@ -105,6 +105,7 @@ unlocks_with_login_password() {
 # crawl on; only the login password ends it.
 case_login_lock_wrong_stays_right_opens() {
     start_display
+    map_keysyms Cyrillic_zhe udiaeresis
     make_login_user
     printf '[ScreenSaver.Ziks]\r\nPWProtected=0\r\n' >"$ini"
     start_login_lock
@@ -137,6 +138,7 @@ case_login_lock_wrong_stays_right_opens() {
 # locked changes nothing.
 case_login_lock_ignores_control_ini() {
     start_display
+    map_keysyms Cyrillic_zhe udiaeresis
     make_login_user
     printf '[ScreenSaver.Ziks]\r\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=%s\r\n' \
         "$ENCODED_MODULE_PASSWORD" >"$ini"
@@ -151,6 +153,7 @@ case_login_lock_ignores_control_ini() {
 # control.ini that cannot be read at start keeps /s from locking, not --lock.
 case_login_lock_with_unreadable_control_ini() {
     start_display
+    map_keysyms Cyrillic_zhe udiaeresis
     make_login_user
     mkdir "$ini"
     start_login_lock
@@ -160,6 +163,7 @@ case_login_lock_with_unreadable_control_ini() {
 # A full field refuses with the bell and keeps what it holds: 255 bytes.
 case_login_lock_full_field_rings() {
     start_display
+    map_keysyms Cyrillic_zhe udiaeresis
     make_login_user
     start_bells
     start_login_lock

@@ -180,6 +180,18 @@ start_command() {
 
 alive() { kill -0 "$1" 2>/dev/null; }
 
+# map_keysyms KEYSYM...: puts each keysym on a key of its own (from keycode
+# 255 down), so that xdotool types it as it is. Without that, xdotool binds
+# a spare key to the keysym for each character and unbinds it at once, and a
+# program that reads the keymap only after that finds nothing on the key.
+map_keysyms() {
+    local code=255 sym
+    for sym in "$@"; do
+        timeout 10 xmodmap -e "keycode $code = $sym" || fail "xmodmap cannot map $sym"
+        code=$((code - 1))
+    done
+}
+
 # start_bells: from now on every bell the server rings is a line in
 # $work/bells.out ($xbells, the script's path of xbells, listens).
 start_bells() {
