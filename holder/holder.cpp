@@ -78,7 +78,7 @@ struct Module {
 
 class Holder final : public HeldScreen::Input {
 public:
-    int Run(bool (*anotherSaverRuns)(Display* display), int (*sealSettings)());
+    int Run(const HolderStart& start);
 
     // Input through the grabs goes to the module as the server told it.
     void Key(bool down, unsigned keycode, unsigned state) override {
@@ -124,6 +124,7 @@ private:
 
     HeldScreen screen_;
     int settingsAtStart_ = -1;
+    bool loginLock_ = false;
     int childSignals_ = -1;
     Module module_;
     bool grabsHeld_ = false;
@@ -136,18 +137,19 @@ private:
     std::optional<x11::HolderRecord> pendingPress_;  // pressed while no module ran
 };
 
-int Holder::Run(bool (*anotherSaverRuns)(Display* display), int (*sealSettings)()) {
+int Holder::Run(const HolderStart& start) {
+    loginLock_ = start.loginLock;
     if (!screen_.Open()) {
         const char* name = XDisplayName(nullptr);
         std::fprintf(stderr, "scurrimps: cannot open display \"%s\"\n", name != nullptr ? name : "");
         return 1;
     }
     // Another saver holds the screen already.
-    if (anotherSaverRuns(screen_.Connection())) return 0;
+    if (start.anotherSaverRuns(screen_.Connection()) && !loginLock_) return 0;
     // What a saver needs before it locks: the settings read whole (and kept
     // for the modules to come), and the means to hear of its module's end.
-    settingsAtStart_ = sealSettings();
-    if (settingsAtStart_ < 0) {
+    settingsAtStart_ = start.sealSettings();
+    if (settingsAtStart_ < 0 && !loginLock_) {
         std::fputs("scurrimps: control.ini cannot be read (not a regular file, unreadable or too large); "
                    "not locking the screen\n",
                    stderr);
@@ -256,7 +258,8 @@ void Holder::Start() {
     environment.push_back(nullptr);
     char name[] = "scurrimps";
     char saverMode[] = "/s";
-    char* arguments[] = {name, saverMode, nullptr};
+    char loginLock[] = "--lock";
+    char* arguments[] = {name, saverMode, loginLock_ ? loginLock : nullptr, nullptr};
     const pid_t holder = getpid();
 
     const pid_t pid = fork();
@@ -451,7 +454,7 @@ void Holder::FollowGrabs() {
 
 }  // namespace
 
-int RunHolder(bool (*anotherSaverRuns)(Display* display), int (*sealSettings)()) {
+int RunHolder(const HolderStart& start) {
     Holder holder;
-    return holder.Run(anotherSaverRuns, sealSettings);
+    return holder.Run(start);
 }

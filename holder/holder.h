@@ -15,10 +15,21 @@ constexpr const char* kModuleWindowVariable = "SCURRIMPS_SAVER_WINDOW";
 // whenever the file itself cannot be read, as the lock did when it began.
 constexpr const char* kSettingsAtStartVariable = "SCURRIMPS_SETTINGS_AT_START";
 
+struct HolderStart {
+    // Marks this lock as the display's running saver; true when another one
+    // already was.
+    bool (*anotherSaverRuns)(Display* display) = nullptr;
+    // The settings file in a sealed descriptor; -1 when it cannot be read whole.
+    int (*sealSettings)() = nullptr;
+    // The login lock (--lock): opened by the login password, a lock whatever
+    // control.ini says or whether it can be read, and never given up for
+    // another saver. Its modules are started with --lock too.
+    bool loginLock = false;
+};
+
 // Runs the lock on $DISPLAY until its module says the right password was
-// given (0); 0 at once when anotherSaverRuns says the display has one (it
-// marks this lock as the display's running saver otherwise); 1 without a
-// display; 2, without locking, when sealSettings (the settings file in a
-// sealed descriptor) fails or the input cannot be taken, as a saver that
-// cannot lock.
-int RunHolder(bool (*anotherSaverRuns)(Display* display), int (*sealSettings)());
+// given (0); 0 at once when another saver runs (not for the login lock); 1
+// without a display; 2, without locking, when the settings cannot be read
+// whole (not for the login lock) or the input cannot be taken, as a saver
+// that cannot lock.
+int RunHolder(const HolderStart& start);

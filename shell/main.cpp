@@ -32,6 +32,7 @@
 #include "platform/x11/x11_backend.h"
 #include "holder/holder.h"
 #include "platform/x11/x11_instance_lock.h"
+#include "password/login_lock.h"
 #include "shell/host_options.h"
 #include "shell/saver_main.h"
 #include "shell/saver_mode_start.h"
@@ -39,10 +40,12 @@
 
 namespace {
 
+// The arguments joined by blanks, the host's --lock left out.
 std::string CommandLineOf(int argc, char** argv) {
     std::string line;
     for (int i = 1; i < argc; ++i) {
-        if (i > 1) line += ' ';
+        if (argv[i] == LOGIN_LOCK_OPTION) continue;
+        if (!line.empty()) line += ' ';
         line += argv[i];
     }
     return line;
@@ -196,6 +199,7 @@ int main(int argc, char** argv) {
     case HostAction::EntryRoutine: break;
     }
     std::string commandLine = CommandLineOf(argc, argv);
+    if (options.loginLock) ChooseLoginLock();
     const bool saver = options.action == HostAction::EntryRoutine && IsSaverCommandLine(commandLine.data());
     if (const std::optional<rlim_t> stack = saver ? TooSmallStackLimit() : std::nullopt) {
         std::fprintf(stderr,
@@ -212,8 +216,13 @@ int main(int argc, char** argv) {
     HINSTANCE instance = HINSTANCE();
     if (options.action == HostAction::EntryRoutine) instance = RegisterModule(ProgramModule());
     // A lock: the holder covers the screen before anything else is loaded.
-    if (instance && !held && IsSaverCommandLine(commandLine.data()) && SaverStartsAsLock(instance)) {
-        return RunHolder(AnotherSaverRunsOn, SealedSettingsAtStart);
+    if (instance && !held && IsSaverCommandLine(commandLine.data()) &&
+        (options.loginLock || SaverStartsAsLock(instance))) {
+        HolderStart start;
+        start.anotherSaverRuns = AnotherSaverRunsOn;
+        start.sealSettings = SealedSettingsAtStart;
+        start.loginLock = options.loginLock;
+        return RunHolder(start);
     }
 
     x11::X11Backend* backend = OpenBackend();
@@ -237,7 +246,9 @@ int main(int argc, char** argv) {
         exitCode = backend->FinishHeldModule(SaverMain(instance, HINSTANCE(), commandLine.data(), SW_SHOWNORMAL));
     } else {
         bool anotherSaver = saver && AnotherSaverRuns(*backend);
-        HINSTANCE previousInstance = anotherSaver ? instance : HINSTANCE();
+        // A lock asked for is not given up for another saver, which may not
+        // be one: it takes the input or says that it could not.
+        HINSTANCE previousInstance = anotherSaver && !options.loginLock ? instance : HINSTANCE();
         exitCode = SaverMain(instance, previousInstance, commandLine.data(), SW_SHOWNORMAL);
     }
     backend->Close();

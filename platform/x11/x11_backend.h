@@ -114,6 +114,8 @@ public:
     void SaverShown(platform::NativeWindow saver) override;
     void WrongAttemptRecorded(unsigned count) override;
     bool CarriedWrongAttempts(unsigned* count, std::uint32_t* sinceMs) override;
+    void Beep() override;
+    bool CapsLockOn() override;
 
     platform::Point CursorPos() override;
     void SetCursorPos(platform::Point screen) override;

@@ -2,6 +2,8 @@
 #include <X11/extensions/Xrandr.h>
 #include <poll.h>
 
+#include <vector>
+
 #include "platform/constants.h"
 #include "platform/x11/x11_backend.h"
 #include "platform/x11/x11_keys.h"
@@ -27,11 +29,18 @@ bool X11Backend::Wait(platform::EventSink& sink, std::optional<std::uint32_t> de
         timeout = left;
     }
     timeout = defence_->Timeout(timeout);
-    fds[1].revents = 0;
-    // A timeout brought nothing new to read: the queue was empty before it.
-    if (poll(fds, HeldSaver() ? 2 : 1, timeout) > 0) {
-        if (fds[0].revents != 0) DeliverQueued(sink);
-        if (fds[1].revents != 0 && display_ != nullptr) ServeHolder(sink);
+    // the connection, the holder's channel of a module process, and the
+    // descriptors the core watches
+    std::vector<pollfd> polled{pollfd{ConnectionNumber(display_), POLLIN, 0}};
+    if (HeldSaver()) polled.push_back(pollfd{heldChannel_, POLLIN, 0});
+    const std::size_t watchedFrom = polled.size();
+    for (int fd : platform::WatchedDescriptors()) polled.push_back(pollfd{fd, POLLIN, 0});
+    if (poll(polled.data(), polled.size(), timeout) > 0) {
+        for (std::size_t i = watchedFrom; i < polled.size(); ++i)
+            if (polled[i].revents != 0) sink.OnDescriptorReady(polled[i].fd);
+        // A timeout brought nothing new to read: the queue was empty before it.
+        if (polled[0].revents != 0) DeliverQueued(sink);
+        if (HeldSaver() && polled[1].revents != 0 && display_ != nullptr) ServeHolder(sink);
     }
     return display_ != nullptr && !embedded_.Gone();
 }
@@ -194,6 +203,7 @@ void X11Backend::DispatchKey(XKeyEvent& key, platform::EventSink& sink) {
     event.control = event.virtualKey == VK_CONTROL ? down : (key.state & ControlMask) != 0;
     event.alt = event.virtualKey == VK_MENU ? down : (key.state & Mod1Mask) != 0;
     event.ansiChar = Windows1252Of(effective, event.control);
+    event.character = CharacterOf(effective, event.control);
     const unsigned code = key.keycode & 0xFF;
     event.autoRepeat = down && keyDown_[code];
     keyDown_[code] = down;
