@@ -59,13 +59,16 @@ bool HeldScreen::Open() {
     root_ = DefaultRootWindow(display_);
     // A held key comes as presses alone, so the module needs no look ahead.
     XkbSetDetectableAutoRepeat(display_, True, nullptr);
+    return true;
+}
+
+void HeldScreen::Prepare() {
     // Windows that go up over ours (the defence raises ours again), and the
     // screen's changes of size.
     XSelectInput(display_, root_, StructureNotifyMask | SubstructureNotifyMask);
     requests_ = std::make_unique<HolderRequests>(display_, root_, saver_);
     defence_.emplace(*requests_, root_, requests_->ShapeEventBase());
     blank_ = x11::CreateBlankCursor(display_, root_);
-    return true;
 }
 
 bool HeldScreen::Cover() {
@@ -126,7 +129,7 @@ int HeldScreen::Tick(int timeout) {
     return defence_->Timeout(timeout);
 }
 
-bool HeldScreen::Deliver(Input& input) {
+bool HeldScreen::Deliver(const Input& input) {
     bool replaced = false;
     int count = XPending(display_);
     while (count-- > 0 && XEventsQueued(display_, QueuedAlready) > 0) {
@@ -138,18 +141,18 @@ bool HeldScreen::Deliver(Input& input) {
     return replaced;
 }
 
-void HeldScreen::Dispatch(XEvent& event, Input& input, bool* replaced) {
+void HeldScreen::Dispatch(XEvent& event, const Input& input, bool* replaced) {
     if (defence_->DefendAgainst(event) || event.xany.send_event) return;
     switch (event.type) {
     case KeyPress:
     case KeyRelease:
-        if (event.xkey.window == saver_) input.Key(event.type == KeyPress, event.xkey.keycode, event.xkey.state);
+        if (event.xkey.window == saver_) input.key(event.type == KeyPress, event.xkey.keycode, event.xkey.state);
         break;
     case ButtonPress:
     case ButtonRelease:
-        input.Button(event.type == ButtonPress, event.xbutton.button, event.xbutton.x_root, event.xbutton.y_root);
+        input.button(event.type == ButtonPress, event.xbutton.button, event.xbutton.x_root, event.xbutton.y_root);
         break;
-    case MotionNotify: input.Motion(event.xmotion.x_root, event.xmotion.y_root); break;
+    case MotionNotify: input.motion(event.xmotion.x_root, event.xmotion.y_root); break;
     case DestroyNotify:
         if (event.xdestroywindow.window == saver_ && saver_ != 0) {
             // Another client destroyed it: a new one at once.

@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,12 +16,11 @@
 
 class HeldScreen {
 public:
-    class Input {
-    public:
-        virtual ~Input() = default;
-        virtual void Key(bool down, unsigned keycode, unsigned state) = 0;
-        virtual void Button(bool down, unsigned button, int rootX, int rootY) = 0;
-        virtual void Motion(int rootX, int rootY) = 0;
+    // Where the input goes, as the server reports it.
+    struct Input {
+        std::function<void(bool down, unsigned keycode, unsigned state)> key;
+        std::function<void(bool down, unsigned button, int rootX, int rootY)> button;
+        std::function<void(int rootX, int rootY)> motion;
     };
 
     HeldScreen() = default;
@@ -30,6 +30,10 @@ public:
 
     // Connects to $DISPLAY; false when that fails.
     bool Open();
+    // What Cover needs: the defence and the blank cursor. Made once the
+    // lock has what it needs besides, so that a process short of
+    // descriptors refuses before it makes them.
+    void Prepare();
     // The window made, shown and holding both grabs; false when another
     // client keeps a grab for longer than a second.
     bool Cover();
@@ -47,7 +51,7 @@ public:
 
     // The events there are now. True when the window had to be made anew
     // (another client destroyed it): whatever drew in it must start again.
-    bool Deliver(Input& input);
+    bool Deliver(const Input& input);
     // After Deliver and after the windows of the module are known: covers
     // what other clients put inside ours.
     void CoverIfDue() { defence_->CoverIfDue(); }
@@ -61,7 +65,7 @@ public:
     void Blacken();
 
 private:
-    void Dispatch(XEvent& event, Input& input, bool* replaced);
+    void Dispatch(XEvent& event, const Input& input, bool* replaced);
 
     Display* display_ = nullptr;
     Window root_ = 0;

@@ -76,19 +76,19 @@ struct Module {
     std::string outbox;                        // records not yet taken by the socket
 };
 
-class Holder final : public HeldScreen::Input {
+class Holder {
 public:
     int Run(const HolderStart& start);
 
     // Input through the grabs goes to the module as the server told it.
-    void Key(bool down, unsigned keycode, unsigned state) override {
+    void Key(bool down, unsigned keycode, unsigned state) {
         x11::HolderRecord record = RecordOf(x11::ToModule::Key);
         record.down = down;
         record.keycode = keycode & 0xFF;
         record.state = state & 0xFFFF;
         Send(record);
     }
-    void Button(bool down, unsigned button, int rootX, int rootY) override {
+    void Button(bool down, unsigned button, int rootX, int rootY) {
         if (button < 1 || button > 0xFF) return;
         x11::HolderRecord record = RecordOf(x11::ToModule::Button);
         record.down = down;
@@ -97,7 +97,7 @@ public:
         record.rootY = rootY;
         Send(record);
     }
-    void Motion(int rootX, int rootY) override {
+    void Motion(int rootX, int rootY) {
         x11::HolderRecord record = RecordOf(x11::ToModule::Motion);
         record.rootX = rootX;
         record.rootY = rootY;
@@ -123,6 +123,7 @@ private:
     void ServeOnce(int timeout);
 
     HeldScreen screen_;
+    HeldScreen::Input input_;
     int settingsAtStart_ = -1;
     bool loginLock_ = false;
     int childSignals_ = -1;
@@ -164,6 +165,10 @@ int Holder::Run(const HolderStart& start) {
         std::perror("scurrimps: cannot watch the lock's module; not locking the screen");
         return EXIT_CANNOT_LOCK;
     }
+    screen_.Prepare();
+    input_.key = [this](bool down, unsigned keycode, unsigned state) { Key(down, keycode, state); };
+    input_.button = [this](bool down, unsigned button, int x, int y) { Button(down, button, x, y); };
+    input_.motion = [this](int x, int y) { Motion(x, y); };
     if (!screen_.Cover()) {
         std::fputs("scurrimps: cannot grab the keyboard and mouse; not locking the screen\n", stderr);
         return EXIT_CANNOT_LOCK;
@@ -200,7 +205,7 @@ void Holder::ServeOnce(int timeout) {
     // events that Xlib has read already wake no poll
     poll(fds, module_.channel >= 0 ? 3 : 2, screen_.EventsQueued() ? 0 : timeout);
     if (module_.pid > 0 && (fds[2].revents & POLLOUT) != 0) Flush();
-    if (screen_.Deliver(*this)) Stop("the saver window was destroyed");
+    if (screen_.Deliver(input_)) Stop("the saver window was destroyed");
     Serve();
     if (fds[1].revents != 0) ReapModule();
     screen_.CoverIfDue();
