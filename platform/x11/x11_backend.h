@@ -12,7 +12,6 @@
 //   x11_text.cpp           fonts and text through Xft
 //   x11_xft.cpp            libXft itself, opened with dlopen on first use
 //   x11_saver_guard.cpp    the saver window's defence against other clients
-//   x11_keys.cpp           keysyms to virtual keys and Windows-1252 characters
 //   x11_instance_lock.cpp  the per-user, per-display mark of a running copy
 //   x11_embed.cpp          saver mode: the saver inside another program's window
 //   x11_idle.cpp           the desktop's idle machinery: server blanking, sleep lock

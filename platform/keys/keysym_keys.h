@@ -1,9 +1,10 @@
 // Keysyms to the platform's virtual keys and Windows-1252 characters, and X
-// buttons to the platform's. Pure functions, so that they can be checked
-// without a display.
+// buttons to the platform's. X11 and xkbcommon share the keysyms' values, so
+// both display backends use this one table. Pure functions, so that they can
+// be checked without a display.
 #pragma once
 
-namespace x11 {
+namespace keys {
 
 // The virtual key of a key whose keysyms are base (no modifier), shifted (Shift
 // held) and effective (the event's modifiers applied, Num Lock included);
@@ -29,4 +30,4 @@ unsigned char Windows1252Of(unsigned long effective, bool control);
 // wheel turn ends the saver and does nothing in a dialog.
 int PlatformButtonOf(unsigned int xButton);
 
-}  // namespace x11
+}  // namespace keys
