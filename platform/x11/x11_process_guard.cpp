@@ -1,70 +1,18 @@
-// Guarding the process of a lock. Signals a terminal sends are ignored, and
-// the process is made undumpable, so that the password being typed can be
-// read neither from a core file nor through ptrace or /proc/<pid>/mem by
-// another process of the same user; SIGTERM keeps its default, since session
-// managers and idle helpers end a locker with it. And what the prompt and the
-// notice need is had now, before the screen is locked: with memory short
-// later, they still show and the lock holds.
-#include <malloc.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
-
-#include <cstdlib>
-#include <string>
-
-#include "platform/core/kernel/charset.h"
+// Guarding the process of a lock (platform/hardening), and loading now what
+// the prompt and the notice will need from the X server: the dialogs' arrow
+// (Xlib loads libXcursor for it) and their fonts, with every glyph.
+#include "platform/hardening/process_hardening.h"
 #include "platform/x11/x11_backend.h"
 
 namespace x11 {
-namespace {
-
-// Kept in the heap for the dialogs' windows, contexts and texts to come.
-constexpr std::size_t kHeapSetAside = 8 * 1024 * 1024;
-constexpr std::size_t kStackSetAside = 256 * 1024;
-
-// Every character a dialog can show.
-std::string AllCharacters() {
-    std::string text;
-    for (int c = 0x20; c <= 0xFF; ++c) text += static_cast<char>(c);
-    return platform::Windows1252ToUtf8(text);
-}
-
-void GrowHeapAndKeepIt() {
-    mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * kHeapSetAside));
-    mallopt(M_MMAP_THRESHOLD, static_cast<int>(2 * kHeapSetAside));
-    // volatile, so that the compiler keeps the pair of calls
-    void* volatile block = std::malloc(kHeapSetAside);
-    std::free(block);
-}
-
-// The stack that the dialogs' nested loops will reach, mapped now: the
-// lowest byte touched is enough for the kernel to extend the mapping.
-[[gnu::noinline]] void GrowStack() {
-    volatile char depth[kStackSetAside];
-    depth[0] = 0;
-    static_cast<void>(depth[0]);
-}
-
-}  // namespace
 
 void X11Backend::GuardLockedProcess() {
-    signal(SIGHUP, SIG_IGN);
-    signal(SIGINT, SIG_IGN);
-    signal(SIGQUIT, SIG_IGN);
-    struct rlimit noCore {0, 0};
-    setrlimit(RLIMIT_CORE, &noCore);
-    prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
-
-    // the dialogs' arrow (Xlib loads libXcursor for it) and fonts, with every
-    // glyph loaded
     ArrowCursor();
-    const std::string characters = AllCharacters();
+    const std::string characters = hardening::AllDialogCharacters();
     for (int points : {8, 10}) {
         for (bool bold : {false, true}) TextWidth(platform::FontSpec{"", points, bold}, characters);
     }
-    GrowHeapAndKeepIt();
-    GrowStack();
+    hardening::HardenLockProcess();
 }
 
 }  // namespace x11

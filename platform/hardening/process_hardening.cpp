@@ -1,0 +1,54 @@
+#include "platform/hardening/process_hardening.h"
+
+#include <malloc.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
+
+#include "platform/core/kernel/charset.h"
+
+namespace hardening {
+namespace {
+
+// Kept in the heap for the dialogs' windows, contexts and texts to come.
+constexpr std::size_t kHeapSetAside = 8 * 1024 * 1024;
+constexpr std::size_t kStackSetAside = 256 * 1024;
+
+void GrowHeapAndKeepIt() {
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * kHeapSetAside));
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(2 * kHeapSetAside));
+    // volatile, so that the compiler keeps the pair of calls
+    void* volatile block = std::malloc(kHeapSetAside);
+    std::free(block);
+}
+
+// The stack that the dialogs' nested loops will reach, mapped now: the
+// lowest byte touched is enough for the kernel to extend the mapping.
+[[gnu::noinline]] void GrowStack() {
+    volatile char depth[kStackSetAside];
+    depth[0] = 0;
+    static_cast<void>(depth[0]);
+}
+
+}  // namespace
+
+std::string AllDialogCharacters() {
+    std::string text;
+    for (int c = 0x20; c <= 0xFF; ++c) text += static_cast<char>(c);
+    return platform::Windows1252ToUtf8(text);
+}
+
+void HardenLockProcess() {
+    signal(SIGHUP, SIG_IGN);
+    signal(SIGINT, SIG_IGN);
+    signal(SIGQUIT, SIG_IGN);
+    struct rlimit noCore {0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+    GrowHeapAndKeepIt();
+    GrowStack();
+}
+
+}  // namespace hardening
