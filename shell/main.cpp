@@ -2,7 +2,8 @@
 // (--help, --version, saver mode), the display, the mark of a running saver,
 // and then the program's own entry routine, whose result is the exit code.
 // Without a display the program ends at once with code 1; a connection lost
-// later ends it with code 3 (see platform/x11/x11_display.cpp).
+// later ends it with code 3 (see platform/x11/x11_display.cpp). The display is
+// an X server or a Wayland compositor (shell/open_backend.cpp).
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -16,9 +17,9 @@
 #include "platform/constants.h"
 #include "platform/core/backend.h"
 #include "platform/module.h"
-#include "platform/x11/x11_backend.h"
 #include "platform/x11/x11_instance_lock.h"
 #include "shell/host_options.h"
+#include "shell/open_backend.h"
 #include "shell/saver_main.h"
 #include "shell/saver_mode_start.h"
 #include "shell/usage.h"
@@ -48,37 +49,19 @@ void OpenStandardDescriptors() {
 // Marks this saver as running and tells whether another one on the same
 // display already was. Only savers count: an open settings dialog does not
 // keep the screen from being locked.
-bool AnotherSaverRuns(const std::string& displayName) {
+bool AnotherSaverRuns(const std::string& instanceName) {
     std::string error;
     const std::string directory = x11::InstanceLockDirectory(&error);
     x11::InstanceMark mark;
     if (directory.empty()) {
         mark.error = error;
     } else {
-        mark = x11::HoldInstanceMark(directory + "/scurrimps-" + x11::LockNameForDisplay(displayName) +
-                                     ".lock");
+        mark = x11::HoldInstanceMark(directory + "/scurrimps-" + instanceName + ".lock");
     }
     if (!mark.error.empty()) {
         std::fprintf(stderr, "scurrimps: cannot mark this copy as running: %s\n", mark.error.c_str());
     }
     return mark.previousInstance;
-}
-
-// The backend on $DISPLAY, or nullptr after saying why there is none.
-x11::X11Backend* OpenBackend() {
-    auto opened = std::make_unique<x11::X11Backend>();
-    if (!opened->Open(nullptr)) {
-        const char* name = XDisplayName(nullptr);
-        if (name == nullptr || name[0] == '\0') {
-            std::fprintf(stderr, "scurrimps: cannot open display: DISPLAY is not set\n");
-        } else {
-            std::fprintf(stderr, "scurrimps: cannot open display \"%s\"\n", name);
-        }
-        return nullptr;
-    }
-    // Never deleted: the platform's own objects may still call on it while
-    // the process ends, and once closed it answers them harmlessly.
-    return opened.release();
 }
 
 int Printed(void (*print)(std::FILE*)) {
@@ -105,20 +88,20 @@ int main(int argc, char** argv) {
     // process without a word.
     signal(SIGPIPE, SIG_IGN);
 
-    x11::X11Backend* backend = OpenBackend();
-    if (backend == nullptr) return 1;
-    platform::SetBackend(backend);
+    const bool saver = IsSaverCommandLine(commandLine.data());
+    OpenedBackend opened = OpenBackend(saver, options.action == HostAction::SaverMode);
+    if (opened.backend == nullptr) return 1;
+    platform::SetBackend(opened.backend);
 
     int exitCode = 0;
     if (options.action == HostAction::SaverMode) {
-        exitCode = RunInGivenWindow(*backend, options);
+        exitCode = RunInGivenWindow(*opened.x11, options);
     } else {
         HINSTANCE instance = RegisterModule(ProgramModule());
-        bool anotherSaver =
-            IsSaverCommandLine(commandLine.data()) && AnotherSaverRuns(backend->DisplayName());
+        bool anotherSaver = saver && AnotherSaverRuns(opened.instanceName);
         HINSTANCE previousInstance = anotherSaver ? instance : HINSTANCE();
         exitCode = SaverMain(instance, previousInstance, commandLine.data(), SW_SHOWNORMAL);
     }
-    backend->Close();
+    opened.Close();
     return exitCode;
 }
