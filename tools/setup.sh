@@ -6,24 +6,28 @@
 set -euo pipefail
 
 # Building and running: the compiler and CMake, Xlib, Xft with fontconfig and
-# a font for the dialogs, and giflib for zikview.
+# a font for the dialogs, giflib for zikview, and for Wayland libwayland with
+# its scanner and the protocols, xkbcommon and FreeType.
 packages=(
     build-essential cmake pkg-config
     libx11-dev libxext-dev libxft-dev libfontconfig-dev fonts-dejavu-core libxrandr-dev
     libxinerama-dev
     libgif-dev
+    libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev libfreetype-dev
 )
 # The tests: GoogleTest and Google Benchmark, and libXtst for the benchmarks'
 # start-up probe; Xvfb, xdotool, the X utilities and a window manager for the
 # end-to-end tests; the checkers and packaging tools of the install and
 # package tests; XScreenSaver, xsecurelock, xset and libXss for the desktop
-# tests.
+# tests; headless sway (with swaybg for its background), weston, grim, wtype
+# and swayidle for the Wayland tests.
 test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev
     xvfb xdotool x11-utils x11-apps x11-xkb-utils x11-xserver-utils openbox
     clang libclang-rt-dev
     libxml2-utils desktop-file-utils groff-base file dpkg-dev
     libxss-dev x11-xserver-utils procps passwd xscreensaver xsecurelock
+    sway swaybg weston grim wtype swayidle xkb-data util-linux
 )
 
 case "${1-}" in

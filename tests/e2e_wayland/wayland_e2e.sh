@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# End-to-end tests on Wayland: the real program on a headless compositor of
+# the test's own (sway, or weston for a compositor without any lock
+# protocol), run as an ordinary user, driven with wtype and seen with grim
+# and swaymsg, as a person would.
+#
+# usage: wayland_e2e.sh CASE SCURRIMPS PPM_COLOURS XPROBE
+set -uo pipefail
+
+case_name=${1:?case}
+scurrimps=${2:?path of scurrimps}
+ppm_colours=${3:?path of ppm_colours}
+xprobe=${4:?path of xprobe}
+
+SCREEN_WIDTH=640
+SCREEN_HEIGHT=480
+PASSWORD=abc
+ENCODED_PASSWORD=kiC   # abc as control.ini stores it
+
+# shellcheck source-path=SCRIPTDIR source=../e2e_support/e2e_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e_support/e2e_lib.sh"
+# shellcheck source-path=SCRIPTDIR source=wayland_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/wayland_lib.sh"
+begin_run scurrimps-wayland-e2e
+saver=""
+sway=""
+weston=""
+session_env=()
+ini=$SCURRIMPS_CONFIG_DIR/control.ini
+
+write_locked_config() {
+    printf '[ScreenSaver.Ziks]\r\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=%s\r\n' \
+        "$ENCODED_PASSWORD" >"$ini"
+    [ "$(id -u)" = 0 ] && chown "$TEST_USER" "$ini"
+}
+
+# The saver alone covers every output: ziks (white) on black, no red of the
+# desktop and nothing else.
+saver_alone() {
+    read -r white _ red other < <(screen_colours) || return 1
+    [ "$white" -gt 0 ] && [ "$red" = 0 ] && [ "$other" = 0 ]
+}
+
+# A dialog over the saver: its grey face, and still no desktop.
+dialog_over_saver() {
+    read -r _ _ red other < <(screen_colours) || return 1
+    [ "$red" = 0 ] && [ "$other" -gt 1000 ]
+}
+
+wait_saver_alone() {
+    local i
+    for ((i = 0; i < 100; i++)); do
+        saver_alone && return 0
+        alive "$saver" || { wait "$saver"; fail "$1: the saver ended with code $?"; }
+        sleep 0.1
+    done
+    fail "$1: the screen is not the saver's alone ($(screen_colours) white, black, red, other)"
+}
+
+wait_dialog() {
+    local i
+    for ((i = 0; i < 100; i++)); do
+        dialog_over_saver && return 0
+        alive "$saver" || { wait "$saver"; fail "$1: the saver ended with code $?"; }
+        sleep 0.1
+    done
+    fail "$1: no dialog over the saver ($(screen_colours) white, black, red, other)"
+}
+
+# Two shots a moment apart differ: the ziks crawl.
+expect_ziks_moving() {
+    local first second i
+    first=$(in_session timeout 10 grim -t ppm - | md5sum)
+    for ((i = 0; i < 30; i++)); do
+        sleep 0.1
+        second=$(in_session timeout 10 grim -t ppm - | md5sum)
+        [ "$first" != "$second" ] && return 0
+    done
+    fail "the ziks do not move"
+}
+
+start_wayland_saver() {
+    start_session_program saver /s
+    wait_saver_alone "the saver's start"
+}
+
+# --- cases --------------------------------------------------------------------
+
+# Two outputs side by side: the saver covers both, the ziks crawl, and a key
+# ends it with 0.
+case_saver_covers_outputs() {
+    prepare_user_workspace
+    start_sway 2
+    start_wayland_saver
+    expect_ziks_moving
+    keep_shot saver
+    type_keys a
+    wait_exit "$saver" 10
+    expect_code 0 $? "a key on the unprotected saver"
+}
+
+# unlock_sequence: a key shows the prompt over the saver, a wrong password
+# keeps it locked, and the password ends it with 0.
+unlock_sequence() {
+    type_keys a
+    wait_dialog "a key on the lock"
+    keep_shot prompt
+    type_keys xyz -k Return
+    sleep 0.5
+    alive "$saver" || fail "a wrong password ended the saver"
+    sleep 1.2
+    type_keys -k Return
+    wait_saver_alone "the wrong-password notice dismissed"
+    alive "$saver" || fail "the saver ended after a wrong password"
+    type_keys a
+    wait_dialog "a key after the wrong password"
+    type_keys "$PASSWORD" -k Return
+    wait_exit "$saver" 10
+    expect_code 0 $? "the right password"
+}
+
+case_lock_needs_password() {
+    prepare_user_workspace
+    write_locked_config
+    start_sway 1
+    start_wayland_saver
+    unlock_sequence
+}
+
+# With an X server at hand too (XWayland's, say), a lock on Wayland stays
+# on Wayland: an X11 lock would hold only the X clients.
+case_lock_ignores_display() {
+    start_display
+    prepare_user_workspace
+    write_locked_config
+    start_sway 1
+    session_env=(DISPLAY="$DISPLAY")
+    start_wayland_saver
+    [ -z "$(probe find-class "$SAVER_CLASS")" ] || fail "the lock opened a window on the X server"
+    unlock_sequence
+}
+
+# weston offers neither a session lock nor an input inhibitor: a protected
+# saver says so in one line and ends with 2, and an unprotected one still
+# runs.
+case_weston_refuses_lock() {
+    prepare_user_workspace
+    write_locked_config
+    start_weston
+    start_session_program saver /s
+    wait_exit "$saver" 20
+    expect_code 2 $? "a protected saver on weston"
+    expect_one_line "$work/saver.err"
+}
+
+run_case
