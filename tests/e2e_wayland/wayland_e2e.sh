@@ -153,4 +153,42 @@ case_weston_refuses_lock() {
     expect_one_line "$work/saver.err"
 }
 
+# The window of a settings dialog in sway's tree: app_id "scurrimps" and the
+# caption as its name.
+config_window_in_tree() {
+    local tree
+    tree=$(in_session timeout 5 swaymsg -t get_tree 2>/dev/null) || return 1
+    grep -q '"name": "Scurrimps"' <<<"$tree" && grep -q '"app_id": "scurrimps"' <<<"$tree" &&
+        grep -q '"shell": "xdg_shell"' <<<"$tree"
+}
+
+# /c is an ordinary window that works by keyboard: the number of ziks typed
+# into its field (selected when it opens), Enter for OK, written.
+case_config_by_keyboard() {
+    prepare_user_workspace
+    start_sway 1
+    start_session_program saver /c
+    poll_until 10 "no settings window in sway's tree" config_window_in_tree
+    keep_shot config
+    type_keys 5 -k Return
+    wait_exit "$saver" 10
+    expect_code 1 $? "/c closed with OK"
+    grep -q '^Number of ziks=5' "$ini" || fail "OK did not save the number typed: $(cat "$ini" 2>&1)"
+}
+
+# A second saver on the same compositor is a previous instance: it ends at
+# once with 0 and the first one goes on.
+case_second_saver_same_compositor() {
+    prepare_user_workspace
+    start_sway 1
+    start_wayland_saver
+    local first=$saver
+    start_session_program saver /s
+    wait_exit "$saver" 10
+    expect_code 0 $? "a second saver"
+    alive "$first" || fail "the second saver ended the first"
+    saver=$first
+    saver_alone || fail "the first saver no longer covers the screen"
+}
+
 run_case
