@@ -58,6 +58,7 @@ struct zwlr_input_inhibitor_v1;
 struct ext_session_lock_manager_v1;
 struct ext_session_lock_v1;
 struct ext_session_lock_surface_v1;
+struct wl_cursor_theme;
 struct xkb_context;
 struct xkb_keymap;
 struct xkb_state;
@@ -243,6 +244,7 @@ private:
     void ReleaseKeyboard();
     void ReleasePointer();
     void RepeatDue();
+    void ShowArrow(std::uint32_t serial);
     platform::NativeWindow KeyTarget() const;
 
     // wayland_events.cpp
@@ -290,6 +292,8 @@ private:
     Surface* pointerFocus_ = nullptr;
     platform::Point pointer_;
     bool pointerKnown_ = false;
+    wl_cursor_theme* cursorTheme_ = nullptr;
+    wl_surface* cursorSurface_ = nullptr;
     int repeatRate_ = 25;   // per second; 0: no repeat
     int repeatDelay_ = 600; // ms
     std::uint32_t repeatKey_ = 0;

@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
+#include <wayland-cursor.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include "platform/constants.h"
@@ -108,6 +109,10 @@ void WaylandBackend::ReleaseKeyboard() {
 
 void WaylandBackend::ReleasePointer() {
     if (pointer_device_ != nullptr) wl_pointer_release(pointer_device_);
+    if (cursorSurface_ != nullptr) wl_surface_destroy(cursorSurface_);
+    if (cursorTheme_ != nullptr) wl_cursor_theme_destroy(cursorTheme_);
+    cursorSurface_ = nullptr;
+    cursorTheme_ = nullptr;
     pointer_device_ = nullptr;
     pointerFocus_ = nullptr;
 }
@@ -206,11 +211,34 @@ void WaylandBackend::OnPointerEnter(std::uint32_t serial, wl_surface* surface, d
     if (pointerFocus_ == nullptr) return;
     pointer_ = ScreenPointOf(*pointerFocus_, x, y);
     pointerKnown_ = true;
-    // The saver shows no cursor; the dialogs over it neither, as the
-    // platform's own arrow is not drawn here.
+    // The saver shows no cursor (the dialogs over it take the arrow); an
+    // ordinary window, the theme's arrow.
     const WindowState* state = Find(pointerFocus_->window);
-    if (state != nullptr && state->spec.role != platform::WindowRole::Managed)
+    if (state != nullptr && state->spec.hideCursor) {
         wl_pointer_set_cursor(pointer_device_, serial, nullptr, 0, 0);
+    } else {
+        ShowArrow(serial);
+    }
+}
+
+// The cursor theme's arrow (libwayland-cursor has one of its own when no
+// theme is installed), at the windows' scale.
+void WaylandBackend::ShowArrow(std::uint32_t serial) {
+    const int scale = Scale();
+    if (cursorTheme_ == nullptr) cursorTheme_ = wl_cursor_theme_load(nullptr, 24 * scale, shm_);
+    wl_cursor* arrow = cursorTheme_ != nullptr ? wl_cursor_theme_get_cursor(cursorTheme_, "left_ptr") : nullptr;
+    if (arrow == nullptr || arrow->image_count == 0) return;
+    wl_cursor_image* image = arrow->images[0];
+    wl_buffer* buffer = wl_cursor_image_get_buffer(image);
+    if (buffer == nullptr) return;
+    if (cursorSurface_ == nullptr) cursorSurface_ = wl_compositor_create_surface(compositor_);
+    wl_surface_set_buffer_scale(cursorSurface_, scale);
+    wl_surface_attach(cursorSurface_, buffer, 0, 0);
+    wl_surface_damage_buffer(cursorSurface_, 0, 0, static_cast<int32_t>(image->width),
+                             static_cast<int32_t>(image->height));
+    wl_surface_commit(cursorSurface_);
+    wl_pointer_set_cursor(pointer_device_, serial, cursorSurface_, static_cast<int32_t>(image->hotspot_x) / scale,
+                          static_cast<int32_t>(image->hotspot_y) / scale);
 }
 
 void WaylandBackend::OnPointerLeave(wl_surface* surface) {
