@@ -126,7 +126,7 @@ void WaylandBackend::MapSaver(platform::NativeWindow native, WindowState& state)
             zwlr_layer_surface_v1_set_exclusive_zone(surface->layer, -1);
             zwlr_layer_surface_v1_set_keyboard_interactivity(surface->layer, 1);
             wl_surface_commit(surface->surface);
-        } else {
+        } else if (wmBase_ != nullptr) {
             // no layer shell (weston): a fullscreen toplevel is the best there is
             surface->xdgSurface = xdg_wm_base_get_xdg_surface(wmBase_, surface->surface);
             xdg_surface_add_listener(surface->xdgSurface, &kXdgSurfaceListener, surface.get());
