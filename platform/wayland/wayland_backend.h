@@ -251,6 +251,7 @@ private:
     bool Dispatch(int timeout);
     void Deliver(platform::EventSink& sink);
     bool Roundtrip();
+    void Lost();
 
     wl_display* display_ = nullptr;
     wl_registry* registry_ = nullptr;
@@ -265,6 +266,7 @@ private:
     zwlr_input_inhibit_manager_v1* inhibitManager_ = nullptr;
     ext_session_lock_manager_v1* lockManager_ = nullptr;
     bool failed_ = false;  // the connection broke
+    bool opened_ = false;  // past Open: a broken connection ends the program
 
     std::vector<std::unique_ptr<Output>> outputs_;
     bool outputsChanged_ = false;
@@ -280,6 +282,7 @@ private:
     ext_session_lock_v1* sessionLock_ = nullptr;
     zwlr_input_inhibitor_v1* inhibitor_ = nullptr;
     bool locked_ = false;        // the compositor said the session is locked
+    bool settlingLock_ = false;  // waiting for the compositor to hold the input
     bool lockFinished_ = false;  // it refused or ended the lock
 
     // input

@@ -46,6 +46,7 @@ bool WaylandBackend::Open(const char* displayName) {
         Close();
         return false;
     }
+    opened_ = true;
     return true;
 }
 

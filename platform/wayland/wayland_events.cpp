@@ -5,14 +5,36 @@
 #include <wayland-client.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/wayland/wayland_backend.h"
 
 namespace wayland {
 
+// A broken connection, or a request the compositor refused, ends the
+// program as a lost X connection does: with 3. A lock through
+// ext-session-lock stays locked without this process.
+void WaylandBackend::Lost() {
+    failed_ = true;
+    if (!opened_ || display_ == nullptr) return;
+    const int error = wl_display_get_error(display_);
+    const wl_interface* interface = nullptr;
+    std::uint32_t id = 0;
+    if (error == EPROTO) {
+        const std::uint32_t code = wl_display_get_protocol_error(display_, &interface, &id);
+        std::fprintf(stderr, "scurrimps: the compositor refused a request (%s error %u)\n",
+                     interface != nullptr ? interface->name : "unknown", code);
+    } else {
+        std::fprintf(stderr, "scurrimps: lost the connection to the Wayland compositor\n");
+    }
+    // refused while taking the input (another locker holds it): not locked
+    std::_Exit(settlingLock_ ? 2 : 3);
+}
+
 bool WaylandBackend::Roundtrip() {
     if (display_ == nullptr || failed_) return false;
-    if (wl_display_roundtrip(display_) < 0) failed_ = true;
+    if (wl_display_roundtrip(display_) < 0) Lost();
     return !failed_;
 }
 
@@ -22,26 +44,26 @@ bool WaylandBackend::Dispatch(int timeout) {
     if (display_ == nullptr || failed_) return false;
     while (wl_display_prepare_read(display_) != 0) {
         if (wl_display_dispatch_pending(display_) < 0) {
-            failed_ = true;
+            Lost();
             return false;
         }
     }
     if (wl_display_flush(display_) < 0 && errno != EAGAIN) {
         wl_display_cancel_read(display_);
-        failed_ = true;
+        Lost();
         return false;
     }
     pollfd connection{wl_display_get_fd(display_), POLLIN, 0};
     const int ready = poll(&connection, 1, timeout);
     if (ready > 0) {
         if (wl_display_read_events(display_) < 0) {
-            failed_ = true;
+            Lost();
             return false;
         }
     } else {
         wl_display_cancel_read(display_);
     }
-    if (wl_display_dispatch_pending(display_) < 0) failed_ = true;
+    if (wl_display_dispatch_pending(display_) < 0) Lost();
     return !failed_;
 }
 
@@ -56,7 +78,7 @@ void WaylandBackend::Deliver(platform::EventSink& sink) {
 
 bool WaylandBackend::Wait(platform::EventSink& sink, std::optional<std::uint32_t> deadline) {
     if (display_ == nullptr || failed_) return false;
-    if (wl_display_dispatch_pending(display_) < 0) failed_ = true;
+    if (wl_display_dispatch_pending(display_) < 0) Lost();
     RepeatDue();
     if (!events_.empty()) {
         Deliver(sink);

@@ -91,7 +91,10 @@ bool WaylandBackend::InputGrabbed(platform::NativeWindow saver) {
     if (display_ == nullptr || saver != saver_ || Find(saver) == nullptr) return false;
     if (!lockWanted_) return !failed_;
     if (sessionLock_ == nullptr && inhibitor_ == nullptr) return false;
-    return SettleLock();
+    settlingLock_ = true;
+    const bool held = SettleLock();
+    settlingLock_ = false;
+    return held;
 }
 
 // Only the saver's end, after the password, unlocks the session.

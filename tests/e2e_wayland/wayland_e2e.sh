@@ -47,6 +47,10 @@ dialog_over_saver() {
     [ "$red" = 0 ] && [ "$other" -gt 1000 ]
 }
 
+desktop_shows() {
+    read -r _ _ red _ < <(screen_colours) && [ "$red" -gt 0 ]
+}
+
 wait_saver_alone() {
     local i
     for ((i = 0; i < 100; i++)); do
@@ -189,6 +193,22 @@ case_second_saver_same_compositor() {
     alive "$first" || fail "the second saver ended the first"
     saver=$first
     saver_alone || fail "the first saver no longer covers the screen"
+}
+
+# The README's recipe, quickened: swayidle starts the saver once the session
+# has been idle, here for a second; a key ends it, and the next idle second
+# starts it again.
+case_swayidle_starts_saver() {
+    command -v swayidle >/dev/null || fail "swayidle is missing: run tools/setup.sh --tests"
+    prepare_user_workspace
+    start_sway 1
+    start_command swayidle ${as_user[@]+"${as_user[@]}"} env -i PATH="$work/bin:/usr/bin:/bin" \
+        XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$wayland_display" SCURRIMPS_CONFIG_DIR="$SCURRIMPS_CONFIG_DIR" \
+        swayidle timeout 1 'scurrimps /s'
+    poll_until 10 "swayidle did not start the saver" saver_alone
+    type_keys a
+    poll_until 10 "a key did not end the saver" desktop_shows
+    poll_until 10 "swayidle did not start the saver again" saver_alone
 }
 
 run_case
