@@ -189,4 +189,46 @@ TEST_F(SessionLockTest, EndedByASignalNeverUnlocks) {
     EXPECT_FALSE(compositor.UnlockAsked());
 }
 
+// A movement of more than 3 pixels from where the pointer first moved wakes
+// the lock (its prompt); smaller ones do not.
+TEST_F(SessionLockTest, MovementBeyondThreePixelsShowsThePrompt) {
+    Compositor compositor(kTwoOutputs);
+    StartSaver(compositor);
+    ASSERT_TRUE(compositor.RunUntil([&] { return compositor.LockedSent(); }, 10000)) << SaverErrors();
+    compositor.MovePointer(100, 100);  // entering
+    compositor.MovePointer(101, 101);
+    compositor.MovePointer(102, 102);
+    compositor.MovePointer(100, 102);
+    compositor.Run(500);
+    EXPECT_FALSE(DialogShown(compositor)) << "a movement of 2 pixels woke the lock";
+    compositor.MovePointer(104, 103);
+    EXPECT_TRUE(compositor.RunUntil([&] { return DialogShown(compositor); }, 5000))
+        << "a movement of 5 pixels did not wake the lock";
+    EXPECT_FALSE(compositor.UnlockAsked());
+}
+
+// On an output of scale 2 the buffers are drawn at it: twice the output's
+// logical size, each of the program's pixels a block of 2 x 2.
+TEST_F(SessionLockTest, DrawsAtTheOutputsScale) {
+    Compositor compositor({{0, 0, 1280, 960, 2}});
+    StartSaver(compositor);
+    ASSERT_TRUE(compositor.RunUntil([&] { return compositor.LockedSent(); }, 10000)) << SaverErrors();
+    SurfaceView* surface = OnOutput(compositor, 0);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->width, 1280);
+    EXPECT_EQ(surface->height, 960);
+    ASSERT_TRUE(compositor.RunUntil([&] { return surface->PixelsOf(kWhite) > 0; }, 5000));
+    const auto at = [&](int x, int y) { return surface->pixels[static_cast<std::size_t>(y * surface->width + x)]; };
+    long blocks = 0;
+    for (int y = 0; y + 1 < surface->height; y += 2) {
+        for (int x = 0; x + 1 < surface->width; x += 2) {
+            if (at(x, y) != kWhite) continue;
+            ++blocks;
+            ASSERT_TRUE(at(x + 1, y) == kWhite && at(x, y + 1) == kWhite && at(x + 1, y + 1) == kWhite)
+                << "a zik's pixel at (" << x << ", " << y << ") is not a 2 x 2 block";
+        }
+    }
+    EXPECT_GT(blocks, 0);
+}
+
 }  // namespace

@@ -44,6 +44,8 @@ struct Compositor::Impl {
     LockAnswer answer = LockAnswer::Lock;
     std::list<Surface> surfaces;
     std::vector<wl_resource*> keyboards;
+    std::vector<wl_resource*> pointers;
+    Surface* pointerFocus = nullptr;
     wl_resource* lock = nullptr;
     Surface* keyboardFocus = nullptr;
     std::uint32_t serial = 1;
@@ -141,6 +143,7 @@ void SurfaceGone(wl_resource* resource) {
     for (wl_resource* callback : surface->pendingFrames) wl_resource_destroy(callback);
     surface->pendingFrames.clear();
     if (surface->impl->keyboardFocus == surface) surface->impl->keyboardFocus = nullptr;
+    if (surface->impl->pointerFocus == surface) surface->impl->pointerFocus = nullptr;
 }
 
 void CreateSurface(wl_client* client, wl_resource* resource, std::uint32_t id) {
@@ -200,7 +203,7 @@ void BindOutput(wl_client* client, void* data, std::uint32_t version, std::uint3
                             WL_OUTPUT_TRANSFORM_NORMAL);
     wl_output_send_mode(resource, WL_OUTPUT_MODE_CURRENT, info.width, info.height, 60000);
     if (version >= 2) {
-        wl_output_send_scale(resource, 1);
+        wl_output_send_scale(resource, info.scale);
         wl_output_send_done(resource);
     }
 }
@@ -229,9 +232,16 @@ void GetKeyboard(wl_client* client, wl_resource* resource, std::uint32_t id) {
     if (fd >= 0) close(fd);
     if (wl_resource_get_version(keyboard) >= 4) wl_keyboard_send_repeat_info(keyboard, 0, 0);
 }
+void PointerGone(wl_resource* resource) {
+    Compositor::Impl& impl = ImplOf(resource);
+    std::erase(impl.pointers, resource);
+}
+
 void GetPointer(wl_client* client, wl_resource* resource, std::uint32_t id) {
+    Compositor::Impl& impl = ImplOf(resource);
     wl_resource* pointer = wl_resource_create(client, &wl_pointer_interface, wl_resource_get_version(resource), id);
-    wl_resource_set_implementation(pointer, &kPointer, nullptr, nullptr);
+    wl_resource_set_implementation(pointer, &kPointer, &impl, PointerGone);
+    impl.pointers.push_back(pointer);
 }
 void GetTouch(wl_client*, wl_resource*, std::uint32_t) {}
 const struct wl_seat_interface kSeat = {GetPointer, GetKeyboard, GetTouch, DestroyResource};
@@ -258,9 +268,10 @@ void GetLockSurface(wl_client* client, wl_resource* resource, std::uint32_t id, 
     surface->view.output = impl.OutputIndexOf(output);
     const OutputInfo& info = impl.outputs[static_cast<std::size_t>(surface->view.output)];
     surface->view.configureSerial = impl.serial++;
+    // in the surface's own (logical) size
     ext_session_lock_surface_v1_send_configure(lockSurface, surface->view.configureSerial,
-                                               static_cast<std::uint32_t>(info.width),
-                                               static_cast<std::uint32_t>(info.height));
+                                               static_cast<std::uint32_t>(info.width / info.scale),
+                                               static_cast<std::uint32_t>(info.height / info.scale));
 }
 void UnlockAndDestroy(wl_client*, wl_resource* resource) {
     Compositor::Impl& impl = ImplOf(resource);
@@ -406,6 +417,24 @@ void Compositor::PressKey(std::uint32_t key) {
             wl_keyboard_send_key(keyboard, impl_->serial++, Millis(), key, state);
         Run(30);
     }
+}
+
+void Compositor::MovePointer(double x, double y) {
+    if (impl_->pointerFocus == nullptr) {
+        for (Surface& surface : impl_->surfaces) {
+            if (!surface.view.lockSurface || surface.view.destroyed || surface.view.output != 0) continue;
+            impl_->pointerFocus = &surface;
+            for (wl_resource* pointer : impl_->pointers)
+                wl_pointer_send_enter(pointer, impl_->serial++, surface.view.resource, wl_fixed_from_double(x),
+                                      wl_fixed_from_double(y));
+        }
+    } else {
+        for (wl_resource* pointer : impl_->pointers)
+            wl_pointer_send_motion(pointer, Millis(), wl_fixed_from_double(x), wl_fixed_from_double(y));
+    }
+    for (wl_resource* pointer : impl_->pointers)
+        if (wl_resource_get_version(pointer) >= 5) wl_pointer_send_frame(pointer);
+    Run(50);
 }
 
 void Compositor::TypeKeys(const std::vector<std::uint32_t>& keys) {

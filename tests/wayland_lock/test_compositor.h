@@ -17,8 +17,11 @@ struct wl_resource;
 
 namespace test_compositor {
 
+// An output: its place in the layout and its mode in its own pixels, and
+// its whole-number scale.
 struct OutputInfo {
     int x, y, width, height;
+    int scale = 1;
 };
 
 // A surface as the compositor sees it: its role, the last picture committed
@@ -69,6 +72,9 @@ public:
     // little apart, into the surface that has the keyboard.
     void PressKey(std::uint32_t key);
     void TypeKeys(const std::vector<std::uint32_t>& keys);
+    // The pointer over the first output's lock surface, at (x, y) of it:
+    // the first call enters it there, later ones move it.
+    void MovePointer(double x, double y);
 
     // What the client did.
     struct LockRecord {
