@@ -31,21 +31,6 @@ std::uint32_t Mix(std::uint32_t under, std::uint32_t over, unsigned alpha) {
 
 }  // namespace
 
-platform::Rect Intersect(platform::Rect a, platform::Rect b) {
-    platform::Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                     std::min(a.bottom, b.bottom)};
-    return IsEmpty(r) ? platform::Rect{} : r;
-}
-
-bool IsEmpty(platform::Rect r) { return r.right <= r.left || r.bottom <= r.top; }
-
-platform::Rect Union(platform::Rect a, platform::Rect b) {
-    if (IsEmpty(a)) return b;
-    if (IsEmpty(b)) return a;
-    return platform::Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                          std::max(a.bottom, b.bottom)};
-}
-
 platform::Rect ToDevice(const Canvas& canvas, platform::Rect logical) {
     const int s = std::max(1, canvas.scale);
     return platform::Rect{logical.left * s, logical.top * s, logical.right * s, logical.bottom * s};
@@ -61,15 +46,35 @@ platform::Rect CopyMono(const Canvas& canvas, const platform::MonoImage& image, 
                         platform::Rect dest, platform::Color one, platform::Color zero, platform::Rect clip) {
     if (image.bits == nullptr) return {};
     const platform::Rect r = Limit(canvas, dest, clip);
+    const int scale = std::max(1, canvas.scale);
+    const int firstColumn = Logical(canvas, r.left);
     for (int y = r.top; y < r.bottom; ++y) {
         const int sy = sourceY + (Logical(canvas, y) - dest.top);
         if (sy < 0 || sy >= image.height) continue;
         const std::uint8_t* row = image.bits + static_cast<std::ptrdiff_t>(sy) * image.bytesPerRow;
-        for (int x = r.left; x < r.right; ++x) {
-            const int sx = sourceX + (Logical(canvas, x) - dest.left);
-            if (sx < 0 || sx >= image.width) continue;
-            const bool set = ((row[sx / 8] >> (7 - sx % 8)) & 1) != 0;
-            At(canvas, x, y) = set ? one : zero;
+        std::uint32_t* out = &At(canvas, r.left, y);
+        if (scale == 1) {
+            const int first = sourceX + (r.left - dest.left);
+            const int from = std::max(0, -first);
+            const int to = std::min(r.Width(), image.width - first);
+            for (int i = from; i < to; ++i) {
+                const int sx = first + i;
+                out[i] = (row[sx >> 3] & (0x80u >> (sx & 7))) != 0 ? one : zero;
+            }
+            continue;
+        }
+        // one source bit a logical column, scale device pixels wide
+        int used = r.left - firstColumn * scale;
+        for (int x = r.left, column = firstColumn; x < r.right; ++column) {
+            const int run = std::min(scale - used, r.right - x);
+            const int sx = sourceX + (column - dest.left);
+            if (sx >= 0 && sx < image.width) {
+                const std::uint32_t colour = ((row[sx >> 3] >> (7 - (sx & 7))) & 1) != 0 ? one : zero;
+                for (int k = 0; k < run; ++k) out[k] = colour;
+            }
+            out += run;
+            x += run;
+            used = 0;
         }
     }
     return r;

@@ -4,6 +4,7 @@
 // by its whole-number scale, pixel for pixel.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/core/backend.h"
@@ -35,9 +36,18 @@ platform::Rect BlendCoverage(const Canvas& canvas, const std::uint8_t* coverage,
 
 // The buffer's pixels that a logical rectangle covers.
 platform::Rect ToDevice(const Canvas& canvas, platform::Rect logical);
-platform::Rect Intersect(platform::Rect a, platform::Rect b);
-bool IsEmpty(platform::Rect r);
+inline bool IsEmpty(platform::Rect r) { return r.right <= r.left || r.bottom <= r.top; }
+inline platform::Rect Intersect(platform::Rect a, platform::Rect b) {
+    const platform::Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                           std::min(a.bottom, b.bottom)};
+    return IsEmpty(r) ? platform::Rect{} : r;
+}
 // The smallest rectangle holding both; an empty one adds nothing.
-platform::Rect Union(platform::Rect a, platform::Rect b);
+inline platform::Rect Union(platform::Rect a, platform::Rect b) {
+    if (IsEmpty(a)) return b;
+    if (IsEmpty(b)) return a;
+    return platform::Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                          std::max(a.bottom, b.bottom)};
+}
 
 }  // namespace pixels

@@ -15,16 +15,24 @@ namespace wayland {
 namespace {
 
 // Beyond this many rectangles, damage is kept as their bounding box.
-constexpr std::size_t kDamageRects = 32;
+constexpr std::size_t kDamageRects = 128;
 // Buffers one surface may have: one shown, one drawn, one waiting.
 constexpr std::size_t kMaxBuffers = 3;
 
+long Area(const platform::Rect& r) { return static_cast<long>(r.Width()) * r.Height(); }
+
+// A zik's old and new squares overlap: such rectangles become one where
+// that adds little, so that the list stays short without growing much.
 void AddRect(std::vector<platform::Rect>& rects, platform::Rect r) {
     if (pixels::IsEmpty(r)) return;
-    for (platform::Rect& kept : rects) {
-        if (pixels::IsEmpty(pixels::Intersect(kept, r)) == false &&
-            kept.left <= r.left && kept.top <= r.top && kept.right >= r.right && kept.bottom >= r.bottom)
-            return;
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        const platform::Rect& kept = rects[i];
+        if (kept.left > r.right || r.left > kept.right || kept.top > r.bottom || r.top > kept.bottom) continue;
+        const platform::Rect both = pixels::Union(kept, r);
+        if (Area(both) > Area(rects[i]) + Area(r)) continue;
+        rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(i));
+        AddRect(rects, both);
+        return;
     }
     if (rects.size() >= kDamageRects) {
         platform::Rect all = r;
