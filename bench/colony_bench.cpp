@@ -12,10 +12,11 @@
 #include "platform/kernel.h"
 #include "platform/user.h"
 #include "resources/resource_ids.h"
+#include "session/saver_session.h"
 #include "settings/settings_state.h"
 #include "shell/saver_main.h"
-#include "shell/saver_state.h"
-#include "tests/support/saver_session.h"
+#include "state/saver_state.h"
+#include "state/shared_strings.h"
 
 namespace {
 

@@ -7,10 +7,11 @@
 #include "password/lock_settings.h"
 #include "platform/gdi.h"
 #include "platform/user.h"
-#include "resources/exports.h"
+
+#include "saver_window/default_saver_proc.h"
 #include "settings/settings_state.h"
 #include "settings/settings_store.h"
-#include "shell/default_saver_proc.h"
+#include "state/shared_strings.h"
 
 namespace {
 

@@ -6,9 +6,10 @@
 #include "colony/colony_state.h"
 #include "platform/types.h"
 
-// The saver window's procedure, SCREENSAVERPROC (resources/exports.h), starts
-// the colony on WM_CREATE, ticks it on every WM_TIMER and stops it on
-// WM_DESTROY; every message but WM_ERASEBKGND then goes on to DefaultSaverProc.
+// The saver window's procedure, exported by the module: it starts the colony
+// on WM_CREATE, ticks it on every WM_TIMER and stops it on WM_DESTROY; every
+// message but WM_ERASEBKGND then goes on to DefaultSaverProc.
+LRESULT SCREENSAVERPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void ColonyTick(HWND window);
 // Puts an entering zik on the edge behind its heading; draws one number, or
 // none (and changes nothing) when the area is under 2 pixels either way.

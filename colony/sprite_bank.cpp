@@ -7,8 +7,9 @@
 #include "colony/bitmap_transforms.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
+#include "platform/user.h"
 #include "resources/resource_ids.h"
-#include "shell/saver_state.h"
+#include "state/saver_state.h"
 
 namespace {
 

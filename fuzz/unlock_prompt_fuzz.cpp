@@ -10,14 +10,15 @@
 #include "password/lock_settings.h"
 #include "password/password_encoding.h"
 #include "password/password_state.h"
+#include "password/unlock_prompt.h"
 #include "platform/headless/headless.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
-#include "resources/exports.h"
 #include "resources/resource_ids.h"
-#include "saver_session.h"
+#include "session/saver_session.h"
 #include "settings/settings_store.h"
-#include "shell/saver_state.h"
+#include "state/saver_state.h"
+#include "state/shared_strings.h"
 
 namespace {
 

@@ -4,15 +4,14 @@
 
 #include <string>
 
+#include "password/change_password.h"
 #include "password/password_encoding.h"
 #include "password/password_state.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
-#include "resources/exports.h"
 #include "resources/resource_ids.h"
-#include "settings/settings_state.h"
-#include "settings/settings_store.h"
-#include "shell/saver_state.h"
+#include "state/saver_state.h"
+#include "state/shared_strings.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "password/retry_delay.h"
 #include "platform/host.h"
 #include "platform/kernel.h"
-#include "settings/settings_state.h"
-#include "shell/saver_state.h"
+#include "state/saver_state.h"
+#include "state/shared_strings.h"
 
 void RememberLockSettings() {
     protectedAtStart = passwordProtected;

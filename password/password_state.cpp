@@ -13,6 +13,7 @@ WORD noticeOpen;
 WORD noticeClosing;
 DLGPROC noticeProc;
 
+WORD passwordProtected;
 WORD protectedAtStart;
 char passwordAtStart[MAX_PASSWORD_LEN + 1];
 
@@ -28,6 +29,7 @@ void ResetPasswordState() {
     noticeOpen = 0;
     noticeClosing = 0;
     noticeProc = nullptr;
+    passwordProtected = 0;
     protectedAtStart = 0;
     std::memset(passwordAtStart, 0, sizeof passwordAtStart);
     wrongAttempts = 0;

@@ -22,6 +22,10 @@ extern WORD noticeOpen;
 extern WORD noticeClosing;
 extern DLGPROC noticeProc;
 
+// "PWProtected" of the program's section, as LoadSettings read it and the
+// configuration dialog sets it.
+extern WORD passwordProtected;
+
 // What the lock read from control.ini when the saver started, standing while
 // the file cannot be read whole (lock_settings.h).
 extern WORD protectedAtStart;

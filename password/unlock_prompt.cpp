@@ -8,11 +8,11 @@
 #include "password/password_encoding.h"
 #include "password/password_state.h"
 #include "password/retry_delay.h"
+#include "password/unlock_prompt.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
-#include "resources/exports.h"
 #include "resources/resource_ids.h"
-#include "settings/settings_state.h"
+#include "state/shared_strings.h"
 
 namespace {
 

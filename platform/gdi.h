@@ -38,8 +38,6 @@ HBRUSH CreateSolidBrush(COLORREF color);
 
 HDC CreateCompatibleDC(HDC dc);
 BOOL DeleteDC(HDC dc);
-HDC GetDC(HWND window);
-int ReleaseDC(HWND window, HDC dc);
 
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
             DWORD rop);

@@ -82,6 +82,9 @@ void InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 void UpdateWindow(HWND window);
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
 void EndPaint(HWND window, const PAINTSTRUCT* paint);
+// A window's context; USER tells GDI where the window draws.
+HDC GetDC(HWND window);
+int ReleaseDC(HWND window, HDC dc);
 int GetSystemMetrics(int index);
 
 // Messages.

@@ -1,14 +1,18 @@
 // The configuration dialog: the zik count, the protection flag, and the way
 // to the change-password dialog.
+#include "settings/config_dialog.h"
+
 #include <string>
 
+#include "password/change_password.h"
+#include "password/password_state.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
-#include "resources/exports.h"
 #include "resources/resource_ids.h"
 #include "settings/settings_state.h"
 #include "settings/settings_store.h"
-#include "shell/saver_state.h"
+#include "state/saver_state.h"
+#include "state/shared_strings.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-// The F1 message-filter hook: F1 in any of the program's dialogs becomes a
-// help request to that dialog's top-level window.
+#include "shell/help_hook.h"
+
 #include "platform/user.h"
-#include "resources/exports.h"
-#include "shell/saver_state.h"
+
+#include "state/saver_state.h"
 
 LRESULT HELPMESSAGEFILTERHOOKFUNCTION(int code, WPARAM wParam, LPARAM lParam) {
     if (code < 0) return DefHookProc(code, wParam, lParam, &previousFilterHook);

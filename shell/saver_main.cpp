@@ -5,16 +5,18 @@
 
 #include <cstdio>
 
+#include "colony/colony.h"
 #include "password/lock_settings.h"
 #include "platform/gdi.h"
 #include "platform/host.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
-#include "resources/exports.h"
 #include "resources/resource_ids.h"
+#include "saver_window/window_keeper.h"
+#include "settings/config_dialog.h"
 #include "settings/settings_state.h"
-#include "shell/saver_guard.h"
-#include "shell/saver_state.h"
+#include "shell/help_hook.h"
+#include "state/saver_state.h"
 
 namespace {
 
@@ -82,7 +84,7 @@ int SaverMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine,
             DestroyWindow(saverWindow);
             exitCode = EXIT_CANNOT_LOCK;
         } else {
-            GuardSaverWindow();
+            KeepSaverWindow();
             HostSaverShown(saverWindow);
             exitCode = RunMessageLoop();
         }

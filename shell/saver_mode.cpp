@@ -4,13 +4,13 @@
 // follows the framework's window when that changes size.
 #include "shell/saver_mode.h"
 
+#include "colony/colony.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
-#include "resources/exports.h"
 #include "resources/resource_ids.h"
 #include "settings/settings_state.h"
 #include "shell/saver_main.h"
-#include "shell/saver_state.h"
+#include "state/saver_state.h"
 
 namespace {
 

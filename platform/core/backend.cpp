@@ -1,10 +1,5 @@
 #include "platform/core/backend.h"
 
-#include "platform/core/dialog/dialog_internal.h"
-#include "platform/core/help/help_internal.h"
-#include "platform/core/gdi/gdi_internal.h"
-#include "platform/core/kernel/kernel_internal.h"
-#include "platform/core/user/user_internal.h"
 
 namespace platform {
 namespace {
@@ -42,13 +37,5 @@ Backend* current = nullptr;
 void SetBackend(Backend* backend) { current = backend; }
 
 Backend& CurrentBackend() { return current != nullptr ? *current : noBackend; }
-
-void ResetCore() {
-    ResetHelp();
-    ResetDialogs();
-    ResetUser();
-    ResetGdi();
-    ResetKernel();
-}
 
 }  // namespace platform

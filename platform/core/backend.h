@@ -176,10 +176,4 @@ public:
 void SetBackend(Backend* backend);
 Backend& CurrentBackend();
 
-// Forgets all the core's state, part by part (help, dialogs, windows and messages,
-// drawing objects, then handles, memory and modules), without sending a
-// message; native windows still shown are destroyed through the backend. A
-// backend that starts afresh calls it.
-void ResetCore();
-
 }  // namespace platform

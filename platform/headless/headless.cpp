@@ -3,6 +3,7 @@
 
 #include <span>
 
+#include "platform/core/dialog/dialog_internal.h"
 #include "platform/core/gdi/gdi_internal.h"
 #include "platform/core/help/help_internal.h"
 #include "platform/core/kernel/kernel_internal.h"
@@ -39,19 +40,31 @@ WPARAM KeyOfCharacter(unsigned char c) {
     }
 }
 
+// Forgets all the core's state, part by part from the top (help, dialogs,
+// windows and messages, drawing objects, then handles, memory and modules),
+// without sending a message; native windows still shown are destroyed
+// through the backend.
+void ResetCore() {
+    platform::ResetHelp();
+    platform::ResetDialogs();
+    platform::ResetUser();
+    platform::ResetGdi();
+    platform::ResetKernel();
+}
+
 }  // namespace
 
-HINSTANCE Reset(int screenWidth, int screenHeight) {
+HINSTANCE Reset(const ModuleDefinition& module, int screenWidth, int screenHeight) {
     HeadlessBackend& backend = TheBackend();
     platform::SetBackend(&backend);
-    platform::ResetCore();
+    ResetCore();
     backend.Reset(screenWidth, screenHeight);
     shownBoxes.clear();
     platform::SetMessageBoxObserver(RecordMessageBox);
     helpRequests.clear();
     platform::SetHelpObserver(RecordHelpRequest);
     platform::SetMessageBoxesAnswerAtOnce(true);
-    return RegisterModule(ProgramModule());
+    return RegisterModule(module);
 }
 
 const std::vector<HelpRequest>& HelpRequests() { return helpRequests; }
@@ -100,6 +113,8 @@ void QueueMotion(int screenX, int screenY) {
     input.screen = platform::Point{screenX, screenY};
     TheBackend().Queue(input);
 }
+
+bool InputPending() { return TheBackend().InputPending(); }
 
 void QueueButton(int button, bool down, int screenX, int screenY) {
     PendingInput input;

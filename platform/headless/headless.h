@@ -10,6 +10,7 @@
 
 #include "platform/core/backend.h"
 #include "platform/core/kernel/kernel_internal.h"
+#include "platform/module.h"
 #include "platform/types.h"
 
 namespace headless {
@@ -19,8 +20,9 @@ using Operation = platform::Fault;
 
 // Starts a fresh platform on the headless backend: no windows, objects, timers
 // or queued messages; clock 0; screen width x height; cursor at the centre.
-// The program's module is registered anew and its instance handle returned.
-HINSTANCE Reset(int screenWidth = 640, int screenHeight = 480);
+// The module that the caller runs is registered anew and its instance handle
+// returned.
+HINSTANCE Reset(const ModuleDefinition& module, int screenWidth = 640, int screenHeight = 480);
 
 // The directory in which control.ini and its kin are found.
 void SetConfigDir(const std::string& directory);
@@ -40,6 +42,8 @@ void QueueKey(int virtualKey, bool down, unsigned char ansiChar = 0, bool alt = 
 void QueueKeyPress(int virtualKey, unsigned char ansiChar = 0);  // down then up
 void QueueText(const std::string& win1252);                        // one press per character
 void QueueMotion(int screenX, int screenY);
+// True while queued input waits for the backend to deliver it.
+bool InputPending();
 void QueueButton(int button, bool down, int screenX, int screenY);
 void QueueClick(int screenX, int screenY);                         // left down and up
 void QueueFocus(HWND window, bool gained);

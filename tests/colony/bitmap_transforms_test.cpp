@@ -220,7 +220,7 @@ TEST_F(TransformsTest, FailuresGiveTheirCodeAndReleaseEverything) {
         for (const Case& c : cases) {
             if (c.twoBlocksOnly && !subject.twoBlocks) continue;
             SCOPED_TRACE(testing::Message() << subject.name << ": " << c.what);
-            headless::Reset();
+            headless::Reset(ProgramModule());
             HBITMAP source = MakeBitmap(Scribble(48, 48));
             const std::vector<BYTE> before = RawBits(source);
             const int bitmapsBefore = headless::Counts().bitmaps;

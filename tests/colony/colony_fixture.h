@@ -13,14 +13,14 @@
 #include "platform/headless/headless.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
-#include "resources/exports.h"
 #include "resources/resource_ids.h"
 #include "saver_fixture.h"
+#include "saver_window/default_saver_proc.h"
 #include "settings/settings_state.h"
 #include "settings/settings_store.h"
-#include "shell/default_saver_proc.h"
 #include "shell/saver_main.h"
-#include "shell/saver_state.h"
+#include "state/saver_state.h"
+#include "state/shared_strings.h"
 
 // Rows from the top, one value per pixel (0 or 1).
 using Pixels = std::vector<std::vector<int>>;

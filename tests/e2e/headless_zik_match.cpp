@@ -16,9 +16,9 @@
 #include "platform/gdi.h"
 #include "platform/headless/headless.h"
 #include "platform/user.h"
+#include "session/saver_session.h"
 #include "shell/saver_main.h"
-#include "shell/saver_state.h"
-#include "tests/support/saver_session.h"
+#include "state/saver_state.h"
 
 namespace {
 

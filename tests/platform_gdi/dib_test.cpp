@@ -145,7 +145,7 @@ TEST_F(DibTest, MissingRemovedAndFailingLoadsGiveNoBitmap) {
     EXPECT_FALSE(LoadBitmap(instance, "ZIKS"));
     EXPECT_TRUE(LoadBitmap(instance, "ZIKS"));
 
-    instance = headless::Reset();
+    instance = headless::Reset(ProgramModule());
     EXPECT_TRUE(LoadBitmap(instance, "ZIKS2")) << "Reset forgets the removal";
 }
 

@@ -13,7 +13,7 @@
 
 class GdiTest : public ::testing::Test {
 protected:
-    void SetUp() override { instance = headless::Reset(); }
+    void SetUp() override { instance = headless::Reset(ProgramModule()); }
 
     // A width x height bitmap from rows of '1'/'0' characters, top row first.
     static HBITMAP MonoFromRows(const std::vector<const char*>& rows);

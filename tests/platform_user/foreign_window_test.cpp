@@ -6,8 +6,8 @@
 
 #include "platform/core/user/user_internal.h"
 #include "platform/headless/headless_backend.h"
-#include "user_fixture.h"
 #include "resources/resource_ids.h"
+#include "user_fixture.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ TEST_F(ForeignWindow, TheForeignActiveWindowHasAStandIn) {
     DestroyWindow(own);
     EXPECT_EQ(GetActiveWindow(), foreign);
 
-    headless::Reset();
+    headless::Reset(ProgramModule());
     EXPECT_FALSE(IsWindow(foreign)) << "forgotten with everything else";
 }
 

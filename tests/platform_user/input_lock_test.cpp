@@ -17,7 +17,7 @@ TEST_F(InputLockTest, HeldOnlyWhereTheBackendSaysSo) {
 
     platform::SetBackend(nullptr);
     EXPECT_FALSE(platform::CurrentBackend().InputGrabbed(1)) << "the stand-in before any backend";
-    headless::Reset();
+    headless::Reset(ProgramModule());
 }
 
 }  // namespace

@@ -174,7 +174,7 @@ TEST_F(Paint, TopLevelWindowsTakeTheirRoleFromTheSaver) {
 }
 
 TEST_F(Paint, MetricsComeFromTheScreen) {
-    headless::Reset(800, 600);
+    headless::Reset(ProgramModule(), 800, 600);
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 800);
     EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 600);
     EXPECT_EQ(GetSystemMetrics(SM_PENWINDOWS), 0);

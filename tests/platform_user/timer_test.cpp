@@ -70,7 +70,7 @@ TEST_F(Timers, TickCountIsTheVirtualClock) {
     EXPECT_EQ(GetTickCount(), 0u);
     headless::AdvanceClock(1234);
     EXPECT_EQ(GetTickCount(), 1234u);
-    headless::Reset();
+    headless::Reset(ProgramModule());
     EXPECT_EQ(GetTickCount(), 0u);
 }
 

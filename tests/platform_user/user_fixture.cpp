@@ -11,7 +11,7 @@ LRESULT UserTest::RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM
 }
 
 void UserTest::SetUp() {
-    instance = headless::Reset(640, 480);
+    instance = headless::Reset(ProgramModule(), 640, 480);
     seen.clear();
     answer = nullptr;
     WNDCLASS wc;

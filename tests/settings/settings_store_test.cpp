@@ -4,14 +4,16 @@
 #include <ostream>
 #include <string>
 
+#include "password/password_state.h"
 #include "platform/headless/headless.h"
 #include "platform/kernel.h"
 #include "resources/resource_ids.h"
+#include "saver_fixture.h"
 #include "settings/settings_state.h"
 #include "settings/settings_store.h"
 #include "shell/saver_main.h"
-#include "saver_fixture.h"
-#include "shell/saver_state.h"
+#include "state/saver_state.h"
+#include "state/shared_strings.h"
 
 namespace {
 

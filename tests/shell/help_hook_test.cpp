@@ -6,11 +6,11 @@
 
 #include "platform/headless/headless.h"
 #include "platform/user.h"
-#include "resources/exports.h"
 #include "resources/resource_ids.h"
+#include "shell/help_hook.h"
 #include "shell/saver_main.h"
-#include "shell/saver_state.h"
-#include "tests/shell/shell_fixture.h"
+#include "shell_fixture.h"
+#include "state/saver_state.h"
 
 namespace {
 

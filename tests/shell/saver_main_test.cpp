@@ -8,8 +8,8 @@
 #include "platform/headless/headless.h"
 #include "platform/user.h"
 #include "shell/saver_main.h"
-#include "shell/saver_state.h"
-#include "tests/shell/shell_fixture.h"
+#include "shell_fixture.h"
+#include "state/saver_state.h"
 
 namespace {
 

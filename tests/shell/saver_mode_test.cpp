@@ -11,8 +11,9 @@
 #include "platform/user.h"
 #include "settings/settings_state.h"
 #include "shell/saver_mode.h"
-#include "shell/saver_state.h"
-#include "tests/shell/shell_fixture.h"
+#include "shell_fixture.h"
+#include "state/saver_state.h"
+#include "state/shared_strings.h"
 
 namespace {
 

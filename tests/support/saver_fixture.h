@@ -6,7 +6,7 @@
 #include <string>
 
 #include "dialog_driver.h"
-#include "saver_session.h"
+#include "session/saver_session.h"
 
 class SaverTest : public DialogDriver {
 protected:

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "platform/core/gdi/gdi_objects.h"
+#include "platform/core/kernel/kernel_internal.h"
+#include "platform/gdi.h"
 
 namespace platform {
 namespace {
@@ -74,3 +76,13 @@ HBITMAP BitmapFromDib(const std::uint8_t* data, std::size_t size) {
 }
 
 }  // namespace platform
+
+using namespace platform;
+
+HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name) {
+    if (ShouldFail(Fault::LoadBitmap)) return nullptr;
+    const std::uint8_t* dib = nullptr;
+    std::size_t size = 0;
+    if (!FindBitmapResource(instance, name, &dib, &size)) return nullptr;
+    return BitmapFromDib(dib, size);
+}

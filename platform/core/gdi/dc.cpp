@@ -10,7 +10,6 @@
 #include "platform/core/kernel/kernel_internal.h"
 #include "platform/core/kernel/no_throw.h"
 #include "platform/gdi.h"
-#include "platform/user.h"
 
 namespace platform {
 namespace {
@@ -118,15 +117,22 @@ void ResetContexts() {
     Parked().count = 0;
 }
 
-HDC CreateWindowDC(HWND window) {
-    if (window && !IsWindow(window)) return nullptr;
+HDC CreateWindowDC(HWND window, SurfaceOf surfaceOf) {
     if (HDC dc = UnparkContext()) {
-        FindDC(dc)->window = window;
+        DeviceContext* context = FindDC(dc);
+        context->window = window;
+        context->surfaceOf = surfaceOf;
         return dc;
     }
     auto context = NewContext(false);
     context->window = window;
+    context->surfaceOf = surfaceOf;
     return AddDC(std::move(context), false);
+}
+
+bool IsWindowDC(HDC dc, HWND window) {
+    const DeviceContext* context = FindDC(dc);
+    return context != nullptr && !context->memory && context->window == window;
 }
 
 bool ReleaseWindowDC(HDC dc) {
@@ -169,16 +175,6 @@ BOOL DeleteDC(HDC dc) {
     if (!context->memory) return false;  // window contexts go back with ReleaseDC
     RemoveDC(dc);
     return true;
-}
-
-HDC GetDC(HWND window) {
-    return FailureOnException(HDC(), [&] { return CreateWindowDC(window); });
-}
-
-int ReleaseDC(HWND window, HDC dc) {
-    const DeviceContext* context = FindDC(dc);
-    if (context == nullptr || context->memory || context->window != window) return 0;
-    return ReleaseWindowDC(dc) ? 1 : 0;
 }
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {

@@ -86,8 +86,8 @@ bool IsEmpty(Rect r) { return r.right <= r.left || r.bottom <= r.top; }
 Rect Offset(Rect r, Point by) { return Rect{r.left + by.x, r.top + by.y, r.right + by.x, r.bottom + by.y}; }
 
 bool ContextSurface(const DeviceContext& context, WindowSurface* surface) {
-    if (context.memory || !context.window) return false;
-    return GetWindowSurface(context.window, surface);
+    if (context.memory || !context.window || context.surfaceOf == nullptr) return false;
+    return context.surfaceOf(context.window, surface);
 }
 
 void FillBitmapRect(Bitmap& bitmap, Rect area, COLORREF color) {

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "platform/core/backend.h"
+#include "platform/core/gdi/gdi_internal.h"
 #include "platform/core/gdi/gdi_objects.h"
-#include "platform/core/user/user_internal.h"
 
 namespace platform {
 

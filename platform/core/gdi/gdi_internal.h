@@ -46,11 +46,23 @@ FontSpec FontSpecOf(HDC dc);
 // The font every context starts with: "MS Sans Serif", 8 points.
 FontSpec DefaultFontSpec();
 
-// Window contexts (dc).
+// Window contexts (dc). GDI keeps no windows: USER makes a window's context
+// and hands down with it where the window draws, asked anew for each drawing,
+// since the window may move or be covered while the context is held.
+// Where a window's client area lies on its top-level native window.
+struct WindowSurface {
+    NativeWindow native = 0;
+    Point clientOrigin;  // client (0, 0) in native-window coordinates
+    Rect clip;           // the visible part of the client area, native coordinates
+};
+// USER's answer for a window: false when it draws nowhere (hidden, destroyed).
+using SurfaceOf = bool (*)(HWND window, WindowSurface* surface);
 // A new window context on window's client area with the default colours
-// (text black, background white, opaque); empty when window is not a window.
-// An empty window gives a context on the screen, which draws nothing.
-HDC CreateWindowDC(HWND window);
+// (text black, background white, opaque). An empty window gives a context on
+// the screen, which draws nothing.
+HDC CreateWindowDC(HWND window, SurfaceOf surfaceOf);
+// True when dc is a window context on window.
+bool IsWindowDC(HDC dc, HWND window);
 // Frees a context made by CreateWindowDC; false when dc is not one.
 bool ReleaseWindowDC(HDC dc);
 
@@ -68,6 +80,8 @@ constexpr int kIconSize = 32;
 
 // The icon's pixels, rows from the top, 0x00RRGGBB, 0xFF000000 set where the
 // icon is transparent; false for a bad handle.
+// The system icon id (IDI_...), made on first use; empty for any other id.
+HICON SystemIcon(WORD id);
 bool IconPixels(HICON icon, const std::uint32_t** pixels, int* width, int* height);
 
 }  // namespace platform

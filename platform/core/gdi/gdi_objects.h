@@ -9,6 +9,7 @@
 
 #include "platform/constants.h"
 #include "platform/core/backend.h"
+#include "platform/core/gdi/gdi_internal.h"
 #include "platform/core/kernel/kernel_internal.h"
 #include "platform/types.h"
 
@@ -45,6 +46,7 @@ struct Font {
 struct DeviceContext {
     bool memory = false;
     HWND window;              // window contexts: the window drawn on
+    SurfaceOf surfaceOf = nullptr;  // window contexts: where USER says it draws
     HBITMAP bitmap;           // memory contexts: the bitmap drawn into
     HBRUSH brush;
     HFONT font;

@@ -1,5 +1,5 @@
-// Icons: the four system icons, made on first use and kept until a reset.
-// The module itself holds no icons, so LoadIcon with its instance finds none.
+// Icons: the four system icons, made on first use and kept until a reset, and
+// DrawIcon.
 #include "platform/core/gdi/gdi_internal.h"
 
 #include <array>
@@ -10,7 +10,6 @@
 #include "platform/core/gdi/icons_art.h"
 #include "platform/core/kernel/kernel_internal.h"
 #include "platform/gdi.h"
-#include "platform/user.h"
 
 namespace platform {
 namespace {
@@ -26,19 +25,6 @@ Registry<Icon>& Icons() {
 
 constexpr std::array<WORD, 4> kSystemIcons = {IDI_HAND, IDI_QUESTION, IDI_EXCLAMATION, IDI_ASTERISK};
 std::array<Registry<Icon>::Remembered, 4> systemIcons;
-
-HICON SystemIcon(WORD id) {
-    for (std::size_t i = 0; i < kSystemIcons.size(); ++i) {
-        if (kSystemIcons[i] != id) continue;
-        if (!Icons().Holds(systemIcons[i])) {
-            auto icon = std::make_unique<Icon>();
-            icon->pixels = PaintSystemIcon(id);
-            systemIcons[i] = Icons().AddRemembered(std::move(icon));
-        }
-        return HICON::FromWord(systemIcons[i].word);
-    }
-    return nullptr;
-}
 
 bool IsTransparent(std::uint32_t pixel) { return (pixel & 0xFF000000) != 0; }
 
@@ -58,6 +44,19 @@ void DrawIntoBitmap(Bitmap& bitmap, const std::uint32_t* pixels, int left, int t
 
 }  // namespace
 
+HICON SystemIcon(WORD id) {
+    for (std::size_t i = 0; i < kSystemIcons.size(); ++i) {
+        if (kSystemIcons[i] != id) continue;
+        if (!Icons().Holds(systemIcons[i])) {
+            auto icon = std::make_unique<Icon>();
+            icon->pixels = PaintSystemIcon(id);
+            systemIcons[i] = Icons().AddRemembered(std::move(icon));
+        }
+        return HICON::FromWord(systemIcons[i].word);
+    }
+    return nullptr;
+}
+
 bool IconPixels(HICON icon, const std::uint32_t** pixels, int* width, int* height) {
     const Icon* found = Icons().Find(icon.Word());
     if (found == nullptr) return false;
@@ -75,10 +74,6 @@ void ResetIcons() {
 }  // namespace platform
 
 using namespace platform;
-
-HICON LoadIcon(HINSTANCE instance, WORD id) { return instance ? HICON() : SystemIcon(id); }
-
-HICON LoadIcon(HINSTANCE, LPCSTR) { return nullptr; }
 
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon) {
     DeviceContext* context = FindDC(dc);

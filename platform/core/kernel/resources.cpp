@@ -6,11 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/core/gdi/gdi_internal.h"
 #include "platform/core/kernel/faults.h"
 #include "platform/core/kernel/kernel_strings.h"
 #include "platform/core/kernel/module_registry.h"
-#include "platform/gdi.h"
 #include "platform/kernel.h"
 
 namespace platform {
@@ -79,6 +77,26 @@ void HideBitmap(const char* name) {
 
 void ResetBitmapOverrides() { Overrides().clear(); }
 
+bool FindBitmapResource(HINSTANCE instance, const char* name, const std::uint8_t** dib,
+                        std::size_t* size) {
+    const ModuleDefinition* module = FindModule(instance);
+    if (module == nullptr || name == nullptr) return false;
+    if (const BitmapOverride* entry = FindOverride(name)) {
+        if (entry->hidden) return false;
+        *dib = entry->dib.data();
+        *size = entry->dib.size();
+        return true;
+    }
+    for (std::size_t i = 0; i < module->bitmapCount; ++i) {
+        const BitmapResource& resource = module->bitmaps[i];
+        if (CompareNoCase(resource.name, name) != 0) continue;
+        *dib = resource.dib;
+        *size = resource.size;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace platform
 
 using namespace platform;
@@ -99,15 +117,3 @@ int LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int capacity) {
     return 0;
 }
 
-HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name) {
-    if (ShouldFail(Fault::LoadBitmap)) return nullptr;
-    const ModuleDefinition* module = FindModule(instance);
-    if (module == nullptr || name == nullptr) return nullptr;
-    if (const BitmapOverride* entry = FindOverride(name))
-        return entry->hidden ? HBITMAP() : BitmapFromDib(entry->dib.data(), entry->dib.size());
-    for (std::size_t i = 0; i < module->bitmapCount; ++i) {
-        const BitmapResource& resource = module->bitmaps[i];
-        if (CompareNoCase(resource.name, name) == 0) return BitmapFromDib(resource.dib, resource.size);
-    }
-    return nullptr;
-}

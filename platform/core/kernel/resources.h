@@ -1,6 +1,7 @@
 // The resources of registered modules, for the rest of the core.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -17,6 +18,12 @@ const DialogTemplate* FindDialogTemplate(HINSTANCE instance, WORD id);
 // come with a directory, and letter case does not matter. nullptr when no
 // module carries one.
 const HelpFileResource* FindHelpFile(const char* name);
+
+// The image of the bitmap resource name of the module that instance names, a
+// test override first; false when the module is not registered or has no such
+// bitmap, or the override hides it.
+bool FindBitmapResource(HINSTANCE instance, const char* name, const std::uint8_t** dib,
+                        std::size_t* size);
 
 // Test overrides of bitmap resources, by name without regard to case, for
 // every module: OverrideBitmap replaces or adds the image, HideBitmap makes

@@ -30,6 +30,7 @@
 #include <optional>
 
 #include "platform/core/backend.h"
+#include "platform/core/gdi/gdi_internal.h"
 #include "platform/types.h"
 #include "platform/user.h"
 
@@ -115,12 +116,8 @@ void ResetUser();
 
 namespace platform {
 
-// Where a window's client area lies on its top-level native window.
-struct WindowSurface {
-    NativeWindow native = 0;
-    Point clientOrigin;  // client (0, 0) in native-window coordinates
-    Rect clip;           // the visible part of the client area, native coordinates
-};
+// Where a window's client area lies on its top-level native window, as USER
+// hands it down to GDI with the window's contexts.
 bool GetWindowSurface(HWND window, WindowSurface* surface);
 
 HWND WindowFromNative(NativeWindow native);  // the top-level window shown by native
@@ -137,6 +134,9 @@ void CentreOnOwner(HWND window);
 // The screen changed: the saver window covers the new desktop, its size
 // told with WM_SIZE.
 void CoverDesktopWithSaver();
+// The screen changed: the windows above the saver (the prompt, its notice)
+// move with the primary monitor and are kept wholly on it.
+void KeepOverSaverWindowsOnPrimary();
 
 // Captioned top-level windows that no window manager decorates (those above
 // the saver, and all of them where no window manager runs) draw their own

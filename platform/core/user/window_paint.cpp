@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/core/gdi/gdi_internal.h"
+#include "platform/core/kernel/no_throw.h"
 #include "platform/core/user/user_internal.h"
 #include "platform/core/user/window_store.h"
 
@@ -146,7 +147,7 @@ void UpdateWindow(HWND window) { PaintNow(window); }
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
     Window* w = LookupWindow(window);
     if (w == nullptr || IsStandIn(*w) || paint == nullptr) return nullptr;
-    HDC dc = CreateWindowDC(window);
+    HDC dc = CreateWindowDC(window, GetWindowSurface);
     Size size = ClientSize(*w);
     Rect area = w->needsPaint ? w->update : Rect{0, 0, size.width, size.height};
     bool erase = w->needsErase;
@@ -168,4 +169,14 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
 void EndPaint(HWND window, const PAINTSTRUCT* paint) {
     if (Window* w = LookupWindow(window)) w->paintArea.reset();
     if (paint != nullptr && paint->hdc) ReleaseWindowDC(paint->hdc);
+}
+
+HDC GetDC(HWND window) {
+    if (window && !IsWindow(window)) return nullptr;
+    return FailureOnException(HDC(), [&] { return CreateWindowDC(window, GetWindowSurface); });
+}
+
+int ReleaseDC(HWND window, HDC dc) {
+    if (!IsWindowDC(dc, window)) return 0;
+    return ReleaseWindowDC(dc) ? 1 : 0;
 }

@@ -1,0 +1,290 @@
+// The unlock prompt and the wrong-password notice.
+#include <ostream>
+#include <string>
+
+#include "password/lock_settings.h"
+#include "password/password_state.h"
+#include "password/retry_delay.h"
+#include "password/unlock_prompt.h"
+#include "password_dialog_fixture.h"
+#include "platform/core/user/user_internal.h"
+#include "platform/user.h"
+#include "resources/resource_ids.h"
+#include "state/saver_state.h"
+
+namespace {
+
+// The window that is active while the notice runs over the prompt.
+HWND ActiveNotice(HWND prompt) {
+    HWND active = GetActiveWindow();
+    return active != prompt && GetWindow(active, GW_OWNER) == prompt ? active : HWND();
+}
+
+}  // namespace
+
+class UnlockPromptTest : public PasswordDialogTest {
+protected:
+    int Prompt(std::vector<std::function<void()>> steps) {
+        return Run(IDD_GET_PASSWORD, DLGGETPASSWORD, std::move(steps));
+    }
+    // Steps that see the notice open over the prompt and close it with Enter.
+    std::vector<std::function<void()>> CloseNotice() {
+        return {[this] {
+                    HWND notice = ActiveNotice(dialog);
+                    ASSERT_TRUE(notice) << "the notice is not shown";
+                    EXPECT_EQ(noticeOpen, 1);
+                    EXPECT_TRUE(noticeProc);
+                    char title[32];
+                    GetWindowText(notice, title, sizeof title);
+                    EXPECT_STREQ(title, "Scurrimps");
+                    EXPECT_EQ(HICON::FromWord(static_cast<WORD>(SendDlgItemMessage(notice, IDC_PASSWORD_ICON, STM_GETICON, 0, 0))),
+                              LoadIcon(nullptr, IDI_HAND));
+                    noticesSeen++;
+                    headless::AdvanceClock(RetryDelay());
+                    Press(VK_RETURN);
+                }};
+    }
+    int noticesSeen = 0;
+};
+
+TEST_F(UnlockPromptTest, OpensCentredTitledWithCloseGreyedAndFocusInTheField) {
+    StorePassword("secret");
+    Prompt({[this] {
+        char title[32];
+        GetWindowText(dialog, title, sizeof title);
+        EXPECT_STREQ(title, "Scurrimps");
+        EXPECT_TRUE(IsWindowVisible(dialog));
+        RECT r;
+        GetWindowRect(dialog, &r);
+        int width = r.right - r.left, height = r.bottom - r.top;
+        EXPECT_EQ(r.left, 320 - width / 2);
+        EXPECT_EQ(r.top, 240 - height / 2);
+        EXPECT_EQ(HICON::FromWord(static_cast<WORD>(SendDlgItemMessage(dialog, IDC_PASSWORD_ICON, STM_GETICON, 0, 0))),
+                  LoadIcon(nullptr, IDI_EXCLAMATION));
+        UINT close = GetMenuState(GetSystemMenu(dialog, false), SC_CLOSE, MF_BYCOMMAND);
+        EXPECT_EQ(close & (MF_GRAYED | MF_DISABLED), MF_GRAYED | MF_DISABLED);
+        EXPECT_TRUE(HasFocus(IDC_PASSWORD_FIELD));
+        Press(VK_ESCAPE);
+    }});
+}
+
+// The prompt over the running saver offers no help: the request that F1
+// sends there is ignored, and no help window opens over the lock.
+TEST_F(UnlockPromptTest, HelpRequestsAreIgnored) {
+    StorePassword("secret");
+    Prompt({[] { PostMessage(dialog, helpMessage, 0, 0); },
+            [] {
+                EXPECT_TRUE(headless::HelpRequests().empty());
+                EXPECT_TRUE(headless::MessageBoxes().empty());
+                EXPECT_EQ(GetActiveWindow(), dialog);
+                Press(VK_ESCAPE);
+            }});
+}
+
+TEST_F(UnlockPromptTest, RightPasswordInAnyLetterCaseUnlocks) {
+    StorePassword("Secret");
+    for (const char* typed : {"Secret", "SECRET", "sEcReT"}) {
+        int result = Prompt({[=] {
+            Type(typed);
+            Press(VK_RETURN);
+        }});
+        EXPECT_EQ(result, 1) << typed;
+    }
+    EXPECT_TRUE(headless::MessageBoxes().empty());
+}
+
+TEST_F(UnlockPromptTest, WrongPasswordShowsTheNoticeOnceAndFails) {
+    StorePassword("secret");
+    int before = headless::Counts().procInstances;
+    std::vector<std::function<void()>> steps = {[] {
+        Type("guess");
+        Press(VK_RETURN);
+    }};
+    for (auto& step : CloseNotice()) steps.push_back(step);
+    EXPECT_EQ(Prompt(steps), 0);
+    EXPECT_EQ(noticesSeen, 1);
+    EXPECT_EQ(noticeOpen, 0);
+    EXPECT_FALSE(noticeProc);
+    EXPECT_EQ(headless::Counts().procInstances, before);
+
+    // a new prompt starts empty
+    Prompt({[this] {
+        EXPECT_EQ(Text(IDC_PASSWORD_FIELD), "");
+        Press(VK_ESCAPE);
+    }});
+}
+
+// After each wrong password the notice holds the next attempt back for a
+// delay that doubles from 1 s to 30 s: Enter, Escape, its button and its close
+// do nothing before the delay has passed, and close it once it has.
+TEST_F(UnlockPromptTest, NoticeHoldsTheNextAttemptBackForADoublingDelay) {
+    StorePassword("secret");
+    for (DWORD delay : {1000u, 2000u, 4000u, 8000u, 16000u, 30000u, 30000u}) {
+        HWND notice;
+        int result = Prompt({[] {
+                                 Type("guess");
+                                 Press(VK_RETURN);
+                             },
+                             [&] {
+                                 notice = ActiveNotice(dialog);
+                                 ASSERT_TRUE(notice) << "the notice is not shown";
+                                 headless::AdvanceClock(delay - 1);
+                                 Press(VK_RETURN);
+                                 Press(VK_ESCAPE);
+                                 PostMessage(notice, WM_SYSCOMMAND, SC_CLOSE, 0);
+                                 PostMessage(notice, WM_CLOSE, 0, 0);
+                                 PostMessage(notice, WM_COMMAND, IDOK, 0);
+                             },
+                             [&] {
+                                 ASSERT_EQ(ActiveNotice(dialog), notice) << "gone before " << delay << " ms";
+                                 headless::AdvanceClock(1);
+                                 Press(VK_RETURN);
+                             }});
+        EXPECT_EQ(result, 0) << delay;
+        EXPECT_EQ(noticeOpen, 0) << "after " << delay << " ms";
+    }
+}
+
+TEST_F(UnlockPromptTest, TheDelayIsForgottenWhenTheSaverStartsAgain) {
+    RecordWrongAttempt();
+    RecordWrongAttempt();
+    EXPECT_FALSE(RetryAllowed());
+    RememberLockSettings();  // what a saver does as it starts
+    EXPECT_TRUE(RetryAllowed());
+    RecordWrongAttempt();
+    EXPECT_EQ(RetryDelay(), 1000u);
+}
+
+// Twenty masked characters are wider than the field, which does not scroll,
+// so the longest entries are put in by the program.
+TEST_F(UnlockPromptTest, StoredValueIsComparedByItsFirstTwentyCharacters) {
+    StoreRawPassword(Encoded("abcdefghijklmnopqrst") + "EXTRA");
+    EXPECT_EQ(Prompt({[] {
+                  SetDlgItemText(dialog, IDC_PASSWORD_FIELD, "abcdefghijklmnopqrst");
+                  Press(VK_RETURN);
+              }}),
+              1);
+}
+
+TEST_F(UnlockPromptTest, FieldIsLimitedToTwentyCharacters) {
+    Prompt({[] { Press(VK_ESCAPE); }});
+    ASSERT_EQ(Limits().size(), 1u);
+    EXPECT_EQ(Limits()[0].fieldId, IDC_PASSWORD_FIELD);
+    EXPECT_EQ(Limits()[0].limit, 20u);
+}
+
+TEST_F(UnlockPromptTest, ProtectionWithoutPasswordUnlocksOnlyAnEmptyEntry) {
+    EXPECT_EQ(Prompt({[] { Press(VK_RETURN); }}), 1);
+    std::vector<std::function<void()>> steps = {[] {
+        Type("x");
+        Press(VK_RETURN);
+    }};
+    for (auto& step : CloseNotice()) steps.push_back(step);
+    EXPECT_EQ(Prompt(steps), 0);
+    EXPECT_EQ(noticesSeen, 1);
+}
+
+TEST_F(UnlockPromptTest, CancelAndEscapeFailWithoutTheNotice) {
+    StorePassword("secret");
+    EXPECT_EQ(Prompt({[this] {
+                  Type("secret");
+                  Click(IDCANCEL);
+              }}),
+              0);
+    EXPECT_EQ(Prompt({[] {
+                  Type("secret");
+                  Press(VK_ESCAPE);
+              }}),
+              0);
+    EXPECT_TRUE(headless::MessageBoxes().empty());
+}
+
+TEST_F(UnlockPromptTest, SystemCommandsDoNotLeaveThePrompt) {
+    StorePassword("secret");
+    EXPECT_EQ(Prompt({[] {
+                          for (WPARAM command : {SC_NEXTWINDOW, SC_PREVWINDOW, SC_CLOSE, SC_TASKLIST, SC_HOTKEY})
+                              PostMessage(dialog, WM_SYSCOMMAND, command, 0);
+                      },
+                      [] {
+                          EXPECT_TRUE(IsWindowVisible(dialog));
+                          Type("secret");
+                          Press(VK_RETURN);
+                      }}),
+              1);
+}
+
+TEST_F(UnlockPromptTest, NoNoticeWhenItsProcedureCannotBeMade) {
+    StorePassword("secret");
+    headless::FailOperation(headless::Operation::MakeProcInstance);
+    EXPECT_EQ(Prompt({[] {
+                  Type("guess");
+                  Press(VK_RETURN);
+              }}),
+              0);
+    EXPECT_EQ(noticeOpen, 0);
+}
+
+// The procedures' answers to the messages that keep the activation.
+struct AnswerCase {
+    const char* name;
+    DLGPROC proc;
+    UINT message;
+    WPARAM wParam;
+    WORD noticeOpen;
+    WORD noticeClosing;
+    bool handled;
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
+
+class ActivationAnswerTest : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(ActivationAnswerTest, Answers) {
+    const AnswerCase& c = GetParam();
+    noticeOpen = c.noticeOpen;
+    noticeClosing = c.noticeClosing;
+    EXPECT_EQ(c.proc(HWND(), c.message, c.wParam, 0) != 0, c.handled);
+    noticeOpen = 0;
+    noticeClosing = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, ActivationAnswerTest,
+    ::testing::Values(
+        AnswerCase{"prompt_keeps_activation", DLGGETPASSWORD, WM_ACTIVATE, 0, 0, 0, true},
+        AnswerCase{"prompt_keeps_app_activation", DLGGETPASSWORD, WM_ACTIVATEAPP, 0, 0, 0, true},
+        AnswerCase{"prompt_keeps_caption_active", DLGGETPASSWORD, WM_NCACTIVATE, 0, 0, 0, true},
+        AnswerCase{"prompt_lets_notice_activate", DLGGETPASSWORD, WM_ACTIVATE, 0, 1, 0, false},
+        AnswerCase{"prompt_lets_notice_take_caption", DLGGETPASSWORD, WM_NCACTIVATE, 0, 1, 0, false},
+        AnswerCase{"prompt_activation_gained", DLGGETPASSWORD, WM_ACTIVATE, 1, 0, 0, false},
+        AnswerCase{"prompt_next_window", DLGGETPASSWORD, WM_SYSCOMMAND, SC_NEXTWINDOW, 0, 0, true},
+        AnswerCase{"prompt_prev_window", DLGGETPASSWORD, WM_SYSCOMMAND, SC_PREVWINDOW, 0, 0, true},
+        AnswerCase{"prompt_next_window_notice_open", DLGGETPASSWORD, WM_SYSCOMMAND, SC_NEXTWINDOW, 1, 0, false},
+        AnswerCase{"prompt_close", DLGGETPASSWORD, WM_SYSCOMMAND, SC_CLOSE, 0, 0, true},
+        AnswerCase{"prompt_close_notice_open", DLGGETPASSWORD, WM_SYSCOMMAND, SC_CLOSE, 1, 0, true},
+        AnswerCase{"prompt_task_list", DLGGETPASSWORD, WM_SYSCOMMAND, SC_TASKLIST, 0, 0, true},
+        AnswerCase{"prompt_hot_key", DLGGETPASSWORD, WM_SYSCOMMAND, SC_HOTKEY, 0, 0, true},
+        AnswerCase{"prompt_move", DLGGETPASSWORD, WM_SYSCOMMAND, SC_MOVE, 0, 0, false},
+        AnswerCase{"notice_keeps_caption_active", DLGINVALIDPASSWORD, WM_NCACTIVATE, 0, 1, 0, true},
+        AnswerCase{"notice_closing_lets_go", DLGINVALIDPASSWORD, WM_NCACTIVATE, 0, 1, 1, false},
+        AnswerCase{"notice_ignores_activate", DLGINVALIDPASSWORD, WM_ACTIVATE, 0, 1, 0, false},
+        AnswerCase{"notice_ignores_activate_app", DLGINVALIDPASSWORD, WM_ACTIVATEAPP, 0, 1, 0, false},
+        AnswerCase{"notice_next_window", DLGINVALIDPASSWORD, WM_SYSCOMMAND, SC_NEXTWINDOW, 1, 0, true},
+        AnswerCase{"notice_prev_window", DLGINVALIDPASSWORD, WM_SYSCOMMAND, SC_PREVWINDOW, 1, 0, true},
+        AnswerCase{"notice_task_list", DLGINVALIDPASSWORD, WM_SYSCOMMAND, SC_TASKLIST, 1, 0, true},
+        AnswerCase{"notice_hot_key", DLGINVALIDPASSWORD, WM_SYSCOMMAND, SC_HOTKEY, 1, 0, true},
+        AnswerCase{"notice_close_left_to_default", DLGINVALIDPASSWORD, WM_SYSCOMMAND, SC_CLOSE, 1, 0, false}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// Another program destroyed the prompt's window: a prompt that no one sees
+// must not go on taking the typing, not even the right password.
+TEST_F(UnlockPromptTest, ADestroyedPromptWindowCancelsThePrompt) {
+    StorePassword("secret");
+    EXPECT_EQ(Prompt({[] {
+                  Type("secret");
+                  platform::CoreEventSink().OnWindowLost(platform::NativeOf(dialog));
+              },
+              [] { Press(VK_RETURN); }}),
+              0);
+    EXPECT_FALSE(IsWindow(dialog));
+}

@@ -1,0 +1,389 @@
+// The saver window's default handling: the message table, the movement
+// threshold, the cursor nudge, the password gate and AskUnlock.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+
+#include "password/lock_settings.h"
+#include "password/password_state.h"
+#include "password/retry_delay.h"
+#include "platform/headless/headless.h"
+#include "platform/user.h"
+#include "saver_window/default_saver_proc.h"
+#include "settings/settings_state.h"
+#include "settings/settings_store.h"
+#include "shell/saver_main.h"
+#include "shell_fixture.h"
+#include "state/saver_state.h"
+#include "state/shared_strings.h"
+
+namespace {
+
+class DefaultSaverProcTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        window = CreateStandInWindow(instance, "abc");
+        saverWindow = window;
+        receivedMessages.clear();
+    }
+
+    LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+        return DefaultSaverProc(window, message, wParam, lParam);
+    }
+    LRESULT MoveTo(int x, int y) {
+        SetCursorPos(x, y);
+        return Send(WM_MOUSEMOVE);
+    }
+    bool ClosePosted() { return TakeMessage(window, WM_CLOSE); }
+
+    HWND window;
+};
+
+POINT Cursor() {
+    POINT point;
+    GetCursorPos(&point);
+    return point;
+}
+
+// --- the message table ---------------------------------------------------
+
+enum class Result { Zero, Default };
+
+constexpr LPARAM ALT_HELD = LPARAM(1) << 29;
+constexpr WPARAM VK_F4 = 0x73;
+
+struct MessageCase {
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    WORD unlockBefore;  // unlockInProgress when the message arrives
+    Result result;
+    bool gateAgrees;    // WM_CLOSE posted: the gate ran and agreed (no protection)
+    // What the default procedure sends back to the window when the message
+    // reaches it (Alt+F4 asks for SC_CLOSE, SC_CLOSE asks for WM_CLOSE), so
+    // that reaching it shows; 0 where the result alone shows it.
+    UINT defaultEffect;
+};
+
+const MessageCase messageCases[] = {
+    {"activate", WM_ACTIVATE, WA_ACTIVE, 0, 0, Result::Default, false, 0},
+    {"activateapp", WM_ACTIVATEAPP, 1, 0, 0, Result::Default, false, 0},
+    {"setcursor", WM_SETCURSOR, 0, 0, 0, Result::Default, false, 0},
+    {"ncactivate_inactive", WM_NCACTIVATE, 0, 0, 0, Result::Zero, false, 0},
+    {"ncactivate_inactive_during_gate", WM_NCACTIVATE, 0, 0, 1, Result::Default, false, 0},
+    {"ncactivate_active", WM_NCACTIVATE, 1, 0, 0, Result::Default, false, 0},
+    {"keydown", WM_KEYDOWN, 'A', 0, 0, Result::Default, true, 0},
+    {"syskeydown", WM_SYSKEYDOWN, 'A', ALT_HELD, 0, Result::Default, true, 0},
+    {"syskeydown_alt_f4", WM_SYSKEYDOWN, VK_F4, ALT_HELD, 0, Result::Default, true, WM_SYSCOMMAND},
+    {"keydown_during_gate", WM_KEYDOWN, 'A', 0, 1, Result::Zero, false, 0},
+    {"syskeydown_alt_f4_during_gate", WM_SYSKEYDOWN, VK_F4, ALT_HELD, 1, Result::Zero, false,
+     WM_SYSCOMMAND},
+    {"lbuttondown", WM_LBUTTONDOWN, MK_LBUTTON, 0, 0, Result::Default, true, 0},
+    {"rbuttondown", WM_RBUTTONDOWN, MK_RBUTTON, 0, 0, Result::Default, true, 0},
+    {"mbuttondown", WM_MBUTTONDOWN, MK_MBUTTON, 0, 0, Result::Default, true, 0},
+    {"lbuttondown_during_gate", WM_LBUTTONDOWN, MK_LBUTTON, 0, 1, Result::Zero, false, 0},
+    {"syscommand_screensave", WM_SYSCOMMAND, SC_SCREENSAVE, 0, 0, Result::Zero, false, 0},
+    {"syscommand_close", WM_SYSCOMMAND, SC_CLOSE, 0, 0, Result::Zero, false, WM_CLOSE},
+    {"syscommand_close_low_bits", WM_SYSCOMMAND, SC_CLOSE + 2, 0, 0, Result::Default, false,
+     WM_CLOSE},
+    {"syscommand_screensave_low_bits", WM_SYSCOMMAND, SC_SCREENSAVE + 1, 0, 0, Result::Default,
+     false, 0},
+    {"syscommand_move", WM_SYSCOMMAND, SC_MOVE, 0, 0, Result::Default, false, 0},
+    {"keyup", WM_KEYUP, 'A', 0, 0, Result::Default, false, 0},
+    {"char", WM_CHAR, 'a', 0, 0, Result::Default, false, 0},
+    {"syskeyup", WM_SYSKEYUP, 'A', ALT_HELD, 0, Result::Default, false, 0},
+    {"lbuttonup", WM_LBUTTONUP, 0, 0, 0, Result::Default, false, 0},
+    {"lbuttondblclk", WM_LBUTTONDBLCLK, MK_LBUTTON, 0, 0, Result::Default, false, 0},
+    {"rbuttondblclk", WM_RBUTTONDBLCLK, MK_RBUTTON, 0, 0, Result::Default, false, 0},
+    {"mbuttondblclk", WM_MBUTTONDBLCLK, MK_MBUTTON, 0, 0, Result::Default, false, 0},
+    {"gettextlength", WM_GETTEXTLENGTH, 0, 0, 0, Result::Default, false, 0},
+    {"timer", WM_TIMER, 200, 0, 0, Result::Default, false, 0},
+};
+
+void PrintTo(const MessageCase& c, std::ostream* out) { *out << c.name; }
+
+class MessageTableTest : public DefaultSaverProcTest,
+                         public ::testing::WithParamInterface<MessageCase> {};
+
+TEST_P(MessageTableTest, AnswersAsTheTableSays) {
+    const MessageCase& c = GetParam();
+    // what the default procedure makes of the message, on a twin window
+    HWND twin = CreatePlainWindow(instance, "abc");
+    LRESULT defaultResult = DefWindowProc(twin, c.message, c.wParam, c.lParam);
+    DestroyWindow(twin);
+    receivedMessages.clear();
+
+    unlockInProgress = c.unlockBefore;
+    LRESULT result = Send(c.message, c.wParam, c.lParam);
+
+    EXPECT_EQ(result, c.result == Result::Zero ? 0 : defaultResult);
+    if (c.defaultEffect != 0) {
+        EXPECT_EQ(Received(c.defaultEffect), c.result == Result::Default)
+            << "reaching the default procedure";
+    }
+    EXPECT_EQ(ClosePosted(), c.gateAgrees);
+    EXPECT_EQ(unlockInProgress, c.gateAgrees ? 1 : c.unlockBefore);
+    // (a window being destroyed loses the activation, which is a movement test)
+    if (IsWindow(window)) {
+        EXPECT_EQ(cursorBaselineSet, 0) << "no movement test here";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, MessageTableTest, ::testing::ValuesIn(messageCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(DefaultSaverProcTest, OtherMessagesReachTheDefaultProcedure) {
+    EXPECT_EQ(Send(WM_GETTEXTLENGTH), 3);  // the window's title "abc"
+    EXPECT_EQ(Send(WM_NCACTIVATE, 1), 1);
+}
+
+TEST_F(DefaultSaverProcTest, DestroyEndsTheLoopWithZero) {
+    Send(WM_DESTROY);
+    MSG quit;
+    ASSERT_TRUE(TakeMessage(HWND(), WM_QUIT, &quit));
+    EXPECT_EQ(quit.wParam, 0);
+}
+
+TEST_F(DefaultSaverProcTest, SetCursorLeavesTheCursorHidden) {
+    SetCursor(LoadCursor(HINSTANCE(), IDC_ARROW));
+    Send(WM_SETCURSOR, window.Word());
+    EXPECT_FALSE(SetCursor(HCURSOR()));  // the cursor in force was none
+}
+
+// --- the movement test -----------------------------------------------------
+
+TEST_F(DefaultSaverProcTest, FirstMovementOnlyRecords) {
+    SetCursorPos(600, 400);  // far from anywhere the cursor has been
+    EXPECT_EQ(Send(WM_MOUSEMOVE), DefWindowProc(window, WM_MOUSEMOVE, 0, 0));
+    EXPECT_FALSE(ClosePosted());
+    EXPECT_EQ(cursorBaselineSet, 1);
+    EXPECT_EQ(cursorBaseline.x, 600);
+    EXPECT_EQ(cursorBaseline.y, 400);
+}
+
+TEST_F(DefaultSaverProcTest, ThresholdIsMoreThanThreePixels) {
+    struct Offset {
+        int dx, dy;
+        bool gate;
+    };
+    const Offset offsets[] = {
+        {3, 0, false},  {0, -3, false}, {2, 1, false}, {-1, -2, false}, {1, 1, false},
+        {4, 0, true},   {2, 2, true},   {-2, -2, true}, {0, -4, true},  {-3, 1, true},
+    };
+    for (const Offset& offset : offsets) {
+        cursorBaselineSet = 0;
+        unlockInProgress = 0;
+        MoveTo(100, 100);
+        MoveTo(100 + offset.dx, 100 + offset.dy);
+        EXPECT_EQ(ClosePosted(), offset.gate) << offset.dx << "," << offset.dy;
+    }
+}
+
+TEST_F(DefaultSaverProcTest, SlowDriftIsMeasuredFromTheFirstPosition) {
+    MoveTo(100, 100);
+    for (int x = 101; x <= 103; ++x) {
+        MoveTo(x, 100);
+        EXPECT_FALSE(ClosePosted()) << "at distance " << x - 100;
+    }
+    MoveTo(104, 100);
+    EXPECT_TRUE(ClosePosted());
+    EXPECT_EQ(cursorBaseline.x, 100);
+}
+
+TEST_F(DefaultSaverProcTest, LossOfActivationTakesTheMovementTest) {
+    SetCursorPos(100, 100);
+    Send(WM_ACTIVATEAPP, 0);  // before any movement: only records
+    EXPECT_FALSE(ClosePosted());
+    EXPECT_EQ(cursorBaselineSet, 1);
+    SetCursorPos(102, 101);
+    Send(WM_ACTIVATE, WA_INACTIVE);
+    EXPECT_FALSE(ClosePosted());
+    SetCursorPos(102, 102);
+    Send(WM_ACTIVATEAPP, 0);
+    EXPECT_TRUE(ClosePosted());
+}
+
+// --- the cursor nudge ----------------------------------------------------------
+
+TEST_F(DefaultSaverProcTest, ButtonNudgesTheCursorRightAndUp) {
+    for (UINT button : {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN}) {
+        unlockInProgress = 0;
+        SetCursorPos(100, 200);
+        Send(button);
+        EXPECT_EQ(Cursor().x, 101) << button;
+        EXPECT_EQ(Cursor().y, 199) << button;
+    }
+}
+
+TEST_F(DefaultSaverProcTest, NudgeBlockedInTheCornerGoesLeftAndUp) {
+    SetCursorPos(639, 479);  // bottom-right corner of the 640 x 480 screen
+    Send(WM_LBUTTONDOWN);
+    EXPECT_EQ(Cursor().x, 638);
+    EXPECT_EQ(Cursor().y, 478);
+}
+
+TEST_F(DefaultSaverProcTest, NudgeBlockedOneWayStillAimsRight) {
+    SetCursorPos(639, 100);  // right edge: only x is blocked
+    Send(WM_LBUTTONDOWN);
+    EXPECT_EQ(Cursor().x, 639);
+    EXPECT_EQ(Cursor().y, 99);
+}
+
+TEST_F(DefaultSaverProcTest, NudgeHappensAlsoDuringTheGate) {
+    unlockInProgress = 1;
+    SetCursorPos(100, 200);
+    EXPECT_EQ(Send(WM_RBUTTONDOWN), 0);
+    EXPECT_EQ(Cursor().x, 101);
+    EXPECT_EQ(Cursor().y, 199);
+}
+
+// --- the gate --------------------------------------------------------------
+
+TEST_F(DefaultSaverProcTest, WithoutProtectionAKeyEndsTheLoopWithZero) {
+    headless::QueueKeyPress('A', 'a');
+    MSG msg;
+    while (GetMessage(&msg, HWND(), 0, 0)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    EXPECT_EQ(msg.wParam, 0);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(unlockInProgress, 1);  // stays set while the window closes
+}
+
+TEST_F(DefaultSaverProcTest, AfterAnAgreeingGateLaterInputGetsZero) {
+    Send(WM_KEYDOWN, 'A');
+    ASSERT_TRUE(ClosePosted());
+    EXPECT_EQ(Send(WM_KEYDOWN, 'B'), 0);
+    EXPECT_EQ(Send(WM_LBUTTONDOWN), 0);
+    EXPECT_FALSE(ClosePosted());
+}
+
+TEST_F(DefaultSaverProcTest, FailedGateByMouseClearsTheBaseline) {
+    SetProtection(1);
+    headless::FailOperation(headless::Operation::DialogBox, 1, true);
+    MoveTo(100, 100);
+    MoveTo(110, 100);
+    EXPECT_FALSE(ClosePosted());
+    EXPECT_EQ(unlockInProgress, 0);
+    EXPECT_EQ(cursorBaselineSet, 0);
+    MoveTo(300, 300);  // only records the new position
+    EXPECT_EQ(cursorBaselineSet, 1);
+    EXPECT_EQ(cursorBaseline.x, 300);
+    EXPECT_EQ(cursorBaseline.y, 300);
+}
+
+TEST_F(DefaultSaverProcTest, FailedGateByKeyOrButtonKeepsTheBaseline) {
+    SetProtection(1);
+    headless::FailOperation(headless::Operation::DialogBox, 1, true);
+    MoveTo(100, 100);
+    // a child keeps the activation where it is and takes only the focus
+    HWND child = CreatePlainWindow(instance, "", WS_CHILD | WS_VISIBLE, window, 1);
+    for (UINT message : {WM_KEYDOWN, WM_LBUTTONDOWN}) {
+        SetFocus(child);
+        ASSERT_EQ(GetFocus(), child);
+        Send(message);
+        EXPECT_FALSE(ClosePosted());
+        EXPECT_EQ(unlockInProgress, 0);
+        EXPECT_EQ(GetFocus(), window) << "focus back to the saver window";
+        EXPECT_EQ(cursorBaselineSet, 1);
+        EXPECT_EQ(cursorBaseline.x, 100);
+        EXPECT_EQ(cursorBaseline.y, 100);
+    }
+}
+
+TEST_F(DefaultSaverProcTest, FailedProcedureInstanceFailsTheGate) {
+    SetProtection(1);
+    headless::FailOperation(headless::Operation::MakeProcInstance);
+    Send(WM_KEYDOWN, 'A');
+    EXPECT_FALSE(ClosePosted());
+    EXPECT_EQ(unlockInProgress, 0);
+    EXPECT_EQ(headless::Counts().procInstances, 0);
+}
+
+// The real unlock prompt: keys that reach the saver window while it is open
+// get 0 and open no second prompt; Cancel leaves the saver running.
+TEST_F(DefaultSaverProcTest, ProtectedGateRunsThePromptOnce) {
+    SetProtection(1);
+    int idleCalls = 0;
+    LRESULT keyDuringPrompt = -1;
+    HWND prompt;
+    headless::SetIdleHandler([&] {
+        if (++idleCalls > 1) return false;  // a second prompt would idle again
+        prompt = GetActiveWindow();
+        keyDuringPrompt = SendMessage(window, WM_KEYDOWN, 'B', 0);
+        headless::QueueKeyPress(VK_ESCAPE);
+        return true;
+    });
+    EXPECT_EQ(Send(WM_KEYDOWN, 'A'), DefWindowProc(window, WM_KEYDOWN, 'A', 0));
+    EXPECT_EQ(idleCalls, 1);
+    EXPECT_NE(prompt, window);
+    EXPECT_EQ(keyDuringPrompt, 0);
+    EXPECT_FALSE(ClosePosted());
+    EXPECT_EQ(unlockInProgress, 0);
+    EXPECT_EQ(headless::Counts().procInstances, 0);
+}
+
+TEST_F(DefaultSaverProcTest, RightPasswordClosesTheSaver) {
+    // "kiC" is the stored form of the password "abc"
+    WriteControlIni("[ScreenSaver.Ziks]\r\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=kiC\r\n");
+    bool typed = false;
+    headless::SetIdleHandler([&] {
+        if (typed) return false;
+        typed = true;
+        headless::QueueText("abc");
+        headless::QueueKeyPress(VK_RETURN);
+        return true;
+    });
+    Send(WM_LBUTTONDOWN);
+    EXPECT_TRUE(typed);
+    EXPECT_TRUE(ClosePosted());
+    EXPECT_EQ(unlockInProgress, 1);
+}
+
+// --- AskUnlock ---------------------------------------------------------------
+
+TEST_F(DefaultSaverProcTest, AskUnlockReadsTheFileAfreshEachTime) {
+    headless::FailOperation(headless::Operation::DialogBox, 1, true);
+    passwordProtected = 1;  // the value loaded at creation does not count
+    EXPECT_TRUE(AskUnlock(window));  // no control.ini at all
+    SetProtection(1);
+    EXPECT_FALSE(AskUnlock(window));
+    SetProtection(0);
+    EXPECT_TRUE(AskUnlock(window));
+    SetProtection(7);  // any nonzero number is on
+    EXPECT_FALSE(AskUnlock(window));
+    EXPECT_EQ(headless::Counts().procInstances, 0);
+}
+
+TEST_F(DefaultSaverProcTest, AskUnlockKeepsWhatWasReadAtStartWhileTheFileCannotBeRead) {
+    headless::FailOperation(headless::Operation::DialogBox, 1, true);
+    SetProtection(1);
+    LoadSettings();
+    RememberLockSettings();
+    std::filesystem::remove(configDir + "/control.ini");
+    EXPECT_FALSE(AskUnlock(window));
+    std::filesystem::create_directory(configDir + "/control.ini");
+    EXPECT_FALSE(AskUnlock(window));
+}
+
+// A wrong password whose notice could not be shown still makes the wait.
+TEST_F(DefaultSaverProcTest, AskUnlockOpensNoPromptBeforeTheRetryDelay) {
+    SetProtection(1);
+    RecordWrongAttempt();
+    bool promptShown = false;  // only a prompt's loop waits for input here
+    headless::SetIdleHandler([&] {
+        promptShown = true;
+        return false;  // the prompt ends without an answer
+    });
+    EXPECT_FALSE(AskUnlock(window));
+    EXPECT_FALSE(promptShown);
+    headless::AdvanceClock(RetryDelay());
+    EXPECT_FALSE(AskUnlock(window));
+    EXPECT_TRUE(promptShown);
+}
+
+}  // namespace
