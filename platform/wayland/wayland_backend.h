@@ -215,6 +215,8 @@ private:
     WindowState* Find(platform::NativeWindow window);
     Surface* SurfaceOf(wl_surface* surface);
     void MapSaver(platform::NativeWindow native, WindowState& state);
+    void AddSaverSurface(platform::NativeWindow native, WindowState& state, const Output& output);
+    void CoverOutputs();
     void MapOverSaver(platform::NativeWindow native, WindowState& state);
     void MapToplevel(platform::NativeWindow native, WindowState& state);
     void Unmap(WindowState& state);

@@ -77,6 +77,7 @@ void WaylandBackend::OnOutputDone(Output& output) {
         output.logical.right = output.logical.left + output.mode.width / std::max(1, output.scale);
         output.logical.bottom = output.logical.top + output.mode.height / std::max(1, output.scale);
     }
+    CoverOutputs();
     OnOutputsChanged();
 }
 

@@ -109,37 +109,53 @@ void WaylandBackend::ShowWindow(platform::NativeWindow native, bool visible) {
 // surfaces over everything with the keyboard to themselves.
 void WaylandBackend::MapSaver(platform::NativeWindow native, WindowState& state) {
     if (lockWanted_ && !StartLock()) return;
-    for (const auto& output : outputs_) {
-        auto surface = NewSurface(native);
-        surface->outputName = output->name;
-        if (sessionLock_ != nullptr) {
-            surface->lockSurface = ext_session_lock_v1_get_lock_surface(sessionLock_, surface->surface, output->output);
-            ext_session_lock_surface_v1_add_listener(surface->lockSurface, &kLockSurfaceListener, surface.get());
-        } else if (layerShell_ != nullptr) {
-            surface->layer = zwlr_layer_shell_v1_get_layer_surface(layerShell_, surface->surface, output->output,
-                                                                   ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, kAppId);
-            zwlr_layer_surface_v1_add_listener(surface->layer, &kLayerListener, surface.get());
-            zwlr_layer_surface_v1_set_anchor(surface->layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP |
-                                                                 ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
-                                                                 ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
-                                                                 ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
-            zwlr_layer_surface_v1_set_exclusive_zone(surface->layer, -1);
-            zwlr_layer_surface_v1_set_keyboard_interactivity(surface->layer, 1);
-            wl_surface_commit(surface->surface);
-        } else if (wmBase_ != nullptr) {
-            // no layer shell (weston): a fullscreen toplevel is the best there is
-            surface->xdgSurface = xdg_wm_base_get_xdg_surface(wmBase_, surface->surface);
-            xdg_surface_add_listener(surface->xdgSurface, &kXdgSurfaceListener, surface.get());
-            surface->toplevel = xdg_surface_get_toplevel(surface->xdgSurface);
-            xdg_toplevel_add_listener(surface->toplevel, &kToplevelListener, surface.get());
-            xdg_toplevel_set_app_id(surface->toplevel, kAppId);
-            xdg_toplevel_set_fullscreen(surface->toplevel, output->output);
-            surface->size = platform::Size{output->logical.Width(), output->logical.Height()};
-            wl_surface_commit(surface->surface);
-        }
-        state.surfaces.push_back(std::move(surface));
-    }
+    for (const auto& output : outputs_) AddSaverSurface(native, state, *output);
     PlaceSaverSurfaces(state);
+}
+
+void WaylandBackend::AddSaverSurface(platform::NativeWindow native, WindowState& state, const Output& output) {
+    auto surface = NewSurface(native);
+    surface->outputName = output.name;
+    if (sessionLock_ != nullptr) {
+        surface->lockSurface = ext_session_lock_v1_get_lock_surface(sessionLock_, surface->surface, output.output);
+        ext_session_lock_surface_v1_add_listener(surface->lockSurface, &kLockSurfaceListener, surface.get());
+    } else if (layerShell_ != nullptr) {
+        surface->layer = zwlr_layer_shell_v1_get_layer_surface(layerShell_, surface->surface, output.output,
+                                                               ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, kAppId);
+        zwlr_layer_surface_v1_add_listener(surface->layer, &kLayerListener, surface.get());
+        zwlr_layer_surface_v1_set_anchor(surface->layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP |
+                                                             ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                                                             ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
+                                                             ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+        zwlr_layer_surface_v1_set_exclusive_zone(surface->layer, -1);
+        zwlr_layer_surface_v1_set_keyboard_interactivity(surface->layer, 1);
+        wl_surface_commit(surface->surface);
+    } else if (wmBase_ != nullptr) {
+        // no layer shell (weston): a fullscreen toplevel is the best there is
+        surface->xdgSurface = xdg_wm_base_get_xdg_surface(wmBase_, surface->surface);
+        xdg_surface_add_listener(surface->xdgSurface, &kXdgSurfaceListener, surface.get());
+        surface->toplevel = xdg_surface_get_toplevel(surface->xdgSurface);
+        xdg_toplevel_add_listener(surface->toplevel, &kToplevelListener, surface.get());
+        xdg_toplevel_set_app_id(surface->toplevel, kAppId);
+        xdg_toplevel_set_fullscreen(surface->toplevel, output.output);
+        surface->size = platform::Size{output.logical.Width(), output.logical.Height()};
+        wl_surface_commit(surface->surface);
+    }
+    state.surfaces.push_back(std::move(surface));
+}
+
+// An output that comes while the saver shows is covered at once: the lock
+// holds on every screen, the new one too.
+void WaylandBackend::CoverOutputs() {
+    WindowState* state = Find(saver_);
+    if (state == nullptr || !state->shown || state->surfaces.empty()) return;
+    for (const auto& output : outputs_) {
+        const bool covered = std::any_of(state->surfaces.begin(), state->surfaces.end(),
+                                         [&](const auto& s) { return s->outputName == output->name; });
+        if (!covered && output->logical.Width() > 0) AddSaverSurface(saver_, *state, *output);
+    }
+    PlaceSaverSurfaces(*state);
+    PlaceDialogsOverSaver();
 }
 
 // Each saver surface shows the part of the saver window over its output.

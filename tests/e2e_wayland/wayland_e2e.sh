@@ -103,6 +103,19 @@ case_saver_covers_outputs() {
     expect_code 0 $? "a key on the unprotected saver"
 }
 
+# An output plugged in while the lock runs is covered too.
+case_lock_covers_new_output() {
+    prepare_user_workspace
+    write_locked_config
+    start_sway 1
+    start_wayland_saver
+    in_session timeout 5 swaymsg create_output >/dev/null || fail "sway did not add an output"
+    poll_until 10 "sway shows no second output" eval \
+        '[ "$(in_session timeout 5 swaymsg -t get_outputs | grep -c "\"name\": \"HEADLESS-")" = 2 ]'
+    wait_saver_alone "the second output"
+    alive "$saver" || fail "a new output ended the lock"
+}
+
 # unlock_sequence: a key shows the prompt over the saver, a wrong password
 # keeps it locked, and the password ends it with 0.
 unlock_sequence() {
