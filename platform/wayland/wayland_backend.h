@@ -65,6 +65,10 @@ struct xkb_state;
 
 namespace wayland {
 
+// libwayland's own messages kept for the program's one line, not printed
+// (wayland_events.cpp).
+void KeepWaylandMessages();
+
 // What the compositor offers for holding the input.
 enum class LockKind { None, SessionLock, InputInhibitor };
 

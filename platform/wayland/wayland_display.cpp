@@ -37,6 +37,7 @@ T* Bind(wl_registry* registry, std::uint32_t name, const wl_interface* interface
 WaylandBackend::~WaylandBackend() { Close(); }
 
 bool WaylandBackend::Open(const char* displayName) {
+    KeepWaylandMessages();
     display_ = wl_display_connect(displayName);
     if (display_ == nullptr) return false;
     registry_ = wl_display_get_registry(display_);

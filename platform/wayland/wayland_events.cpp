@@ -5,12 +5,29 @@
 #include <wayland-client.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 
 #include "platform/wayland/wayland_backend.h"
 
 namespace wayland {
+namespace {
+
+// libwayland says what went wrong on standard error itself; the program
+// says it once, in its own line.
+char lastLibraryMessage[256];
+
+void KeepLibraryMessage(const char* format, va_list arguments) {
+    std::vsnprintf(lastLibraryMessage, sizeof lastLibraryMessage, format, arguments);
+    const std::size_t length = std::strlen(lastLibraryMessage);
+    if (length > 0 && lastLibraryMessage[length - 1] == '\n') lastLibraryMessage[length - 1] = '\0';
+}
+
+}  // namespace
+
+void KeepWaylandMessages() { wl_log_set_handler_client(KeepLibraryMessage); }
 
 // A broken connection, or a request the compositor refused, ends the
 // program as a lost X connection does: with 3. A lock through
@@ -23,8 +40,12 @@ void WaylandBackend::Lost() {
     std::uint32_t id = 0;
     if (error == EPROTO) {
         const std::uint32_t code = wl_display_get_protocol_error(display_, &interface, &id);
-        std::fprintf(stderr, "scurrimps: the compositor refused a request (%s error %u)\n",
-                     interface != nullptr ? interface->name : "unknown", code);
+        if (lastLibraryMessage[0] != '\0') {
+            std::fprintf(stderr, "scurrimps: the compositor refused a request: %s\n", lastLibraryMessage);
+        } else {
+            std::fprintf(stderr, "scurrimps: the compositor refused a request (%s error %u)\n",
+                         interface != nullptr ? interface->name : "unknown", code);
+        }
     } else {
         std::fprintf(stderr, "scurrimps: lost the connection to the Wayland compositor\n");
     }

@@ -116,6 +116,29 @@ case_lock_covers_new_output() {
     alive "$saver" || fail "a new output ended the lock"
 }
 
+# Another locker holding the input (here a second lock that is not a
+# previous instance: its runtime directory is another, the compositor named by
+# path): the compositor refuses it, and it says so in one line and ends with
+# 2; the first lock holds on.
+case_lock_refused_while_input_held() {
+    prepare_user_workspace
+    write_locked_config
+    start_sway 1
+    start_wayland_saver
+    local first=$saver other=$work/run2
+    mkdir -p "$other"
+    chmod 700 "$other"
+    [ "$(id -u)" = 0 ] && chown "$TEST_USER" "$other"
+    start_command saver ${as_user[@]+"${as_user[@]}"} env -i PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$other" \
+        WAYLAND_DISPLAY="$runtime/$wayland_display" SCURRIMPS_CONFIG_DIR="$SCURRIMPS_CONFIG_DIR" "$program" /s
+    wait_exit "$saver" 10
+    expect_code 2 $? "a second lock while the first holds the input"
+    expect_one_line "$work/saver.err"
+    saver=$first
+    alive "$saver" || fail "the refused lock ended the first"
+    unlock_sequence
+}
+
 # unlock_sequence: a key shows the prompt over the saver, a wrong password
 # keeps it locked, and the password ends it with 0.
 unlock_sequence() {
