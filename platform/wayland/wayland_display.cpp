@@ -87,15 +87,50 @@ void WaylandBackend::OnGlobal(wl_registry* registry, std::uint32_t name, const c
 
 void WaylandBackend::Close() {
     if (display_ == nullptr) return;
+    // A session lock still held here was never opened by the password: the
+    // compositor keeps the session locked without this process.
+    if (sessionLock_ != nullptr) {
+        wl_display_flush(display_);
+        wl_display_disconnect(display_);
+        display_ = nullptr;
+        return;
+    }
     for (auto& [native, state] : windows_) Unmap(state);
     windows_.clear();
     EndLock();
     ReleaseKeyboard();
     ReleasePointer();
+    for (auto& output : outputs_) {
+        if (output->xdgOutput != nullptr) zxdg_output_v1_destroy(output->xdgOutput);
+        wl_output_destroy(output->output);
+    }
     outputs_.clear();
-    wl_display_roundtrip(display_);
+    if (seat_ != nullptr) wl_seat_destroy(seat_);
+    if (wmBase_ != nullptr) xdg_wm_base_destroy(wmBase_);
+    if (decorations_ != nullptr) zxdg_decoration_manager_v1_destroy(decorations_);
+    if (outputManager_ != nullptr) zxdg_output_manager_v1_destroy(outputManager_);
+    if (layerShell_ != nullptr) zwlr_layer_shell_v1_destroy(layerShell_);
+    if (inhibitManager_ != nullptr) zwlr_input_inhibit_manager_v1_destroy(inhibitManager_);
+    if (lockManager_ != nullptr) ext_session_lock_manager_v1_destroy(lockManager_);
+    if (subcompositor_ != nullptr) wl_subcompositor_destroy(subcompositor_);
+    if (shm_ != nullptr) wl_shm_destroy(shm_);
+    if (compositor_ != nullptr) wl_compositor_destroy(compositor_);
+    if (registry_ != nullptr) wl_registry_destroy(registry_);
+    seat_ = nullptr;
+    wmBase_ = nullptr;
+    decorations_ = nullptr;
+    outputManager_ = nullptr;
+    layerShell_ = nullptr;
+    inhibitManager_ = nullptr;
+    lockManager_ = nullptr;
+    subcompositor_ = nullptr;
+    shm_ = nullptr;
+    compositor_ = nullptr;
+    registry_ = nullptr;
+    wl_display_flush(display_);
     wl_display_disconnect(display_);
     display_ = nullptr;
+    fonts_.Release();
 }
 
 int WaylandBackend::CompositorPid() const {

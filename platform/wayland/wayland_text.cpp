@@ -55,12 +55,17 @@ struct Fonts::Face {
     std::unordered_map<char32_t, int> advances;
 };
 
-Fonts::~Fonts() {
+void Fonts::Release() {
     for (auto& [key, face] : faces_) {
         if (face != nullptr && face->face != nullptr) FT_Done_Face(face->face);
         delete face;
     }
+    faces_.clear();
     if (library_ != nullptr) FT_Done_FreeType(static_cast<FT_Library>(library_));
+    library_ = nullptr;
+    if (fontconfigOpen_) FcFini();
+    fontconfigOpen_ = false;
+    triedLibrary_ = false;
 }
 
 // fontconfig's sans-serif at that size and weight, as Xft would pick it.
@@ -73,7 +78,8 @@ Fonts::Face* Fonts::FaceOf(const platform::FontSpec& font, int scale) {
         triedLibrary_ = true;
         FT_Library library = nullptr;
         if (FT_Init_FreeType(&library) == 0) library_ = library;
-        if (library_ == nullptr || !FcInit()) std::fprintf(stderr, "scurrimps: no fonts; dialogs show no text\n");
+        fontconfigOpen_ = FcInit() != 0;
+        if (library_ == nullptr || !fontconfigOpen_) std::fprintf(stderr, "scurrimps: no fonts; dialogs show no text\n");
     }
     if (library_ == nullptr) return nullptr;
     const std::string name = "sans-serif:pixelsize=" + std::to_string(key.first) +

@@ -16,7 +16,9 @@ namespace wayland {
 class Fonts {
 public:
     Fonts() = default;
-    ~Fonts();
+    ~Fonts() { Release(); }
+    // Lets go of every face and of the libraries; the next text opens them anew.
+    void Release();
     Fonts(const Fonts&) = delete;
     Fonts& operator=(const Fonts&) = delete;
 
@@ -35,6 +37,7 @@ private:
 
     void* library_ = nullptr;  // FT_Library
     bool triedLibrary_ = false;
+    bool fontconfigOpen_ = false;
     std::map<std::pair<int, bool>, Face*> faces_;  // by pixel size and weight
 };
 
