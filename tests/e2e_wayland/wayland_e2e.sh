@@ -203,17 +203,26 @@ config_window_in_tree() {
 }
 
 # /c is an ordinary window that works by keyboard: the number of ziks typed
-# into its field (selected when it opens), Enter for OK, written.
+# into its field (selected when it opens), Alt+P for "Password Protected",
+# Enter for OK, written; Esc closes it without writing.
 case_config_by_keyboard() {
     prepare_user_workspace
     start_sway 1
     start_session_program saver /c
     poll_until 10 "no settings window in sway's tree" config_window_in_tree
     keep_shot config
-    type_keys 5 -k Return
+    type_keys 5 -M alt p -m alt -k Return
     wait_exit "$saver" 10
     expect_code 1 $? "/c closed with OK"
     grep -q '^Number of ziks=5' "$ini" || fail "OK did not save the number typed: $(cat "$ini" 2>&1)"
+    grep -q '^PWProtected=1' "$ini" || fail "Alt+P did not tick Password Protected: $(cat "$ini" 2>&1)"
+
+    start_session_program saver /c
+    poll_until 10 "no settings window the second time" config_window_in_tree
+    type_keys 7 -k Escape
+    wait_exit "$saver" 10
+    expect_code 1 $? "/c closed with Esc"
+    grep -q '^Number of ziks=5' "$ini" || fail "Esc saved the number typed: $(cat "$ini" 2>&1)"
 }
 
 # A second saver on the same compositor is a previous instance: it ends at
