@@ -40,13 +40,14 @@ std::string AllDialogCharacters() {
     return platform::Windows1252ToUtf8(text);
 }
 
-void HardenLockProcess() {
+void HardenLockProcess(const std::function<void()>& load) {
     signal(SIGHUP, SIG_IGN);
     signal(SIGINT, SIG_IGN);
     signal(SIGQUIT, SIG_IGN);
     struct rlimit noCore {0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
     prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+    load();
     GrowHeapAndKeepIt();
     GrowStack();
 }

@@ -7,11 +7,14 @@
 // now, so that with memory short later they still show and the lock holds.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace hardening {
 
-void HardenLockProcess();
+// load brings in what the dialogs will use (their cursor, fonts and glyphs);
+// the heap and stack they will reach are set aside after it.
+void HardenLockProcess(const std::function<void()>& load);
 
 // Every character a dialog can show, as UTF-8: for loading every glyph
 // before the screen is locked.
