@@ -224,9 +224,11 @@ private:
     void MapOverSaver(platform::NativeWindow native, WindowState& state);
     void MapToplevel(platform::NativeWindow native, WindowState& state);
     void Unmap(WindowState& state);
+    void ForgetSurface(Surface& surface);
     std::unique_ptr<Surface> NewSurface(platform::NativeWindow native);
     void PlaceSaverSurfaces(WindowState& state);
     void PlaceDialogsOverSaver();
+    void RemapDialogsOverSaver();
     Surface* PrimarySaverSurface();
     platform::Point ScreenPointOf(const Surface& surface, double x, double y);
 

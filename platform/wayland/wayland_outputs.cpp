@@ -84,12 +84,22 @@ void WaylandBackend::OnOutputDone(Output& output) {
 void WaylandBackend::OnGlobalRemoved(std::uint32_t name) {
     auto gone = std::find_if(outputs_.begin(), outputs_.end(), [name](const auto& o) { return o->name == name; });
     if (gone == outputs_.end()) return;
+    // the saver's surface on it goes with it; the dialogs over the saver
+    // move to the new primary output's
+    bool dialogsMoved = false;
+    const Surface* primary = PrimarySaverSurface();
     for (auto& [native, state] : windows_) {
-        std::erase_if(state.surfaces, [name](const auto& s) { return s->outputName == name && s->layer; });
+        std::erase_if(state.surfaces, [&](const auto& s) {
+            if (s->outputName != name || native != saver_) return false;
+            if (s.get() == primary) dialogsMoved = true;
+            ForgetSurface(*s);
+            return true;
+        });
     }
     if ((*gone)->xdgOutput != nullptr) zxdg_output_v1_destroy((*gone)->xdgOutput);
     wl_output_destroy((*gone)->output);
     outputs_.erase(gone);
+    if (dialogsMoved) RemapDialogsOverSaver();
     OnOutputsChanged();
 }
 

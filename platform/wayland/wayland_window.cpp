@@ -193,6 +193,16 @@ void WaylandBackend::MapOverSaver(platform::NativeWindow native, WindowState& st
     OnSurfaceConfigured(*state.surfaces.back(), {state.bounds.Width(), state.bounds.Height()});
 }
 
+// The primary output went: the dialogs over the saver are made again over
+// the new primary one's surface, and painted afresh.
+void WaylandBackend::RemapDialogsOverSaver() {
+    for (auto& [native, state] : windows_) {
+        if (state.spec.role != platform::WindowRole::OverSaver || !state.shown) continue;
+        Unmap(state);
+        MapOverSaver(native, state);
+    }
+}
+
 void WaylandBackend::PlaceDialogsOverSaver() {
     Surface* parent = PrimarySaverSurface();
     WindowState* saver = Find(saver_);
@@ -283,18 +293,22 @@ void WaylandBackend::OnToplevelSize(Surface& surface, platform::Size size) {
 }
 
 void WaylandBackend::Unmap(WindowState& state) {
-    for (auto& surface : state.surfaces) {
-        if (keyboardFocus_ == surface.get()) keyboardFocus_ = nullptr;
-        if (pointerFocus_ == surface.get()) pointerFocus_ = nullptr;
-        if (surface->decoration != nullptr) zxdg_toplevel_decoration_v1_destroy(surface->decoration);
-        if (surface->toplevel != nullptr) xdg_toplevel_destroy(surface->toplevel);
-        if (surface->xdgSurface != nullptr) xdg_surface_destroy(surface->xdgSurface);
-        if (surface->layer != nullptr) zwlr_layer_surface_v1_destroy(surface->layer);
-        if (surface->lockSurface != nullptr) ext_session_lock_surface_v1_destroy(surface->lockSurface);
-        if (surface->subsurface != nullptr) wl_subsurface_destroy(surface->subsurface);
-        wl_surface_destroy(surface->surface);
-    }
+    for (auto& surface : state.surfaces) ForgetSurface(*surface);
     state.surfaces.clear();
+}
+
+// Its role's objects first, then the surface; the input no longer points at it.
+void WaylandBackend::ForgetSurface(Surface& surface) {
+    if (keyboardFocus_ == &surface) keyboardFocus_ = nullptr;
+    if (pointerFocus_ == &surface) pointerFocus_ = nullptr;
+    if (surface.decoration != nullptr) zxdg_toplevel_decoration_v1_destroy(surface.decoration);
+    if (surface.toplevel != nullptr) xdg_toplevel_destroy(surface.toplevel);
+    if (surface.xdgSurface != nullptr) xdg_surface_destroy(surface.xdgSurface);
+    if (surface.layer != nullptr) zwlr_layer_surface_v1_destroy(surface.layer);
+    if (surface.lockSurface != nullptr) ext_session_lock_surface_v1_destroy(surface.lockSurface);
+    if (surface.subsurface != nullptr) wl_subsurface_destroy(surface.subsurface);
+    wl_surface_destroy(surface.surface);
+    surface.surface = nullptr;
 }
 
 void WaylandBackend::DestroyWindow(platform::NativeWindow native) {

@@ -189,6 +189,31 @@ TEST_F(SessionLockTest, EndedByASignalNeverUnlocks) {
     EXPECT_FALSE(compositor.UnlockAsked());
 }
 
+// The first output goes while the prompt is open there: the prompt comes
+// back over the lock surface of the output that is left, and the password
+// still opens the lock.
+TEST_F(SessionLockTest, PromptFollowsWhenTheFirstOutputGoes) {
+    Compositor compositor(kTwoOutputs);
+    StartSaver(compositor);
+    ASSERT_TRUE(compositor.RunUntil([&] { return compositor.LockedSent(); }, 10000)) << SaverErrors();
+    compositor.PressKey(KEY_A);
+    ASSERT_TRUE(compositor.RunUntil([&] { return DialogShown(compositor); }, 5000)) << "no prompt after a key";
+    compositor.RemoveOutput(0);
+    ASSERT_TRUE(compositor.RunUntil(
+        [&] {
+            SurfaceView* left = OnOutput(compositor, 1);
+            for (SurfaceView* sub : compositor.Subsurfaces())
+                if (sub->parent == left && sub->PixelsOf(kDialogFace) > 1000) return true;
+            return false;
+        },
+        5000))
+        << "the prompt did not come back on the output that is left";
+    EXPECT_TRUE(Running());
+    compositor.TypeKeys({KEY_A, KEY_B, KEY_C, KEY_ENTER});
+    EXPECT_EQ(ExitCode(compositor, 10000), 0) << SaverErrors();
+    EXPECT_TRUE(compositor.UnlockAsked());
+}
+
 // A movement of more than 3 pixels from where the pointer first moved wakes
 // the lock (its prompt); smaller ones do not.
 TEST_F(SessionLockTest, MovementBeyondThreePixelsShowsThePrompt) {

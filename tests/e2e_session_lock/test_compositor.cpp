@@ -38,6 +38,8 @@ struct OutputGlobal {
 struct Compositor::Impl {
     Compositor* owner = nullptr;
     std::vector<std::unique_ptr<OutputGlobal>> outputGlobals;
+    std::vector<wl_global*> outputGlobalHandles;
+    std::vector<bool> outputGone;
     wl_display* display = nullptr;
     wl_event_loop* loop = nullptr;
     std::vector<OutputInfo> outputs;
@@ -327,7 +329,7 @@ std::string Keymap() {
 // "locked" once the lock has a surface with a picture on every output.
 void Compositor::Impl::MaybeLocked() {
     if (lock == nullptr || owner->Lock().lockedSent || owner->Lock().finishedSent) return;
-    std::vector<bool> covered(outputs.size(), false);
+    std::vector<bool> covered = outputGone;
     for (const Surface& surface : surfaces) {
         if (surface.view.lockSurface && !surface.view.destroyed && !surface.view.pixels.empty() &&
             surface.view.ackedSerial == surface.view.configureSerial)
@@ -338,12 +340,14 @@ void Compositor::Impl::MaybeLocked() {
     owner->RecordOfLock().lockedSent = true;
 }
 
-// The keyboard goes to the first output's lock surface, as a locking
-// compositor gives it.
+// The keyboard goes to the lock surface of the first output there is, as a
+// locking compositor gives it.
 void Compositor::Impl::FocusKeyboard() {
     if (keyboardFocus != nullptr) return;
+    int first = 0;
+    while (first < static_cast<int>(outputGone.size()) && outputGone[static_cast<std::size_t>(first)]) ++first;
     for (Surface& surface : surfaces) {
-        if (!surface.view.lockSurface || surface.view.destroyed || surface.view.output != 0) continue;
+        if (!surface.view.lockSurface || surface.view.destroyed || surface.view.output != first) continue;
         keyboardFocus = &surface;
         wl_array keys;
         wl_array_init(&keys);
@@ -386,7 +390,9 @@ Compositor::Compositor(std::vector<OutputInfo> outputs, LockAnswer answer) : imp
     wl_global_create(impl_->display, &wl_seat_interface, 5, impl_.get(), BindSeat);
     for (std::size_t i = 0; i < impl_->outputs.size(); ++i) {
         impl_->outputGlobals.push_back(std::make_unique<OutputGlobal>(OutputGlobal{impl_.get(), static_cast<int>(i)}));
-        wl_global_create(impl_->display, &wl_output_interface, 3, impl_->outputGlobals.back().get(), BindOutput);
+        impl_->outputGlobalHandles.push_back(
+            wl_global_create(impl_->display, &wl_output_interface, 3, impl_->outputGlobals.back().get(), BindOutput));
+        impl_->outputGone.push_back(false);
     }
     wl_global_create(impl_->display, &ext_session_lock_manager_v1_interface, 1, impl_.get(), BindLockManager);
 }
@@ -417,6 +423,16 @@ void Compositor::PressKey(std::uint32_t key) {
             wl_keyboard_send_key(keyboard, impl_->serial++, Millis(), key, state);
         Run(30);
     }
+}
+
+void Compositor::RemoveOutput(int index) {
+    const auto at = static_cast<std::size_t>(index);
+    if (at >= impl_->outputGone.size() || impl_->outputGone[at]) return;
+    impl_->outputGone[at] = true;
+    wl_global_destroy(impl_->outputGlobalHandles[at]);
+    // the keyboard leaves a surface on the output that went
+    if (impl_->keyboardFocus != nullptr && impl_->keyboardFocus->view.output == index) impl_->keyboardFocus = nullptr;
+    Run(200);
 }
 
 void Compositor::MovePointer(double x, double y) {

@@ -72,6 +72,9 @@ public:
     // little apart, into the surface that has the keyboard.
     void PressKey(std::uint32_t key);
     void TypeKeys(const std::vector<std::uint32_t>& keys);
+    // Unplugs an output: its global goes, and the client hears of it.
+    void RemoveOutput(int index);
+
     // The pointer over the first output's lock surface, at (x, y) of it:
     // the first call enters it there, later ones move it.
     void MovePointer(double x, double y);
