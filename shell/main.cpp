@@ -6,17 +6,22 @@
 // an X server or a Wayland compositor (shell/open_backend.cpp).
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/constants.h"
 #include "platform/core/backend.h"
 #include "platform/module.h"
+#include "platform/wayland/wayland_backend.h"
+#include "platform/wayland/wayland_instance_mark.h"
+#include "platform/x11/x11_backend.h"
 #include "platform/x11/x11_instance_lock.h"
 #include "shell/host_options.h"
 #include "shell/open_backend.h"
@@ -46,17 +51,34 @@ void OpenStandardDescriptors() {
     }
 }
 
-// Marks this saver as running and tells whether another one on the same
-// display already was. Only savers count: an open settings dialog does not
-// keep the screen from being locked.
-bool AnotherSaverRuns(const std::string& instanceName) {
+// The least stack the saver runs in: the font library's first reading of its
+// configuration, when the lock loads the dialogs' fonts, goes deepest.
+constexpr rlim_t kLeastStackBytes = 128 * 1024;
+
+// The stack limit when it is below the least the saver runs in.
+std::optional<rlim_t> TooSmallStackLimit() {
+    struct rlimit stack {};
+    if (getrlimit(RLIMIT_STACK, &stack) != 0 || stack.rlim_cur == RLIM_INFINITY) return std::nullopt;
+    if (stack.rlim_cur >= kLeastStackBytes) return std::nullopt;
+    return stack.rlim_cur;
+}
+
+// Marks this saver as running and tells whether another one already was on
+// the same X server or compositor, as the server says. Only savers count: an
+// open settings dialog does not keep the screen from being locked; and in
+// doubt there was none, and this one locks.
+bool AnotherSaverRuns(const OpenedBackend& opened) {
     std::string error;
     const std::string directory = x11::InstanceLockDirectory(&error);
     x11::InstanceMark mark;
     if (directory.empty()) {
         mark.error = error;
+    } else if (opened.wayland != nullptr) {
+        const wayland::CompositorMark held = wayland::HoldCompositorMark(directory, opened.wayland->CompositorIdentity());
+        mark.previousInstance = held.previousInstance;
+        mark.error = held.error;
     } else {
-        mark = x11::HoldInstanceMark(directory + "/scurrimps-" + instanceName + ".lock");
+        mark = x11::HoldInstanceMark(opened.x11->Connection(), directory);
     }
     if (!mark.error.empty()) {
         std::fprintf(stderr, "scurrimps: cannot mark this copy as running: %s\n", mark.error.c_str());
@@ -84,11 +106,18 @@ int main(int argc, char** argv) {
     case HostAction::EntryRoutine: break;
     }
     std::string commandLine = CommandLineOf(argc, argv);
+    const bool saver = options.action == HostAction::EntryRoutine && IsSaverCommandLine(commandLine.data());
+    if (const std::optional<rlim_t> stack = saver ? TooSmallStackLimit() : std::nullopt) {
+        std::fprintf(stderr,
+                     "scurrimps: the stack limit (ulimit -s) of %lu KiB is below the %lu KiB the saver "
+                     "needs; not locking the screen\n",
+                     static_cast<unsigned long>(*stack / 1024), static_cast<unsigned long>(kLeastStackBytes / 1024));
+        return EXIT_CANNOT_LOCK;
+    }
     // A broken connection is to reach the I/O error handler, not end the
     // process without a word.
     signal(SIGPIPE, SIG_IGN);
 
-    const bool saver = IsSaverCommandLine(commandLine.data());
     OpenedBackend opened = OpenBackend(saver, options.action == HostAction::SaverMode);
     if (opened.backend == nullptr) return 1;
     platform::SetBackend(opened.backend);
@@ -98,7 +127,7 @@ int main(int argc, char** argv) {
         exitCode = RunInGivenWindow(*opened.x11, options);
     } else {
         HINSTANCE instance = RegisterModule(ProgramModule());
-        bool anotherSaver = saver && AnotherSaverRuns(opened.instanceName);
+        bool anotherSaver = saver && AnotherSaverRuns(opened);
         HINSTANCE previousInstance = anotherSaver ? instance : HINSTANCE();
         exitCode = SaverMain(instance, previousInstance, commandLine.data(), SW_SHOWNORMAL);
     }

@@ -2,35 +2,17 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string_view>
 
 #include "platform/wayland/wayland_backend.h"
 #include "platform/x11/x11_backend.h"
-#include "platform/x11/x11_instance_lock.h"
 
 namespace {
 
 bool Set(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && value[0] != '\0';
-}
-
-// A process is known by its id and the time it started: ids are reused.
-std::string ProcessIdentity(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const std::size_t end = line.rfind(')');
-    if (end == std::string::npos) return std::to_string(pid);
-    std::istringstream fields(line.substr(end + 2));
-    std::string field;
-    // after the name: state is field 3, the start time field 22
-    for (int i = 3; i <= 22 && fields >> field; ++i) {
-    }
-    return std::to_string(pid) + "-" + field;
 }
 
 OpenedBackend OpenX11() {
@@ -45,7 +27,6 @@ OpenedBackend OpenX11() {
         }
         return opened;
     }
-    opened.instanceName = x11::LockNameForDisplay(backend->DisplayName());
     // Never deleted: the platform's own objects may still call on it while
     // the process ends, and once closed it answers them harmlessly.
     opened.x11 = backend.release();
@@ -61,8 +42,6 @@ std::unique_ptr<wayland::WaylandBackend> TryWayland() {
 
 OpenedBackend UseWayland(std::unique_ptr<wayland::WaylandBackend> backend) {
     OpenedBackend opened;
-    const int pid = backend->CompositorPid();
-    opened.instanceName = "wayland-" + (pid > 0 ? ProcessIdentity(pid) : std::string("unknown"));
     opened.wayland = backend.release();
     opened.backend = opened.wayland;
     return opened;

@@ -6,8 +6,6 @@
 // keys.
 #pragma once
 
-#include <string>
-
 #include "platform/core/backend.h"
 
 namespace x11 {
@@ -21,9 +19,6 @@ struct OpenedBackend {
     platform::Backend* backend = nullptr;  // nullptr: none, after saying why
     x11::X11Backend* x11 = nullptr;        // the one that is open
     wayland::WaylandBackend* wayland = nullptr;
-    // Names the display in the mark of a running saver: the same for every
-    // copy on the same server or compositor.
-    std::string instanceName;
     void Close();
 };
 

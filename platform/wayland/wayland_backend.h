@@ -13,6 +13,7 @@
 //   wayland_text.cpp      fonts and text through fontconfig and FreeType
 //   wayland_input.cpp     the seat: keyboard, repeat, pointer
 //   wayland_events.cpp    Wait(): sleeping on the connection
+//   wayland_instance_mark.cpp  the per-user, per-compositor mark of a running copy
 //
 // The saver window is one surface on every output, each showing its part of
 // the saver; the dialogs over it are subsurfaces of the primary output's one,
@@ -142,8 +143,8 @@ public:
     bool Open(const char* displayName);
     void Close();
     // The compositor's process, as its socket tells it: what makes two
-    // copies "on the same compositor". 0 when unknown.
-    int CompositorPid() const;
+    // copies "on the same compositor". Empty when unknown.
+    std::string CompositorIdentity() const;
     LockKind LockOffered() const;
 
     std::uint32_t Now() override;

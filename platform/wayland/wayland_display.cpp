@@ -3,6 +3,9 @@
 #include <wayland-client.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "ext-session-lock-v1-client-protocol.h"
 #include "platform/wayland/wayland_backend.h"
@@ -133,12 +136,25 @@ void WaylandBackend::Close() {
     fonts_.Release();
 }
 
-int WaylandBackend::CompositorPid() const {
-    if (display_ == nullptr) return 0;
+// The compositor's process as its socket tells it, with the time it
+// started, since process ids are used again.
+std::string WaylandBackend::CompositorIdentity() const {
+    if (display_ == nullptr) return "";
     ucred peer{};
     socklen_t length = sizeof peer;
-    if (getsockopt(wl_display_get_fd(display_), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) return 0;
-    return peer.pid;
+    if (getsockopt(wl_display_get_fd(display_), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.pid <= 0)
+        return "";
+    std::ifstream stat("/proc/" + std::to_string(peer.pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t end = line.rfind(')');
+    if (end == std::string::npos || end + 2 > line.size()) return "";
+    std::istringstream fields(line.substr(end + 2));
+    std::string field;
+    // after the name: the state is field 3, the start time field 22
+    for (int i = 3; i <= 22; ++i)
+        if (!(fields >> field)) return "";
+    return std::to_string(peer.pid) + "-" + field;
 }
 
 LockKind WaylandBackend::LockOffered() const {

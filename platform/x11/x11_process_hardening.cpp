@@ -6,8 +6,10 @@
 namespace x11 {
 
 // The dialogs' arrow (Xlib loads libXcursor for it) and fonts, with every
-// glyph loaded.
+// glyph loaded. In a framework window the framework is the lock, and it ends
+// the saver with the signals a lock would ignore: nothing is hardened there.
 void X11Backend::GuardLockedProcess() {
+    if (embedded_.Active()) return;
     hardening::HardenLockProcess([this] {
         ArrowCursor();
         const std::string characters = hardening::AllDialogCharacters();
