@@ -88,9 +88,9 @@ void WaylandBackend::OnGlobalRemoved(std::uint32_t name) {
     // move to the new primary output's
     bool dialogsMoved = false;
     const Surface* primary = PrimarySaverSurface();
-    for (auto& [native, state] : windows_) {
-        std::erase_if(state.surfaces, [&](const auto& s) {
-            if (s->outputName != name || native != saver_) return false;
+    if (WindowState* saver = Find(saver_)) {
+        std::erase_if(saver->surfaces, [&](const auto& s) {
+            if (s->outputName != name) return false;
             if (s.get() == primary) dialogsMoved = true;
             ForgetSurface(*s);
             return true;
