@@ -236,6 +236,7 @@ private:
     // wayland_lock.cpp
     bool StartLock();
     bool SettleLock();
+    void RelockDue();
     void EndLock();
 
     // wayland_outputs.cpp
@@ -292,6 +293,8 @@ private:
     zwlr_input_inhibitor_v1* inhibitor_ = nullptr;
     bool locked_ = false;        // the compositor said the session is locked
     bool settlingLock_ = false;  // waiting for the compositor to hold the input
+    bool relocking_ = false;     // the compositor ended the lock: lock again
+    std::uint32_t relockAt_ = 0;
     bool lockFinished_ = false;  // it refused or ended the lock
 
     // input

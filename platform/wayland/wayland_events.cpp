@@ -4,10 +4,12 @@
 #include <poll.h>
 #include <wayland-client.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <cstdlib>
 
 #include "platform/wayland/wayland_backend.h"
@@ -100,6 +102,7 @@ void WaylandBackend::Deliver(platform::EventSink& sink) {
 bool WaylandBackend::Wait(platform::EventSink& sink, std::optional<std::uint32_t> deadline) {
     if (display_ == nullptr || failed_) return false;
     if (wl_display_dispatch_pending(display_) < 0) Lost();
+    RelockDue();
     RepeatDue();
     if (!events_.empty()) {
         Deliver(sink);
@@ -117,9 +120,10 @@ bool WaylandBackend::Wait(platform::EventSink& sink, std::optional<std::uint32_t
         }
         timeout = left;
     }
-    if (repeating_) {
-        const auto left = static_cast<std::int32_t>(repeatAt_ - Now());
-        timeout = timeout < 0 ? std::max(0, left) : std::min(timeout, std::max(0, left));
+    for (const auto& [due, at] : {std::pair{repeating_, repeatAt_}, std::pair{relocking_, relockAt_}}) {
+        if (!due) continue;
+        const auto left = std::max(0, static_cast<int>(static_cast<std::int32_t>(at - Now())));
+        timeout = timeout < 0 ? left : std::min(timeout, left);
     }
     if (!Dispatch(timeout)) return false;
     RepeatDue();

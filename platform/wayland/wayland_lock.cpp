@@ -7,6 +7,8 @@
 #include <poll.h>
 #include <wayland-client.h>
 
+#include <algorithm>
+
 #include "ext-session-lock-v1-client-protocol.h"
 #include "platform/hardening/process_hardening.h"
 #include "platform/wayland/wayland_backend.h"
@@ -17,6 +19,8 @@ namespace {
 
 // How long the compositor may take to lock, or to show the saver.
 constexpr std::uint32_t kSettleMs = 5000;
+// How soon a lock that the compositor refused is asked for again.
+constexpr std::uint32_t kRelockRetryMs = 1000;
 
 void Locked(void* data, ext_session_lock_v1*) { static_cast<WaylandBackend*>(data)->OnLocked(); }
 void Finished(void* data, ext_session_lock_v1*) { static_cast<WaylandBackend*>(data)->OnLockFinished(); }
@@ -50,13 +54,43 @@ bool WaylandBackend::StartLock() {
     return false;
 }
 
-void WaylandBackend::OnLocked() { locked_ = true; }
-
 // Before "locked": the compositor refused (another lock holds the session).
-// After it: the lock is over, and the input no longer held.
+// After it: the compositor ended the lock without the password, and the
+// saver locks again, for the screen stays locked until the password opens it.
 void WaylandBackend::OnLockFinished() {
+    if (locked_ || relocking_) {
+        relockAt_ = Now() + (relocking_ ? kRelockRetryMs : 0);
+        relocking_ = true;
+    }
     lockFinished_ = true;
     locked_ = false;
+}
+
+// A new lock, with new surfaces on every output; tried again a moment later
+// while the compositor refuses it.
+void WaylandBackend::RelockDue() {
+    if (!relocking_ || static_cast<std::int32_t>(Now() - relockAt_) < 0) return;
+    WindowState* saver = Find(saver_);
+    if (saver == nullptr) {
+        relocking_ = false;
+        return;
+    }
+    relockAt_ = Now() + kRelockRetryMs;
+    for (auto& [native, state] : windows_)
+        if (state.spec.role == platform::WindowRole::OverSaver) Unmap(state);
+    Unmap(*saver);
+    if (sessionLock_ != nullptr) ext_session_lock_v1_destroy(sessionLock_);
+    sessionLock_ = nullptr;
+    locked_ = false;
+    lockFinished_ = false;
+    MapSaver(saver_, *saver);
+    RemapDialogsOverSaver();
+    wl_display_flush(display_);
+}
+
+void WaylandBackend::OnLocked() {
+    locked_ = true;
+    relocking_ = false;
 }
 
 // Waits, a bounded time, until the compositor has answered: the session
@@ -70,15 +104,18 @@ bool WaylandBackend::SettleLock() {
             if (!surface->configured) return false;
         return true;
     };
+    // a lock ended as soon as it was made is made again meanwhile
     const auto answered = [&] {
-        if (failed_ || lockFinished_) return true;
+        if (failed_ || (lockFinished_ && !relocking_)) return true;
         if (sessionLock_ != nullptr) return locked_ && shown();
         return shown();
     };
     while (!answered()) {
+        RelockDue();
         CommitDue();
-        const auto left = static_cast<std::int32_t>(until - Now());
-        if (left <= 0 || !Dispatch(left)) break;
+        auto left = static_cast<std::int32_t>(until - Now());
+        if (relocking_) left = std::min(left, std::max<std::int32_t>(0, static_cast<std::int32_t>(relockAt_ - Now())));
+        if (static_cast<std::int32_t>(until - Now()) <= 0 || !Dispatch(left)) break;
     }
     CommitDue();
     wl_display_flush(display_);
@@ -101,6 +138,7 @@ bool WaylandBackend::InputGrabbed(platform::NativeWindow saver) {
 
 // Only the saver's end, after the password, unlocks the session.
 void WaylandBackend::EndLock() {
+    relocking_ = false;
     if (sessionLock_ != nullptr) {
         if (locked_ && !lockFinished_) {
             ext_session_lock_v1_unlock_and_destroy(sessionLock_);

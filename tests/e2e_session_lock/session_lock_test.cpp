@@ -214,6 +214,25 @@ TEST_F(SessionLockTest, PromptFollowsWhenTheFirstOutputGoes) {
     EXPECT_TRUE(compositor.UnlockAsked());
 }
 
+// The compositor ends the lock without the password ("finished" after
+// "locked"): the saver locks the session again, with a lock surface on every
+// output, and the password still opens it.
+TEST_F(SessionLockTest, LocksAgainWhenTheCompositorEndsTheLock) {
+    Compositor compositor(kTwoOutputs);
+    StartSaver(compositor);
+    ASSERT_TRUE(compositor.RunUntil([&] { return compositor.LockedSent(); }, 10000)) << SaverErrors();
+    compositor.EndLockUnasked();
+    ASSERT_TRUE(compositor.RunUntil([&] { return compositor.Lock().locks == 2 && compositor.LockedSent(); }, 10000))
+        << "the saver did not lock again: " << compositor.Lock().locks << " locks, locked " << compositor.LockedSent();
+    EXPECT_EQ(compositor.LockSurfaces().size(), 2u);
+    EXPECT_TRUE(Running());
+    compositor.PressKey(KEY_A);
+    ASSERT_TRUE(compositor.RunUntil([&] { return DialogShown(compositor); }, 5000)) << "no prompt after a key";
+    compositor.TypeKeys({KEY_A, KEY_B, KEY_C, KEY_ENTER});
+    EXPECT_EQ(ExitCode(compositor, 10000), 0) << SaverErrors();
+    EXPECT_TRUE(compositor.UnlockAsked());
+}
+
 // A movement of more than 3 pixels from where the pointer first moved wakes
 // the lock (its prompt); smaller ones do not.
 TEST_F(SessionLockTest, MovementBeyondThreePixelsShowsThePrompt) {

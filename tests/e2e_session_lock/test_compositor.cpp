@@ -285,14 +285,18 @@ const struct ext_session_lock_v1_interface kLock = {DestroyResource, GetLockSurf
 void LockGone(wl_resource* resource) {
     Compositor::Impl& impl = ImplOf(resource);
     impl.owner->RecordOfLock().destroyed = true;
-    impl.lock = nullptr;
+    if (impl.lock == resource) impl.lock = nullptr;
 }
 
 void Lock(wl_client* client, wl_resource* resource, std::uint32_t id) {
     Compositor::Impl& impl = ImplOf(resource);
     wl_resource* lock = wl_resource_create(client, &ext_session_lock_v1_interface, 1, id);
     wl_resource_set_implementation(lock, &kLock, &impl, LockGone);
-    impl.owner->RecordOfLock().asked = true;
+    Compositor::LockRecord& record = impl.owner->RecordOfLock();
+    record.asked = true;
+    record.lockedSent = false;
+    record.finishedSent = false;
+    ++record.locks;
     impl.lock = lock;
     if (impl.answer == LockAnswer::Refuse) {
         ext_session_lock_v1_send_finished(lock);
@@ -423,6 +427,15 @@ void Compositor::PressKey(std::uint32_t key) {
             wl_keyboard_send_key(keyboard, impl_->serial++, Millis(), key, state);
         Run(30);
     }
+}
+
+void Compositor::EndLockUnasked() {
+    if (impl_->lock == nullptr) return;
+    ext_session_lock_v1_send_finished(impl_->lock);
+    lock_.finishedSent = true;
+    lock_.lockedSent = false;
+    impl_->keyboardFocus = nullptr;
+    Run(50);
 }
 
 void Compositor::RemoveOutput(int index) {

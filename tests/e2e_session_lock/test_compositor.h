@@ -72,6 +72,10 @@ public:
     // little apart, into the surface that has the keyboard.
     void PressKey(std::uint32_t key);
     void TypeKeys(const std::vector<std::uint32_t>& keys);
+    // Ends the session lock as a compositor may, without the client's word:
+    // "finished" after "locked".
+    void EndLockUnasked();
+
     // Unplugs an output: its global goes, and the client hears of it.
     void RemoveOutput(int index);
 
@@ -86,6 +90,7 @@ public:
         bool finishedSent = false;
         bool unlockAsked = false;    // unlock_and_destroy
         bool destroyed = false;      // the lock object went, however
+        int locks = 0;               // locks asked for, one after another
     };
     const LockRecord& Lock() const { return lock_; }
     bool LockedSent() const { return lock_.lockedSent; }
