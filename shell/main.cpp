@@ -23,6 +23,7 @@
 #include "platform/wayland/wayland_instance_mark.h"
 #include "platform/x11/x11_backend.h"
 #include "platform/x11/x11_instance_lock.h"
+#include "password/login_lock.h"
 #include "shell/host_options.h"
 #include "shell/open_backend.h"
 #include "shell/saver_main.h"
@@ -31,10 +32,12 @@
 
 namespace {
 
+// The arguments joined by blanks, the host's --lock left out.
 std::string CommandLineOf(int argc, char** argv) {
     std::string line;
     for (int i = 1; i < argc; ++i) {
-        if (i > 1) line += ' ';
+        if (argv[i] == LOGIN_LOCK_OPTION) continue;
+        if (!line.empty()) line += ' ';
         line += argv[i];
     }
     return line;
@@ -106,6 +109,7 @@ int main(int argc, char** argv) {
     case HostAction::EntryRoutine: break;
     }
     std::string commandLine = CommandLineOf(argc, argv);
+    if (options.loginLock) ChooseLoginLock();
     const bool saver = options.action == HostAction::EntryRoutine && IsSaverCommandLine(commandLine.data());
     if (const std::optional<rlim_t> stack = saver ? TooSmallStackLimit() : std::nullopt) {
         std::fprintf(stderr,
@@ -128,7 +132,9 @@ int main(int argc, char** argv) {
     } else {
         HINSTANCE instance = RegisterModule(ProgramModule());
         bool anotherSaver = saver && AnotherSaverRuns(opened);
-        HINSTANCE previousInstance = anotherSaver ? instance : HINSTANCE();
+        // A lock asked for is not given up for another saver, which may not
+        // be one: it takes the input or says that it could not.
+        HINSTANCE previousInstance = anotherSaver && !options.loginLock ? instance : HINSTANCE();
         exitCode = SaverMain(instance, previousInstance, commandLine.data(), SW_SHOWNORMAL);
     }
     opened.Close();

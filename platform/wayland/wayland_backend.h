@@ -159,6 +159,9 @@ public:
     bool InputGrabbed(platform::NativeWindow saver) override;
     void GuardLockedProcess() override;
     bool WindowManagerDecorates() override;
+    // No bell in the protocols this compositor speaks: the beep is silent.
+    void Beep() override {}
+    bool CapsLockOn() override;
 
     platform::Point CursorPos() override { return pointer_; }
     void SetCursorPos(platform::Point screen) override;

@@ -175,6 +175,7 @@ void WaylandBackend::OnKey(std::uint32_t key, bool down) {
     event.control = event.virtualKey == VK_CONTROL ? down : active(XKB_MOD_NAME_CTRL);
     event.alt = event.virtualKey == VK_MENU ? down : active(XKB_MOD_NAME_ALT);
     event.ansiChar = keys::Windows1252Of(effective, event.control);
+    event.character = keys::CharacterOf(effective, event.control);
     event.autoRepeat = down && keysDown_[key];
     keysDown_[key] = down;
     if (down && repeatRate_ > 0 && xkb_keymap_key_repeats(keymap_, code)) {
@@ -198,6 +199,10 @@ void WaylandBackend::RepeatDue() {
 void WaylandBackend::OnModifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked,
                                  std::uint32_t group) {
     if (xkbState_ != nullptr) xkb_state_update_mask(xkbState_, depressed, latched, locked, 0, 0, group);
+}
+
+bool WaylandBackend::CapsLockOn() {
+    return xkbState_ != nullptr && xkb_state_mod_name_is_active(xkbState_, XKB_MOD_NAME_CAPS, XKB_STATE_MODS_LOCKED) > 0;
 }
 
 void WaylandBackend::OnRepeatInfo(int rate, int delay) {
