@@ -39,7 +39,7 @@
 #include "holder/module_ledger.h"
 #include "platform/x11/x11_error_report.h"
 #include "platform/x11/x11_module_channel.h"
-#include "platform/x11/x11_process_hardening.h"
+#include "platform/hardening/process_hardening.h"
 
 extern char** environ;
 
@@ -175,7 +175,7 @@ int Holder::Run(const HolderStart& start) {
     }
     grabsHeld_ = true;
     screen_.TellCovered();
-    x11::ProcessHardening::Seal();
+    hardening::SealLockProcess();
     startAt_ = screen_.Now();
 
     while (!unlocked_) {

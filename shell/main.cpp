@@ -4,16 +4,17 @@
 // A saver that is a lock starts as its holder instead (holder/holder.h),
 // which runs the entry routine in a module process of its own.
 // Without a display the program ends at once with code 1; a connection lost
-// later ends it with code 3 (see platform/x11/x11_display.cpp).
+// later ends it with code 3 (see platform/x11/x11_display.cpp). The display is
+// an X server or a Wayland compositor (shell/open_backend.cpp).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <sys/mman.h>
 #include <sys/socket.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,22 +22,25 @@
 #include <optional>
 #include <string>
 
+#include "password/login_lock.h"
 #include "platform/constants.h"
+#include "platform/core/backend.h"
 #include "platform/core/kernel/profile.h"
 #include "platform/core/kernel/profile_file.h"
 #include "platform/kernel.h"
-#include "resources/resource_ids.h"
-#include "state/shared_strings.h"
-#include "platform/core/backend.h"
 #include "platform/module.h"
+#include "platform/wayland/wayland_backend.h"
+#include "platform/wayland/wayland_instance_mark.h"
+#include "holder/holder.h"  // after the Wayland headers: it brings Xlib's macros
 #include "platform/x11/x11_backend.h"
-#include "holder/holder.h"
 #include "platform/x11/x11_instance_lock.h"
-#include "password/login_lock.h"
+#include "resources/resource_ids.h"
 #include "shell/host_options.h"
+#include "shell/open_backend.h"
 #include "shell/saver_main.h"
 #include "shell/saver_mode_start.h"
 #include "shell/usage.h"
+#include "state/shared_strings.h"
 
 namespace {
 
@@ -75,17 +79,22 @@ std::optional<rlim_t> TooSmallStackLimit() {
 }
 
 // Marks this saver as running and tells whether another one already was on
-// the same X server, as the server says. Only savers count: an open settings
-// dialog does not keep the screen from being locked; and in doubt there was
-// none, and this one locks.
-bool AnotherSaverRunsOn(Display* display) {
+// the same X server or compositor, as the server says. Only savers count: an
+// open settings dialog does not keep the screen from being locked; and in
+// doubt there was none, and this one locks. A lock's holder marks the X
+// server with its own connection.
+bool AnotherSaverRunsOn(const OpenedBackend& opened, Display* display) {
     std::string error;
     const std::string directory = x11::InstanceLockDirectory(&error);
     x11::InstanceMark mark;
     if (directory.empty()) {
         mark.error = error;
+    } else if (opened.wayland != nullptr) {
+        const wayland::CompositorMark held = wayland::HoldCompositorMark(directory, opened.wayland->CompositorIdentity());
+        mark.previousInstance = held.previousInstance;
+        mark.error = held.error;
     } else {
-        mark = x11::HoldInstanceMark(display, directory);
+        mark = x11::HoldInstanceMark(display != nullptr ? display : opened.x11->Connection(), directory);
     }
     if (!mark.error.empty()) {
         std::fprintf(stderr, "scurrimps: cannot mark this copy as running: %s\n", mark.error.c_str());
@@ -93,24 +102,9 @@ bool AnotherSaverRunsOn(Display* display) {
     return mark.previousInstance;
 }
 
-bool AnotherSaverRuns(x11::X11Backend& backend) { return AnotherSaverRunsOn(backend.Connection()); }
+bool AnotherSaverRuns(const OpenedBackend& opened) { return AnotherSaverRunsOn(opened, nullptr); }
 
-// The backend on $DISPLAY, or nullptr after saying why there is none.
-x11::X11Backend* OpenBackend() {
-    auto opened = std::make_unique<x11::X11Backend>();
-    if (!opened->Open(nullptr)) {
-        const char* name = XDisplayName(nullptr);
-        if (name == nullptr || name[0] == '\0') {
-            std::fprintf(stderr, "scurrimps: cannot open display: DISPLAY is not set\n");
-        } else {
-            std::fprintf(stderr, "scurrimps: cannot open display \"%s\"\n", name);
-        }
-        return nullptr;
-    }
-    // Never deleted: the platform's own objects may still call on it while
-    // the process ends, and once closed it answers them harmlessly.
-    return opened.release();
-}
+bool AnotherSaverRunsOnHeldDisplay(Display* display) { return AnotherSaverRunsOn(OpenedBackend{}, display); }
 
 // A module process started by the holder of a lock: its channel and window,
 // and the settings file as the lock found it when it began.
@@ -215,42 +209,41 @@ int main(int argc, char** argv) {
     const std::optional<HeldModule> held = HeldModuleOfEnvironment();
     HINSTANCE instance = HINSTANCE();
     if (options.action == HostAction::EntryRoutine) instance = RegisterModule(ProgramModule());
-    // A lock: the holder covers the screen before anything else is loaded.
-    if (instance && !held && IsSaverCommandLine(commandLine.data()) &&
-        (options.loginLock || SaverStartsAsLock(instance))) {
+    // A lock on X11: the holder covers the screen before anything else is loaded.
+    if (instance && !held && saver && SaverRunsOnX11() && (options.loginLock || SaverStartsAsLock(instance))) {
         HolderStart start;
-        start.anotherSaverRuns = AnotherSaverRunsOn;
+        start.anotherSaverRuns = AnotherSaverRunsOnHeldDisplay;
         start.sealSettings = SealedSettingsAtStart;
         start.loginLock = options.loginLock;
         return RunHolder(start);
     }
 
-    x11::X11Backend* backend = OpenBackend();
-    if (backend == nullptr) return 1;
-    platform::SetBackend(backend);
+    OpenedBackend opened = held ? OpenBackend(false, true) : OpenBackend(saver, options.action == HostAction::SaverMode);
+    if (opened.backend == nullptr) return 1;
+    platform::SetBackend(opened.backend);
 
     int exitCode = 0;
     if (options.action == HostAction::SaverMode) {
-        exitCode = RunInGivenWindow(*backend, options);
-    } else if (held && IsSaverCommandLine(commandLine.data())) {
+        exitCode = RunInGivenWindow(*opened.x11, options);
+    } else if (held && saver && opened.x11 != nullptr) {
         // The holder has the mark of the running saver, the window and the grabs.
         if (held->settingsAtStart) {
             char settingsFile[32] = "";
             LoadString(instance, IDS_INI_FILE, settingsFile, sizeof settingsFile);
             platform::KeepProfileReadAtStart(settingsFile, *held->settingsAtStart);
         }
-        if (!backend->UseHeldSaver(held->window, held->channel)) {
+        if (!opened.x11->UseHeldSaver(held->window, held->channel)) {
             std::fprintf(stderr, "scurrimps: the holder of the lock does not answer\n");
             return 4;
         }
-        exitCode = backend->FinishHeldModule(SaverMain(instance, HINSTANCE(), commandLine.data(), SW_SHOWNORMAL));
+        exitCode = opened.x11->FinishHeldModule(SaverMain(instance, HINSTANCE(), commandLine.data(), SW_SHOWNORMAL));
     } else {
-        bool anotherSaver = saver && AnotherSaverRuns(*backend);
+        bool anotherSaver = saver && AnotherSaverRuns(opened);
         // A lock asked for is not given up for another saver, which may not
         // be one: it takes the input or says that it could not.
         HINSTANCE previousInstance = anotherSaver && !options.loginLock ? instance : HINSTANCE();
         exitCode = SaverMain(instance, previousInstance, commandLine.data(), SW_SHOWNORMAL);
     }
-    backend->Close();
+    opened.Close();
     return exitCode;
 }

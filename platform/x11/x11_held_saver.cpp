@@ -12,7 +12,7 @@
 #include <cstdlib>
 
 #include "platform/x11/x11_backend.h"
-#include "platform/x11/x11_keys.h"
+#include "platform/keys/keysym_keys.h"
 
 namespace x11 {
 namespace {
@@ -128,7 +128,7 @@ void X11Backend::DeliverFromHolder(const HolderRecord& record, platform::EventSi
     case ToModule::Button: {
         pointer_ = {record.rootX, record.rootY};
         const platform::Point screen = logical_.map.LogicalOfRoot(pointer_);
-        sink.OnButton(PointerTargetInHeldSaver(screen), PlatformButtonOf(record.button), record.down, screen);
+        sink.OnButton(PointerTargetInHeldSaver(screen), keys::PlatformButtonOf(record.button), record.down, screen);
         break;
     }
     case ToModule::Motion: {
