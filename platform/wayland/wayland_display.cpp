@@ -1,11 +1,13 @@
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <time.h>
+#include <unistd.h>
 #include <wayland-client.h>
 
+#include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <string_view>
 
 #include "ext-session-lock-v1-client-protocol.h"
 #include "platform/wayland/wayland_backend.h"
@@ -144,17 +146,28 @@ std::string WaylandBackend::CompositorIdentity() const {
     socklen_t length = sizeof peer;
     if (getsockopt(wl_display_get_fd(display_), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.pid <= 0)
         return "";
-    std::ifstream stat("/proc/" + std::to_string(peer.pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const std::size_t end = line.rfind(')');
-    if (end == std::string::npos || end + 2 > line.size()) return "";
-    std::istringstream fields(line.substr(end + 2));
-    std::string field;
-    // after the name: the state is field 3, the start time field 22
-    for (int i = 3; i <= 22; ++i)
-        if (!(fields >> field)) return "";
-    return std::to_string(peer.pid) + "-" + field;
+    // read with plain calls: the streams would bring the whole of the C++
+    // locale machinery into every run
+    const int fd = open(("/proc/" + std::to_string(peer.pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return "";
+    char buffer[1024];
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    close(fd);
+    if (got <= 0) return "";
+    const std::string_view line(buffer, static_cast<std::size_t>(got));
+    // after the name, which may hold anything but ends at the last ')': the
+    // state is field 3, the start time field 22
+    std::size_t at = line.rfind(')');
+    if (at == std::string_view::npos) return "";
+    std::string_view field;
+    for (int i = 3; i <= 22; ++i) {
+        at = line.find_first_not_of(" \n", at + 1);
+        if (at == std::string_view::npos) return "";
+        const std::size_t end = std::min(line.find_first_of(" \n", at), line.size());
+        field = line.substr(at, end - at);
+        at = end;
+    }
+    return std::to_string(peer.pid) + "-" + std::string(field);
 }
 
 LockKind WaylandBackend::LockOffered() const {
