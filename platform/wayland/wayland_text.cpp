@@ -1,13 +1,11 @@
 #include "platform/wayland/wayland_text.h"
 
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <unordered_map>
+
+#include "platform/wayland/wayland_font_libraries.h"
 
 namespace wayland {
 namespace {
@@ -57,13 +55,13 @@ struct Fonts::Face {
 
 void Fonts::Release() {
     for (auto& [key, face] : faces_) {
-        if (face != nullptr && face->face != nullptr) FT_Done_Face(face->face);
+        if (face != nullptr && face->face != nullptr) libraries_->doneFace(face->face);
         delete face;
     }
     faces_.clear();
-    if (library_ != nullptr) FT_Done_FreeType(static_cast<FT_Library>(library_));
+    if (library_ != nullptr) libraries_->doneFreeType(static_cast<FT_Library>(library_));
     library_ = nullptr;
-    if (fontconfigOpen_) FcFini();
+    if (fontconfigOpen_) libraries_->fcFini();
     fontconfigOpen_ = false;
     triedLibrary_ = false;
 }
@@ -76,34 +74,36 @@ Fonts::Face* Fonts::FaceOf(const platform::FontSpec& font, int scale) {
     Face*& slot = faces_[key];
     if (!triedLibrary_) {
         triedLibrary_ = true;
+        libraries_ = LoadFontLibraries();
+        if (libraries_ == nullptr) return nullptr;
         FT_Library library = nullptr;
-        if (FT_Init_FreeType(&library) == 0) library_ = library;
-        fontconfigOpen_ = FcInit() != 0;
+        if (libraries_->initFreeType(&library) == 0) library_ = library;
+        fontconfigOpen_ = libraries_->fcInit() != 0;
         if (library_ == nullptr || !fontconfigOpen_) std::fprintf(stderr, "scurrimps: no fonts; dialogs show no text\n");
     }
     if (library_ == nullptr) return nullptr;
     const std::string name = "sans-serif:pixelsize=" + std::to_string(key.first) +
                              (font.bold ? ":weight=bold" : ":weight=regular");
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name.c_str()));
+    FcPattern* pattern = libraries_->fcNameParse(reinterpret_cast<const FcChar8*>(name.c_str()));
     if (pattern == nullptr) return nullptr;
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
+    libraries_->fcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    libraries_->fcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
+    FcPattern* match = libraries_->fcFontMatch(nullptr, pattern, &result);
+    libraries_->fcPatternDestroy(pattern);
     if (match == nullptr) return nullptr;
     FcChar8* file = nullptr;
     int index = 0;
     FT_Face face = nullptr;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-        FcPatternGetInteger(match, FC_INDEX, 0, &index);
-        if (FT_New_Face(static_cast<FT_Library>(library_), reinterpret_cast<const char*>(file), index, &face) != 0)
+    if (libraries_->fcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+        libraries_->fcPatternGetInteger(match, FC_INDEX, 0, &index);
+        if (libraries_->newFace(static_cast<FT_Library>(library_), reinterpret_cast<const char*>(file), index, &face) != 0)
             face = nullptr;
     }
-    FcPatternDestroy(match);
+    libraries_->fcPatternDestroy(match);
     if (face == nullptr) return nullptr;
-    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(key.first)) != 0) {
-        FT_Done_Face(face);
+    if (libraries_->setPixelSizes(face, 0, static_cast<FT_UInt>(key.first)) != 0) {
+        libraries_->doneFace(face);
         return nullptr;
     }
     slot = new Face;
@@ -118,7 +118,7 @@ int Fonts::Advance(Face& face, char32_t codePoint) {
     auto found = face.advances.find(codePoint);
     if (found != face.advances.end()) return found->second;
     int advance = 0;
-    if (FT_Load_Char(face.face, codePoint, FT_LOAD_DEFAULT) == 0)
+    if (libraries_->loadChar(face.face, codePoint, FT_LOAD_DEFAULT) == 0)
         advance = static_cast<int>((face.face->glyph->advance.x + 32) >> 6);
     face.advances[codePoint] = advance;
     return advance;
@@ -158,7 +158,7 @@ platform::Rect Fonts::Draw(const pixels::Canvas& canvas, const platform::FontSpe
     platform::Rect changed;
     for (std::size_t at = 0; at < utf8.size();) {
         const char32_t cp = NextCodePoint(utf8, &at);
-        if (FT_Load_Char(face->face, cp, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) continue;
+        if (libraries_->loadChar(face->face, cp, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) continue;
         const FT_GlyphSlot glyph = face->face->glyph;
         const FT_Bitmap& bitmap = glyph->bitmap;
         if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && bitmap.buffer != nullptr) {

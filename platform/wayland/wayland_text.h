@@ -13,6 +13,8 @@
 
 namespace wayland {
 
+struct FontLibraries;
+
 class Fonts {
 public:
     Fonts() = default;
@@ -35,7 +37,8 @@ private:
     Face* FaceOf(const platform::FontSpec& font, int scale);
     int Advance(Face& face, char32_t codePoint);
 
-    void* library_ = nullptr;  // FT_Library
+    const FontLibraries* libraries_ = nullptr;  // loaded with the first face
+    void* library_ = nullptr;                   // FT_Library
     bool triedLibrary_ = false;
     bool fontconfigOpen_ = false;
     std::map<std::pair<int, bool>, Face*> faces_;  // by pixel size and weight

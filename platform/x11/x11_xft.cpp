@@ -1,8 +1,6 @@
 #include "platform/x11/x11_xft.h"
 
-#include <dlfcn.h>
-
-#include <cstdio>
+#include "platform/dynamic/dynamic_library.h"
 
 namespace x11 {
 namespace {
@@ -11,33 +9,18 @@ bool triedToLoad = false;
 bool loaded = false;
 XftLibrary library{};
 
-template <class Function>
-bool Resolve(void* handle, const char* name, Function* slot) {
-    *slot = reinterpret_cast<Function>(dlsym(handle, name));
-    return *slot != nullptr;
-}
-
 bool Load() {
-    void* handle = dlopen("libXft.so.2", RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        std::fprintf(stderr, "scurrimps: cannot load libXft.so.2 (%s); dialogs show no text\n",
-                     dlerror());
-        return false;
-    }
-    bool ok = Resolve(handle, "XftFontOpenName", &library.fontOpenName) &&
-              Resolve(handle, "XftFontClose", &library.fontClose) &&
-              Resolve(handle, "XftTextExtentsUtf8", &library.textExtentsUtf8) &&
-              Resolve(handle, "XftDrawCreate", &library.drawCreate) &&
-              Resolve(handle, "XftDrawDestroy", &library.drawDestroy) &&
-              Resolve(handle, "XftDrawSetClipRectangles", &library.drawSetClipRectangles) &&
-              Resolve(handle, "XftDrawStringUtf8", &library.drawStringUtf8) &&
-              Resolve(handle, "XftColorAllocValue", &library.colorAllocValue) &&
-              Resolve(handle, "XftColorFree", &library.colorFree);
-    if (!ok) {
-        std::fprintf(stderr, "scurrimps: libXft.so.2 lacks %s; dialogs show no text\n", dlerror());
-        dlclose(handle);
-    }
-    return ok;
+    dynamic::Library so("libXft.so.2");
+    so.Find("XftFontOpenName", &library.fontOpenName);
+    so.Find("XftFontClose", &library.fontClose);
+    so.Find("XftTextExtentsUtf8", &library.textExtentsUtf8);
+    so.Find("XftDrawCreate", &library.drawCreate);
+    so.Find("XftDrawDestroy", &library.drawDestroy);
+    so.Find("XftDrawSetClipRectangles", &library.drawSetClipRectangles);
+    so.Find("XftDrawStringUtf8", &library.drawStringUtf8);
+    so.Find("XftColorAllocValue", &library.colorAllocValue);
+    so.Find("XftColorFree", &library.colorFree);
+    return so.Complete("dialogs show no text");
 }
 
 }  // namespace
