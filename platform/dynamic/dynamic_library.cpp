@@ -6,7 +6,10 @@
 
 namespace dynamic {
 
-Library::Library(const char* soname) : soname_(soname), handle_(dlopen(soname, RTLD_NOW | RTLD_LOCAL)) {
+// Opened into the global scope and looked up there, as the dynamic linker
+// does for a linked library: a library preloaded in front of it (such as
+// pam_wrapper before libpam) still comes first.
+Library::Library(const char* soname) : soname_(soname), handle_(dlopen(soname, RTLD_NOW | RTLD_GLOBAL)) {
     if (handle_ == nullptr) {
         const char* why = dlerror();
         whyNotOpened_ = why != nullptr ? why : "unknown error";
@@ -19,7 +22,7 @@ Library::~Library() {
 
 void* Library::Address(const char* name) {
     if (handle_ == nullptr) return nullptr;
-    void* address = dlsym(handle_, name);
+    void* address = dlsym(RTLD_DEFAULT, name);
     if (address == nullptr && missing_ == nullptr) missing_ = name;
     return address;
 }

@@ -14,6 +14,7 @@
 
 #include "platform/login.h"
 #include "platform/login/login_protocol.h"
+#include "platform/login/pam_library.h"
 
 namespace login {
 namespace {
@@ -118,27 +119,33 @@ void RunCheckingChild(int passwordFd, int answerFd, const char* user) {
     }
     password[length] = '\0';
 
-    const pam_conv conversation{Converse, nullptr};
-    pam_handle_t* handle = nullptr;
-    int result = pam_start(LOGIN_SERVICE, user, &conversation, &handle);
-    if (result != PAM_SUCCESS) {
+    const PamLibrary* pam = LoadPam();
+    if (pam == nullptr) {
         explicit_bzero(password, sizeof password);
-        Send(kResultRecord, std::to_string(result) + " " + pam_strerror(handle, result));
+        Send(kResultRecord, std::to_string(PAM_SYSTEM_ERR) + " cannot load libpam.so.0");
         _exit(0);
     }
-    pam_set_item(handle, PAM_FAIL_DELAY, reinterpret_cast<const void*>(NoFailDelay));
-    result = pam_authenticate(handle, 0);
+    const pam_conv conversation{Converse, nullptr};
+    pam_handle_t* handle = nullptr;
+    int result = pam->start(LOGIN_SERVICE, user, &conversation, &handle);
+    if (result != PAM_SUCCESS) {
+        explicit_bzero(password, sizeof password);
+        Send(kResultRecord, std::to_string(result) + " " + pam->strerror(handle, result));
+        _exit(0);
+    }
+    pam->setItem(handle, PAM_FAIL_DELAY, reinterpret_cast<const void*>(NoFailDelay));
+    result = pam->authenticate(handle, 0);
     explicit_bzero(password, sizeof password);
     // a module may have changed whom it checked: only the user who runs the
     // program counts
     const void* checked = nullptr;
-    if (result == PAM_SUCCESS && (pam_get_item(handle, PAM_USER, &checked) != PAM_SUCCESS || checked == nullptr ||
+    if (result == PAM_SUCCESS && (pam->getItem(handle, PAM_USER, &checked) != PAM_SUCCESS || checked == nullptr ||
                                   strcmp(static_cast<const char*>(checked), user) != 0)) {
         result = PAM_USER_UNKNOWN;
     }
-    if (result == PAM_SUCCESS) pam_setcred(handle, PAM_REFRESH_CRED);
-    const std::string text = pam_strerror(handle, result);
-    pam_end(handle, result);
+    if (result == PAM_SUCCESS) pam->setcred(handle, PAM_REFRESH_CRED);
+    const std::string text = pam->strerror(handle, result);
+    pam->end(handle, result);
     Send(kResultRecord, std::to_string(result) + " " + text);
     _exit(0);
 }

@@ -207,6 +207,28 @@ case_login_lock_with_unreadable_control_ini() {
     unlocks_with_login_password "control.ini a directory"
 }
 
+# A libpam.so.0 that cannot serve (here one that lacks every function): the
+# right login password is checked by nothing, so the lock says so and stays.
+case_login_lock_without_pam_stays_locked() {
+    start_display
+    map_keysyms Cyrillic_zhe udiaeresis
+    make_login_user
+    mkdir -p "$work/lib"
+    printf 'int scurrimps_e2e_empty;\n' >"$work/lib/empty.c"
+    cc -shared -fPIC -o "$work/lib/libpam.so.0" "$work/lib/empty.c" || fail "cannot build the stand-in libpam"
+    LD_LIBRARY_PATH=$work/lib start_login_lock
+    open_prompt "no PAM"
+    xdo type "$LOGIN_PASSWORD"
+    xdo key Return
+    wait_windows "$DISPLAY_NAME" 2 "$saver" "the login password without PAM: the box that says so"
+    shot box
+    sleep 2
+    alive "$saver" || fail "the lock ended without PAM"
+    probe grab-held || fail "the lock let go of the input without PAM"
+    grep -q "cannot load libpam.so.0\|libpam.so.0 lacks" "$work/saver.err" ||
+        fail "the lock did not say that PAM is missing"
+}
+
 # A full field refuses with the bell and keeps what it holds: 255 bytes.
 case_login_lock_full_field_rings() {
     start_display
