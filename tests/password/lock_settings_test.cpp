@@ -13,6 +13,7 @@
 #include "settings/settings_state.h"
 #include "settings/settings_store.h"
 #include "state/shared_strings.h"
+#include "case_names.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ TEST_P(LockSettingsTest, WhatWasReadAtStartStandsWhenTheFileIsLost) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Losses, LockSettingsTest, ::testing::ValuesIn(kLosses),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         CaseName());
 
 TEST_F(LockSettingsTest, AFileReadWholeSaysWhatItSays) {
     StartLocked();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shell/host_options.h"
+#include "case_names.h"
 
 namespace {
 
@@ -18,6 +19,13 @@ struct OptionsCase {
     int ziks = 0;
     const char* problemPart = "";   // a part of the refusal's line
 };
+
+std::string NameOf(const OptionsCase& c) {
+    if (c.args.empty()) return "no arguments";
+    std::string name;
+    for (const char* arg : c.args) name += std::string(arg) + " ";
+    return name;
+}
 
 void PrintTo(const OptionsCase& c, std::ostream* out) {
     for (const char* arg : c.args) *out << '"' << arg << "\" ";
@@ -74,6 +82,7 @@ TEST_P(HostOptionsTest, ReadsTheCommandLine) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(CommandLines, HostOptionsTest, ::testing::ValuesIn(optionCases));
+INSTANTIATE_TEST_SUITE_P(CommandLines, HostOptionsTest, ::testing::ValuesIn(optionCases),
+                         DescribedCase());
 
 }  // namespace
