@@ -12,7 +12,7 @@
 void RememberLockSettings() {
     protectedAtStart = passwordProtected;
     ForgetWrongAttempts();
-    if (protectedAtStart) HostGuardLock();
+    if (protectedAtStart) HostHardenProcess();
     GetPrivateProfileString(passwordSection, passwordKeyName, "", passwordAtStart, sizeof passwordAtStart,
                             iniFileName);
 }

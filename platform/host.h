@@ -13,10 +13,10 @@ BOOL HostInputLocked(HWND saver);
 // told that the screen is held.
 void HostSaverShown(HWND saver);
 
-// Called once the saver is a lock. A closed terminal, Ctrl+C and Ctrl+\ no
+// The process hardening, called once the saver is a lock. A closed terminal, Ctrl+C and Ctrl+\ no
 // longer end the process (a plain kill still does), it writes no core dump,
 // and other processes of the user can neither trace it nor read its memory.
-void HostGuardLock();
+void HostHardenProcess();
 
 // The value of key in section of a profile file, as GetPrivateProfileInt and
 // GetPrivateProfileString give it, but only from a file read whole: false,

@@ -1,5 +1,5 @@
 // Process start-up: the standard descriptors, the host's own options
-// (--help, --version, saver mode), the display, the mark of a running saver,
+// (--help, --version, embedded mode), the display, the mark of a running saver,
 // and then the program's own entry routine, whose result is the exit code.
 // Without a display the program ends at once with code 1; a connection lost
 // later ends it with code 3 (see platform/x11/x11_display.cpp).
@@ -20,7 +20,7 @@
 #include "platform/x11/x11_instance_lock.h"
 #include "shell/host_options.h"
 #include "shell/saver_main.h"
-#include "shell/saver_mode_start.h"
+#include "shell/embedded_mode_start.h"
 #include "shell/usage.h"
 
 namespace {
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     case HostAction::Refuse:
         std::fprintf(stderr, "scurrimps: %s\n", options.problem.c_str());
         return EXIT_USAGE;
-    case HostAction::SaverMode: EndOnSignalsAtOnce(); break;
+    case HostAction::EmbeddedMode: EndOnSignalsAtOnce(); break;
     case HostAction::EntryRoutine: break;
     }
     std::string commandLine = CommandLineOf(argc, argv);
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
     platform::SetBackend(backend);
 
     int exitCode = 0;
-    if (options.action == HostAction::SaverMode) {
+    if (options.action == HostAction::EmbeddedMode) {
         exitCode = RunInGivenWindow(*backend, options);
     } else {
         HINSTANCE instance = RegisterModule(ProgramModule());

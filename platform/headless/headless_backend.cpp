@@ -52,7 +52,7 @@ void HeadlessBackend::Reset(int screenWidth, int screenHeight) {
     copies_.clear();
     windowManager_ = false;
     foreignActive_ = 0;
-    lockGuarded_ = false;
+    processHardened_ = false;
     inputHeld_ = true;
 }
 
@@ -264,7 +264,7 @@ void SetScreenLayout(const platform::ScreenLayout& layout) {
     platform::ForgetScreen();
 }
 
-bool LockGuarded() { return TheBackend().LockGuarded(); }
+bool ProcessHardened() { return TheBackend().ProcessHardened(); }
 void SetInputHeld(bool held) { TheBackend().SetInputHeld(held); }
 
 }  // namespace headless

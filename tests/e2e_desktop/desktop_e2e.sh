@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# End-to-end tests of Scurrimps among the desktop's programs: saver mode in a
+# End-to-end tests of Scurrimps among the desktop's programs: embedded mode in a
 # window that a framework gives it (a stand-in client, the real XScreenSaver
 # daemon, xsecurelock), the command line without a display, and the idle
 # machinery of the full-screen saver (the X server's own screen saver,
@@ -114,7 +114,7 @@ ziks_move() {
     return 1
 }
 
-# What every saver-mode run in the framework's window shows.
+# What every embedded-mode run in the framework's window shows.
 check_hosted_saver() {
     poll_until 10 "no saver window fills the framework's window" fills_framework
     poll_until 10 "no ziks inside the framework's window" ziks_inside
@@ -135,7 +135,7 @@ expect_ends_on() {
     [ ! -s "$work/saver.err" ] || fail "the saver wrote errors: $(cat "$work/saver.err")"
 }
 
-# --- cases: saver mode in the stand-in framework's window --------------------
+# --- cases: embedded mode in the stand-in framework's window --------------------
 
 # How the frameworks name the window: XScreenSaver sets XSCREENSAVER_WINDOW in
 # hex, xsecurelock in decimal; previews pass it on the command line.
@@ -229,7 +229,7 @@ case_hosted_window_destroyed() {
     [ ! -s "$work/saver.err" ] || fail "the saver wrote errors: $(cat "$work/saver.err")"
 }
 
-# Saver mode marks no running copy: a framework's saver and the user's own
+# Embedded mode marks no running copy: a framework's saver and the user's own
 # full-screen saver run side by side.
 case_hosted_beside_saver() {
     start_display
@@ -238,11 +238,11 @@ case_hosted_beside_saver() {
     check_hosted_saver
     local own=""
     start_program own /s
-    poll_until 10 "the full-screen saver did not show beside saver mode" saver_windows_shown 2
+    poll_until 10 "the full-screen saver did not show beside embedded mode" saver_windows_shown 2
     xdo key a
     wait_exit "$own" 5
     expect_code 0 $? "the full-screen saver after a key"
-    alive "$saver" || fail "saver mode ended with the full-screen saver"
+    alive "$saver" || fail "embedded mode ended with the full-screen saver"
     expect_ends_on TERM
 }
 
@@ -280,7 +280,7 @@ root_shows_ziks() {
     [ "$white" -gt 0 ] && [ "$other" = $((FRAME_WIDTH * FRAME_HEIGHT)) ]
 }
 
-# One clear line and the exit code, for each wrong start of saver mode.
+# One clear line and the exit code, for each wrong start of embedded mode.
 case_hosted_refusals() {
     start_display
     local missing=0x3ffffff

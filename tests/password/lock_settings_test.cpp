@@ -53,7 +53,7 @@ protected:
         LoadSettings();
         RememberLockSettings();
         ASSERT_EQ(protectedAtStart, 1);
-        EXPECT_TRUE(headless::LockGuarded());
+        EXPECT_TRUE(headless::ProcessHardened());
     }
     std::string Stored() const {
         char buffer[32];
@@ -82,11 +82,11 @@ TEST_F(LockSettingsTest, AFileReadWholeSaysWhatItSays) {
     EXPECT_EQ(Stored(), "NEW");
 }
 
-TEST_F(LockSettingsTest, OnlyAProtectedSaverIsGuarded) {
+TEST_F(LockSettingsTest, OnlyAProtectedSaverHardensItsProcess) {
     WriteControlIni("[ScreenSaver.Ziks]\nPWProtected=0\n");
     LoadSettings();
     RememberLockSettings();
-    EXPECT_FALSE(headless::LockGuarded());
+    EXPECT_FALSE(headless::ProcessHardened());
 }
 
 TEST_F(LockSettingsTest, AByteOrderMarkIsNoPartOfTheFirstSection) {

@@ -59,7 +59,6 @@ struct InputCase {
 };
 
 constexpr int VK_A = 'A';
-constexpr int VK_F4 = 0x73;
 
 const InputCase inputCases[] = {
     {"key press", [] { headless::QueueKeyPress(VK_A, 'a'); }, true},

@@ -1,5 +1,5 @@
 // The host's command-line conventions: which command lines are the host's
-// (help, version, saver mode, refusals) and which reach the entry routine as
+// (help, version, embedded mode, refusals) and which reach the entry routine as
 // they are.
 #include <gtest/gtest.h>
 
@@ -43,13 +43,13 @@ const OptionsCase optionCases[] = {
     {{"/s", "--help"}, HostAction::Help},
     {{"--version"}, HostAction::Version},
     {{"--root", "--ziks", "99", "--version"}, HostAction::Version},
-    // saver mode
-    {{"-root"}, HostAction::SaverMode},
-    {{"--root", "--ziks", "1"}, HostAction::SaverMode, 0, 1},
-    {{"--ziks", "30", "-root"}, HostAction::SaverMode, 0, 30},
-    {{"--window-id", "0x400008"}, HostAction::SaverMode, 0x400008},
-    {{"-window-id", "4194312", "--ziks", "7"}, HostAction::SaverMode, 4194312, 7},
-    {{"-root", "--window-id", "0X1F"}, HostAction::SaverMode, 0x1F},
+    // embedded mode
+    {{"-root"}, HostAction::EmbeddedMode},
+    {{"--root", "--ziks", "1"}, HostAction::EmbeddedMode, 0, 1},
+    {{"--ziks", "30", "-root"}, HostAction::EmbeddedMode, 0, 30},
+    {{"--window-id", "0x400008"}, HostAction::EmbeddedMode, 0x400008},
+    {{"-window-id", "4194312", "--ziks", "7"}, HostAction::EmbeddedMode, 4194312, 7},
+    {{"-root", "--window-id", "0X1F"}, HostAction::EmbeddedMode, 0x1F},
     // refusals
     {{"--frobnicate"}, HostAction::Refuse, 0, 0, "--frobnicate"},
     {{"/s", "--frobnicate"}, HostAction::Refuse, 0, 0, "--frobnicate"},

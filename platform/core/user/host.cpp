@@ -12,7 +12,7 @@ void HostSaverShown(HWND saver) {
     platform::NativeWindow native = platform::NativeOf(saver);
     if (native != 0) platform::CurrentBackend().SaverShown(native);
 }
-void HostGuardLock() { platform::CurrentBackend().GuardLockedProcess(); }
+void HostHardenProcess() { platform::CurrentBackend().GuardLockedProcess(); }
 
 namespace {
 SaverWindowKeeper saverWindowKeeper = nullptr;
