@@ -22,8 +22,8 @@ test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev
     xvfb xdotool x11-utils x11-apps x11-xkb-utils x11-xserver-utils openbox
     clang libclang-rt-dev
-    libxml2-utils desktop-file-utils groff-base file dpkg-dev
-    libxss-dev x11-xserver-utils procps passwd xscreensaver xsecurelock
+    libxml2-utils desktop-file-utils groff-base file dpkg-dev lintian
+    libxss-dev x11-xserver-utils procps passwd xscreensaver xsecurelock xautolock
 )
 
 case "${1-}" in

@@ -114,6 +114,8 @@ void QueueMotion(int screenX, int screenY) {
     TheBackend().Queue(input);
 }
 
+bool InputPending() { return TheBackend().InputPending(); }
+
 void QueueButton(int button, bool down, int screenX, int screenY) {
     PendingInput input;
     input.kind = PendingInput::Button;

@@ -42,6 +42,8 @@ void QueueKey(int virtualKey, bool down, unsigned char ansiChar = 0, bool alt = 
 void QueueKeyPress(int virtualKey, unsigned char ansiChar = 0);  // down then up
 void QueueText(const std::string& win1252);                        // one press per character
 void QueueMotion(int screenX, int screenY);
+// True while queued input waits for the backend to deliver it.
+bool InputPending();
 void QueueButton(int button, bool down, int screenX, int screenY);
 void QueueClick(int screenX, int screenY);                         // left down and up
 void QueueFocus(HWND window, bool gained);

@@ -68,9 +68,19 @@ platform::Point HeadlessBackend::OnScreen(platform::Point p) const {
                            std::clamp(p.y, desktop.top, desktop.bottom - 1)};
 }
 
-// Told to the core as the server tells a change: an event.
+// Told to the core as the server tells a change: an event. A cursor that
+// the new screen no longer holds is pulled inside it, and that movement
+// follows the change, as an X server makes it.
 void HeadlessBackend::SetScreen(const platform::ScreenLayout& layout) {
     screen_ = layout;
+    const platform::Point pulled = OnScreen(cursor_);
+    if (pulled.x != cursor_.x || pulled.y != cursor_.y) {
+        cursor_ = pulled;
+        PendingInput motion;
+        motion.kind = PendingInput::Motion;
+        motion.screen = pulled;
+        pending_.push_front(motion);
+    }
     PendingInput change;
     change.kind = PendingInput::ScreenChange;
     pending_.push_front(change);

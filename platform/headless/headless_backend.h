@@ -69,6 +69,7 @@ public:
     // What tests script and read.
     void Advance(std::uint32_t ms) { clock_ += ms; }
     void Queue(const PendingInput& input) { pending_.push_back(input); }
+    bool InputPending() const { return !pending_.empty(); }
     void SetIdle(std::function<bool()> handler) { idle_ = std::move(handler); }
     std::vector<Copy>& Copies() { return copies_; }
     const NativeRecord* Find(platform::NativeWindow window) const;

@@ -3,6 +3,7 @@
 #include <X11/cursorfont.h>
 #include <X11/extensions/Xrandr.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +12,7 @@
 
 #include "platform/x11/x11_backend.h"
 #include "platform/x11/x11_plain_requests.h"
+#include "platform/x11/x11_tick_count.h"
 #include "platform/x11/x11_xft.h"
 
 namespace x11 {
@@ -133,7 +135,7 @@ std::uint32_t X11Backend::Now() {
     clock_gettime(CLOCK_MONOTONIC, &now);
     std::uint64_t ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
                        static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
-    return static_cast<std::uint32_t>(ms);
+    return TickCountAt(ms, static_cast<std::uint32_t>(getpid()));
 }
 
 platform::Point X11Backend::CursorPos() {

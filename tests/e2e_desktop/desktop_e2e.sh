@@ -229,6 +229,39 @@ case_hosted_window_destroyed() {
     [ ! -s "$work/saver.err" ] || fail "the saver wrote errors: $(cat "$work/saver.err")"
 }
 
+# Frameworks start one copy a monitor, all at the same moment: each copy
+# draws a colony of its own. Two windows of the same size side by side, two
+# copies started together; in every look at both, the two differ.
+case_hosted_copies_differ() {
+    start_display
+    local side x
+    for side in left:40 right:532; do
+        x=${side#*:} side=${side%:*}
+        "$framework_window" "$x" 150 452 400 \
+            >"$work/framework-$side.out" 2>"$work/framework-$side.err" &
+        started+=($!)
+        poll_until 10 "the $side framework window did not show" grep -q '^0x' "$work/framework-$side.out"
+    done
+    local left_id right_id
+    left_id=$(grep -m1 '^0x' "$work/framework-left.out")
+    right_id=$(grep -m1 '^0x' "$work/framework-right.out")
+    "$scurrimps" --window-id "$left_id" >"$work/left.out" 2>"$work/left.err" &
+    local left_saver=$!
+    "$scurrimps" --window-id "$right_id" >"$work/right.out" 2>"$work/right.err" &
+    local right_saver=$!
+    started+=("$left_saver" "$right_saver")
+    frame_id=$left_id poll_until 10 "no ziks in the left window" ziks_inside
+    frame_id=$right_id poll_until 10 "no ziks in the right window" ziks_inside
+    local look left_digest right_digest
+    for look in 1 2 3 4 5; do
+        left_digest=$(probe digest "$left_id") && right_digest=$(probe digest "$right_id") ||
+            fail "cannot read the windows"
+        [ "$left_digest" != "$right_digest" ] || fail "look $look: both copies show the same colony"
+        sleep 0.3
+    done
+    alive "$left_saver" && alive "$right_saver" || fail "a copy ended by itself"
+}
+
 # Embedded mode marks no running copy: a framework's saver and the user's own
 # full-screen saver run side by side.
 case_hosted_beside_saver() {
@@ -415,6 +448,32 @@ EOF
     done
 }
 
+# On an account that has never saved XScreenSaver's settings (there is no
+# ~/.xscreensaver yet), three lines make the running daemon show the ziks:
+# it reads the new file by itself.
+case_xscreensaver_fresh_account() {
+    command -v xscreensaver >/dev/null || fail "xscreensaver is missing: run tools/setup.sh --tests"
+    start_display
+    test_user >/dev/null || exit 1
+    private_copy
+    xss_home=$work/home
+    mkdir -p "$xss_home/config"
+    [ "$(id -u)" = 0 ] && chown -R "$TEST_USER:$(id -g "$TEST_USER")" "$xss_home"
+    as_test_user env -i HOME="$xss_home" DISPLAY="$DISPLAY" PATH="$work/bin:/usr/bin:/bin" \
+        SCURRIMPS_CONFIG_DIR="$xss_home/config" \
+        xscreensaver --no-splash --verbose --log "$xss_home/xscreensaver.log" \
+        >"$work/xscreensaver.out" 2>"$work/xscreensaver.err" &
+    started+=($!)
+    poll_until 20 "XScreenSaver did not start" xscreensaver_running
+    [ ! -e "$xss_home/.xscreensaver" ] || fail "XScreenSaver wrote ~/.xscreensaver by itself"
+    as_test_user sh -c 'printf "%s\n" "mode: one" "selected: 0" "programs: scurrimps --root \\n" >"$1"' \
+        sh "$xss_home/.xscreensaver" || fail "cannot write ~/.xscreensaver"
+    xscreensaver_ctl -activate
+    poll_until 20 "XScreenSaver started no saver" xscreensaver_started 1
+    poll_until 10 "XScreenSaver's screen shows no ziks" only_ziks_on_screen
+    saver_in_given_window "$(xscreensaver_hack_pids | tail -n1)"
+}
+
 not_alive() { ! alive "$1"; }
 
 # given_window PID: the window that a framework gave the saver PID, as its
@@ -526,6 +585,25 @@ case_idle_server_saver_reset() {
 }
 
 server_saver_is() { [ "$(probe server-saver)" = "$1" ]; }
+
+# xautolock needs neither logind nor D-Bus: told to lock now, it starts the
+# saver, which a key ends, and it goes on watching.
+case_idle_xautolock() {
+    command -v xautolock >/dev/null || fail "xautolock is missing: run tools/setup.sh --tests"
+    start_display
+    xautolock -time 5 -locker "$scurrimps /s" >"$work/xautolock.out" 2>"$work/xautolock.err" &
+    local watcher=$!
+    started+=("$watcher")
+    poll_until 10 "xautolock did not take the order to lock" timeout 5 xautolock -locknow
+    local window
+    window=$(wait_window find-class "$SAVER_CLASS" "$watcher") || exit 1
+    wait_ziks shown || fail "no ziks in the saver that xautolock started"
+    xdo key a
+    poll_until 5 "the saver did not end on a key" not_shown "$window"
+    alive "$watcher" || fail "xautolock ended with the saver"
+}
+
+not_shown() { ! viewable "$1"; }
 
 # start_with_sleep_lock VALUE ARGS...: starts the saver with fd 5 open on a
 # pipe and XSS_SLEEP_LOCK_FD=VALUE, as xss-lock -l does. A watcher notes when

@@ -106,16 +106,32 @@ expect_near_centre() {
     fi
 }
 
-# expect_centred_on_primary WINDOW WHAT [SLACK]: the window's middle is the
-# primary monitor's, to SLACK pixels (the scale: halving logical pixels).
-expect_centred_on_primary() {
-    local window=$1 what=$2 slack=${3:-0} x y width height left top mwidth mheight
-    read -r x y width height _ < <(probe geometry "$window") || fail "$what is gone"
+# centred_on_primary WINDOW [SLACK]: the window's middle is the primary
+# monitor's, to SLACK pixels (the scale: halving logical pixels).
+centred_on_primary() {
+    local window=$1 slack=${2:-0} x y width height left top mwidth mheight
+    read -r x y width height _ < <(probe geometry "$window") || return 1
     read -r left top mwidth mheight <<<"${monitors[0]}"
     local dx=$((x - (left + mwidth / 2 - width / 2))) dy=$((y - (top + mheight / 2 - height / 2)))
-    if ((dx < -slack || dx > slack || dy < -slack || dy > slack)); then
-        fail "$what at $x,$y size ${width}x$height is not centred on the primary monitor ${monitors[0]}"
-    fi
+    ((dx >= -slack && dx <= slack && dy >= -slack && dy <= slack))
+}
+
+expect_centred_on_primary() {
+    local window=$1 what=$2 slack=${3:-0} x y width height
+    centred_on_primary "$window" "$slack" && return 0
+    read -r x y width height _ < <(probe geometry "$window") || fail "$what is gone"
+    fail "$what at $x,$y size ${width}x$height is not centred on the primary monitor ${monitors[0]}"
+}
+
+# eventually_centred_on_primary WINDOW WHAT: as expect_centred_on_primary,
+# given two seconds for the program to hear of new monitors.
+eventually_centred_on_primary() {
+    local i
+    for ((i = 0; i < 20; i++)); do
+        centred_on_primary "$1" && return 0
+        sleep 0.1
+    done
+    expect_centred_on_primary "$@"
 }
 
 key_in() {
@@ -238,6 +254,125 @@ case_follows_monitor_change() {
         wait_windows "$DISPLAY_NAME" 0 "$saver" "prompt gone after Esc"
     done
     open_prompt
+    unlock
+}
+
+# --- the screen changing size while the saver runs ------------------------------
+
+# resize_screen WIDTH HEIGHT: the X screen becomes that size, as a display
+# settings program makes it, and the saver covers it again. Given the size in
+# millimetres, the server never refuses the size (xrandr still complains
+# that the output no longer fits and switches it off: the screen is then one
+# monitor).
+resize_screen() {
+    local width=$1 height=$2 i
+    timeout 10 xrandr --fb "${width}x$height" --fbmm "$((width * 254 / 960))x$((height * 254 / 960))" \
+        >>"$work/xrandr.log" 2>&1
+    [ "$(probe screen)" = "$width $height" ] || fail "the screen did not become ${width}x$height"
+    SCREEN_WIDTH=$width SCREEN_HEIGHT=$height
+    monitors=("0 0 $width $height")
+    for ((i = 0; i < 50; i++)); do
+        alive "$saver" || fail "the saver ended when the screen became ${width}x$height"
+        [ "$(probe geometry "$saver_window")" = "0 0 $width $height 1 1" ] && return 0
+        sleep 0.1
+    done
+    expect_covers_screen
+}
+
+# An open prompt, and its wrong-password notice, stay centred on the screen
+# as it shrinks and grows: wholly on it, where a user can see them.
+case_prompt_follows_resize() {
+    start_display
+    write_protected_config
+    start_saver
+    open_prompt
+    local size
+    for size in "800 600" "640 480"; do
+        # shellcheck disable=SC2086 # width and height
+        resize_screen $size
+        expect_centred_on_primary "$prompt" "the unlock prompt after the screen became ${size/ /x}"
+    done
+    wrong_password_notice
+    for size in "1024 768" "800 600"; do
+        # shellcheck disable=SC2086 # width and height
+        resize_screen $size
+        expect_centred_on_primary "$prompt" "the unlock prompt with its notice at ${size/ /x}"
+        expect_near_centre "$notice" "the wrong-password notice at ${size/ /x}"
+    done
+    shot notice-after-resize
+    sleep 1.2   # the notice takes its Enter once the wait after a wrong password is over
+    key_in "$saver" Return
+    wait_windows "$DISPLAY_NAME" 0 "$saver" "prompt and notice gone after Enter"
+    open_prompt
+    unlock
+}
+
+# A prompt opened after the screen changed size and before its monitors are
+# set (a display settings program does the two one after the other) is placed
+# for the monitors that come.
+case_prompt_opened_during_change() {
+    start_display
+    write_protected_config
+    start_saver
+    resize_screen 1600 900
+    open_prompt
+    split_screen 800x900+0+0 800x900+800+0\*
+    eventually_centred_on_primary "$prompt" "the unlock prompt opened before the monitors came"
+    unlock
+}
+
+# An open prompt goes where the primary monitor goes: to the other one of the
+# same size, to the whole screen, and back.
+case_prompt_follows_primary() {
+    start_display
+    write_protected_config
+    split_screen 960x1080+0+0\* 960x1080+960+0
+    start_saver
+    open_prompt
+    expect_centred_on_primary "$prompt" "the unlock prompt on the left monitor"
+    local layout
+    for layout in "960x1080+0+0 960x1080+960+0*" "" "960x1080+0+0* 960x1080+960+0"; do
+        join_screen
+        # shellcheck disable=SC2086 # one word a monitor
+        [ -n "$layout" ] && split_screen $layout
+        eventually_centred_on_primary "$prompt" "the unlock prompt on the monitors '${layout:-the whole screen}'"
+        expect_covers_screen
+    done
+    unlock
+}
+
+# The server pulls the pointer inside a screen that shrinks under it: that
+# is not the user's movement, however often it happens. The user's own
+# movements still end the saver.
+shrink_under_pointer() {
+    xdo mousemove 1500 900
+    sleep 0.2
+    start_saver
+    resize_screen 800 600
+    resize_screen 640 480
+    sleep 0.5
+    alive "$saver" || fail "the pointer pulled inside the shrinking screen ended the saver"
+    [ -z "$(windows_named "$DISPLAY_NAME")" ] ||
+        fail "the pointer pulled inside the shrinking screen opened the prompt"
+}
+
+case_shrink_pulls_pointer() {
+    start_display
+    shrink_under_pointer
+    xdo mousemove_relative -- -2 0   # the first movement only records where the pointer is
+    sleep 0.3
+    alive "$saver" || fail "the first movement after the shrinking ended the saver"
+    xdo mousemove_relative -- -10 -10
+    wait_exit "$saver" 5
+    expect_code 0 $? "after the user's movement"
+}
+
+case_shrink_pulls_pointer_protected() {
+    start_display
+    write_protected_config
+    shrink_under_pointer
+    open_prompt
+    expect_centred_on_primary "$prompt" "the unlock prompt on the shrunk screen"
     unlock
 }
 

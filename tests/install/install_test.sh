@@ -3,7 +3,8 @@
 #   tree:    `cmake --install` into a temporary prefix puts every file in
 #            place, and each one is what its readers expect;
 #   deb:     `cpack -G DEB` makes a package of those files with its
-#            dependencies;
+#            dependencies, which lintian passes without an error or a
+#            warning;
 #   desktop: the installed desktop entry's command opens the settings dialog
 #            (on an Xvfb display of its own).
 set -uo pipefail
@@ -28,10 +29,12 @@ installed_files=(
     bin/zikview
     libexec/xscreensaver/scurrimps
     share/xscreensaver/config/scurrimps.xml
-    share/man/man1/scurrimps.1
-    share/man/man1/zikview.1
+    share/man/man1/scurrimps.1.gz
+    share/man/man1/zikview.1.gz
     share/applications/scurrimps.desktop
     share/doc/scurrimps/LICENSE
+    share/doc/scurrimps/copyright
+    share/doc/scurrimps/changelog.gz
 )
 
 # xpath EXPRESSION: the expression's value in the installed XML.
@@ -69,6 +72,14 @@ check_tree() {
     [ "$(xpath "string($slider/@high)")" = 30 ] || fail "the slider does not end at 30"
     [ "$(xpath "string($slider/@default)")" = 8 ] || fail "the slider's default is not 8"
     [ -n "$(xpath 'normalize-space(/screensaver/_description)')" ] || fail "no _description"
+    # The settings program shows each paragraph on one line, and a long one
+    # widens its window to the screen's width: no paragraph longer than the
+    # ones of XScreenSaver's own hacks.
+    local longest
+    longest=$(xpath 'string(/screensaver/_description)' |
+        awk 'NF { p = p (p == "" ? "" : " ") $0; next } { if (length(p) > n) n = length(p); p = "" }
+             END { if (length(p) > n) n = length(p); print n + 0 }')
+    [ "$longest" -le 80 ] || fail "a paragraph of the _description is $longest characters long"
 
     need desktop-file-validate
     local desktop=$prefix/share/applications/scurrimps.desktop
@@ -78,18 +89,27 @@ check_tree() {
     # The manual pages format without a warning, and name every option that
     # the program's --help names.
     need groff
-    local page warnings rendered option
+    local page source warnings rendered option
     for page in scurrimps zikview; do
-        warnings=$(LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z "$prefix/share/man/man1/$page.1" 2>&1)
+        source=$prefix/share/man/man1/$page.1.gz
+        gzip -t "$source" || fail "$page.1.gz is not gzip"
+        warnings=$(zcat "$source" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>&1)
         [ -z "$warnings" ] || fail "$page.1: $warnings"
-        rendered=$(LC_ALL=C groff -man -Tascii -P-cbu "$prefix/share/man/man1/$page.1" 2>/dev/null)
+        rendered=$(zcat "$source" | LC_ALL=C groff -man -Tascii -P-cbu 2>/dev/null)
         for option in $("$prefix/bin/$page" --help | grep -oE '(^|[][ (|,])--?[a-z][a-z-]*' | sed 's/^[^-]*//' |
                         sort -u); do
             grep -qF -- "$option" <<<"$rendered" || fail "$page.1 does not mention $option, which --help names"
         done
     done
 
-    grep -q '^MIT License' "$prefix/share/doc/scurrimps/LICENSE" || fail "LICENSE is not the MIT licence"
+    local doc=$prefix/share/doc/scurrimps
+    grep -q '^MIT License' "$doc/LICENSE" || fail "LICENSE is not the MIT licence"
+    grep -qx 'License: Expat' "$doc/copyright" || fail "copyright does not name the MIT (Expat) licence"
+    # the changelog's latest entry is this version
+    local version
+    version=$("$prefix/bin/scurrimps" --version | sed -n 's/^scurrimps \([^ ]*\).*/\1/p')
+    [ "$(zcat "$doc/changelog.gz" | head -n 1)" = "scurrimps ($version) unstable; urgency=medium" ] ||
+        fail "the changelog's latest entry is not version $version: $(zcat "$doc/changelog.gz" | head -n 1)"
 
     # The installed programs run from where they are.
     "$prefix/bin/zikview" --seed 0 --width 64 --height 48 --ziks 1 --ticks 1 --trace >/dev/null ||
@@ -119,6 +139,10 @@ case_deb() {
     for d in libx11-6 libxft2 libc6 libgif7; do
         [[ ", $depends," == *", $d"[\ ,]* ]] || fail "the package does not depend on $d: $depends"
     done
+    # no error and no warning
+    need lintian
+    lintian --fail-on error,warning "$deb" \
+        >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log" >&2; fail "lintian finds fault with the package"; }
     dpkg-deb -x "$deb" "$work/root" || fail "the package does not unpack"
     check_tree "$work/root/usr"
 }

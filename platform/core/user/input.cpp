@@ -51,6 +51,18 @@ constexpr int kMinResizedWidth = 160;
 constexpr int kMinResizedHeight = 100;
 
 std::deque<InputEvent> events;
+// The pointer as the last event placed it, and the desktop's top-left
+// corner then: the desktop's corner is the same place of the display
+// whichever monitor is primary.
+struct PointerSeen {
+    Point at;
+    Point desktopCorner;
+};
+std::optional<PointerSeen> pointerSeen;
+// Where the server is to put the pointer when the screen shrinks from under
+// it: the nearest point of the new screen. The movement there is the
+// server's, not the user's.
+std::optional<Point> pullTarget;
 std::array<BYTE, 256> keyState{};  // 0x80 down, 0x01 toggled
 LastClick lastClick;
 std::optional<CaptionDrag> drag;
@@ -353,9 +365,15 @@ public:
         e.button = button;
         e.down = down;
         e.screen = screen;
+        NotePointer(screen);
         Push(e);
     }
     void OnMotion(NativeWindow window, Point screen) override {
+        const bool pulled = pullTarget && std::abs(screen.x - pullTarget->x) <= 1 &&
+                            std::abs(screen.y - pullTarget->y) <= 1;
+        pullTarget.reset();
+        NotePointer(screen);
+        if (pulled) return;
         // Only the latest position of a run of movements matters.
         if (!events.empty() && events.back().kind == InputEvent::Motion && events.back().native == window) {
             events.back().screen = screen;
@@ -398,12 +416,33 @@ public:
     void OnResize(NativeWindow window, Size size) override { FollowNativeSize(WindowFromNative(window), size); }
     void OnScreenChange() override {
         ForgetScreen();
+        ExpectPointerPull();
         InputEvent e;
         e.kind = InputEvent::ScreenChange;
         Push(e);
     }
 
 private:
+    static void NotePointer(Point screen) {
+        const Rect& desktop = ScreenNow().desktop;
+        pointerSeen = PointerSeen{screen, {desktop.left, desktop.top}};
+    }
+
+    // Before any event the backend tells where the pointer is; should that
+    // be already inside the new screen, its first movement only sets where
+    // movements are measured from.
+    static void ExpectPointerPull() {
+        const Rect desktop = ScreenNow().desktop;
+        Point cursor = CurrentBackend().CursorPos();
+        if (pointerSeen) {
+            cursor = {pointerSeen->at.x - pointerSeen->desktopCorner.x + desktop.left,
+                      pointerSeen->at.y - pointerSeen->desktopCorner.y + desktop.top};
+        }
+        const Point nearest{std::clamp(cursor.x, desktop.left, desktop.right - 1),
+                            std::clamp(cursor.y, desktop.top, desktop.bottom - 1)};
+        if (nearest.x != cursor.x || nearest.y != cursor.y) pullTarget = nearest;
+    }
+
     static void Push(InputEvent& e) {
         e.time = CurrentBackend().Now();
         events.push_back(e);
@@ -437,6 +476,7 @@ bool NextInputMessage(HWND filter, UINT first, UINT last, bool remove, MSG* msg)
         if (e.kind == InputEvent::ScreenChange) {
             events.pop_front();
             CoverDesktopWithSaver();
+            KeepOverSaverWindowsOnPrimary();
             continue;
         }
         if (IsMouseEvent(e) && (drag || CaptionDragAt(e))) {
@@ -474,6 +514,8 @@ void ResetInput() {
     keyState.fill(0);
     lastClick = LastClick{};
     drag.reset();
+    pointerSeen.reset();
+    pullTarget.reset();
 }
 
 }  // namespace platform

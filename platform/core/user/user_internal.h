@@ -134,6 +134,9 @@ void CentreOnOwner(HWND window);
 // The screen changed: the saver window covers the new desktop, its size
 // told with WM_SIZE.
 void CoverDesktopWithSaver();
+// The screen changed: the windows above the saver (the prompt, its notice)
+// move with the primary monitor and are kept wholly on it.
+void KeepOverSaverWindowsOnPrimary();
 
 // Captioned top-level windows that no window manager decorates (those above
 // the saver, and all of them where no window manager runs) draw their own

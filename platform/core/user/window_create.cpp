@@ -109,6 +109,7 @@ HWND CreateWindowExInside(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD s
     } else {
         if (parentWindow != nullptr) w->owner = TopLevelOf(parentWindow->handle);
         w->role = ChooseRole(style, exStyle, w->bounds);
+        w->placedFor = ScreenSizeNow();
         // Asked to cover the platform's screen, the saver covers every monitor.
         if (w->role == WindowRole::Saver) w->bounds = ScreenNow().desktop;
         if (DrawsOwnFrameAs(w->role, style))

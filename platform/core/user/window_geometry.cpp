@@ -240,6 +240,23 @@ void CoverDesktopWithSaver() {
     }
 }
 
+// Each window keeps its place against the primary monitor's middle, so that
+// a centred prompt stays centred, and stays wholly on it. Moved even where
+// its place is the same: the monitors behind the coordinates may be others.
+void KeepOverSaverWindowsOnPrimary() {
+    const Rect primary = ScreenNow().monitors.front();
+    for (HWND h : TopLevelWindows()) {
+        Window* w = LookupWindow(h);
+        if (w == nullptr || w->destroying || w->role != WindowRole::OverSaver) continue;
+        const Size size{w->bounds.Width(), w->bounds.Height()};
+        const Size before = w->placedFor;
+        const int left = w->bounds.left + (primary.Width() - size.width) / 2 - (before.width - size.width) / 2;
+        const int top = w->bounds.top + (primary.Height() - size.height) / 2 - (before.height - size.height) / 2;
+        MoveWindow(h, KeptWithin(left, size.width, primary.left, primary.right),
+                   KeptWithin(top, size.height, primary.top, primary.bottom), size.width, size.height, true);
+    }
+}
+
 }  // namespace platform
 
 using namespace platform;
@@ -286,6 +303,7 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) 
     Rect old = w->bounds;
     Size oldClient = ClientSize(*w);
     w->bounds = Rect{x, y, x + std::max(0, width), y + std::max(0, height)};
+    if (!IsChildWindow(*w)) w->placedFor = ScreenSizeNow();
     if (w->native != 0) CurrentBackend().MoveWindow(w->native, w->bounds);
     Size client = ClientSize(*w);
     if (repaint) {

@@ -44,6 +44,7 @@ struct Window {
     WORD id = 0;
     WindowText text;   // wiped as it is replaced and when the window goes
     Rect bounds;       // window rectangle: parent's client coordinates, screen for top-level
+    Size placedFor;    // top-level: the primary monitor's size when bounds were last set
     Insets frame;
     std::vector<HWND> children;  // creation order
     std::vector<BYTE> extra;     // the class's extra window bytes
