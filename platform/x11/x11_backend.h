@@ -7,14 +7,20 @@
 //   x11_scale.cpp          the scale rule for dense screens (pure)
 //   x11_window.cpp         windows by role, their properties, grabs and stacking
 //   x11_events.cpp         Wait(): sleeping on the connection, event dispatch
-//   x11_draw.cpp           rectangles, monochrome copies, colour pixels
+//   x11_draw.cpp           the core's drawing, on windows still ours
+//   x11_drawing.cpp        rectangles, monochrome copies, colour pixels (Drawing)
+//   x11_drawing_text.cpp   fonts and text through Xft (Drawing)
 //   x11_plain_requests.cpp one-bit pixmaps and the blank cursor without libXcursor
-//   x11_text.cpp           fonts and text through Xft
 //   x11_xft.cpp            libXft itself, opened with dlopen on first use
-//   x11_saver_guard.cpp    the saver window's defence against other clients
+//   x11_defence.cpp        the saver window's defence against other clients (Defence)
+//   x11_defence_xlib.cpp   its requests made with Xlib
+//   x11_defence_link.cpp   those requests that need the backend's windows
+//   x11_error_report.cpp   X errors told once a second per kind, with a count (pure)
 //   x11_keys.cpp           keysyms to virtual keys and Windows-1252 characters
 //   x11_instance_lock.cpp  the per-user, per-display mark of a running copy
-//   x11_embed.cpp          saver mode: the saver inside another program's window
+//   x11_embedded_mode.cpp  embedded mode: the saver inside a framework window (EmbeddedMode)
+//   x11_embedded_link.cpp  the framework window as the core's screen
+//   x11_process_hardening.cpp  what a lock does to its own process (ProcessHardening)
 //   x11_idle.cpp           the desktop's idle machinery: server blanking, sleep lock
 //
 // The process start-up that opens it is the program's own: shell/main.cpp.
@@ -30,28 +36,27 @@
 // windows too, and they ask any later window manager for none of its own.
 #pragma once
 
-#include <X11/Xft/Xft.h>
 #include <X11/Xlib.h>
 
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/x11/x11_defence.h"
+#include "platform/x11/x11_drawing.h"
+#include "platform/x11/x11_embedded_mode.h"
 #include "platform/x11/x11_screen_map.h"
 
 namespace x11 {
 
-// True, and noted, when a failed request was about the window of saver mode's
-// host or ours in it: the host is gone (x11_embed.cpp).
-bool IsErrorOfLostHost(const XErrorEvent& error);
-
 class X11Backend final : public platform::Backend {
 public:
-    X11Backend() = default;
+    X11Backend();
     ~X11Backend() override;
     X11Backend(const X11Backend&) = delete;
     X11Backend& operator=(const X11Backend&) = delete;
@@ -62,14 +67,15 @@ public:
     // The name of the display connected to, as Xlib resolved it.
     std::string DisplayName() const;
 
-    // Saver mode (x11_embed.cpp): the saver window is made a child of host,
-    // filling it and following its size, with the screen's own visual. It
-    // takes no grab, no focus and no input, and keeps the host's cursor; on
-    // the root it lies below every other window. The host's destruction ends
-    // the event stream (Wait answers false). False, with the reason, when
-    // host is not a window that can be drawn in. Host 0 is the root window.
-    // Called before the saver window is made.
-    bool EmbedSaverIn(Window host, std::string* error);
+    // Embedded mode (x11_embedded_mode.h): the saver window is made a child
+    // of the framework window, filling it and following its size, with the
+    // screen's own visual. It takes no grab, no focus and no input, and keeps
+    // the framework's cursor; on the root it lies below every other window.
+    // The framework window's destruction ends the event stream (Wait answers
+    // false). False, with the reason, when framework is not a window that
+    // can be drawn in; 0 is the root window. Called before the saver window
+    // is made.
+    bool EmbedSaverIn(Window framework, std::string* error);
 
     std::uint32_t Now() override;
     platform::ScreenLayout Screen() override;
@@ -115,12 +121,6 @@ private:
         bool focusPending = false;   // activated before it could take the focus
         bool ownFrame = false;       // the core draws its frame: no one else moves it
         bool resizable = false;      // the window manager may change its size
-        XftDraw* textDraw = nullptr; // made on its first text
-    };
-    struct CachedImage {
-        std::uint32_t version = 0;
-        Pixmap pixmap = 0;   // none for an image of one colour
-        int solidBit = -1;   // that colour, 0 or 1; -1 when it has both
     };
     struct Atoms {
         Atom wmProtocols, wmDeleteWindow, utf8String, netWmName, netWmPid, netWmWindowType,
@@ -129,6 +129,7 @@ private:
     };
 
     // x11_display.cpp
+    void TellHeldBackErrors();
     unsigned long PixelOf(platform::Color color);
     Cursor BlankCursor();
     Cursor ArrowCursor();
@@ -141,7 +142,6 @@ private:
     void SetNames(Window window, const std::string& utf8);
     void SetManagedHints(Window window, const platform::WindowSpec& spec, platform::Rect placed);
     void SetSizeHints(Window window, platform::Rect bounds, bool resizable);
-    void GrabInput(Window saver);
     void ReleaseInput();
     void WatchOtherWindows(bool watch);
     void KeepSaverOnTop();
@@ -162,8 +162,7 @@ private:
     void DispatchFocus(const XFocusChangeEvent& focus, platform::EventSink& sink);
     void DispatchClientMessage(const XClientMessageEvent& message, platform::EventSink& sink);
     void DispatchMap(Window window, WindowState& state);
-    void DispatchUnmap(Window window, WindowState& state);
-    void DispatchVisibility(const XVisibilityEvent& visibility);
+    void DispatchUnmap(WindowState& state);
     void DispatchDestroy(Window window, platform::EventSink& sink);
     void DispatchConfigure(const XConfigureEvent& configure, WindowState& state,
                            platform::EventSink& sink);
@@ -180,68 +179,32 @@ private:
     // Where a window's X window goes, in its parent's coordinates.
     platform::Rect NativeRectOf(const WindowState& state);
 
-    // x11_saver_guard.cpp
-    // A black window of ours over another client's window inside ours.
-    struct Cover {
-        Window window = 0;
-        int x = 0, y = 0, width = 0, height = 0;
-    };
-    bool GuardsSaver() const;
-    bool HoldsInput() const;
-    void OpenShapeExtension();
+    // The saver's defence (x11_defence.cpp), with its requests made here.
+    class DefenceLink;
+    friend class DefenceLink;
+    void OpenDefence();
+    void CloseDefence();
     void WatchSaverShape(Window saver);
-    void GuardSaver();
-    int GuardInterval() const;
-    int GuardedTimeout(int timeout);
-    void RetakeInput();
-    void LoseInput();
-    bool MayShow(const WindowState& state) const;
-    void ShowDialogsOverSaver(bool shown);
-    platform::Rect SaverPlace() const;
-    void RestoreSaverWindow();
-    bool DestroyQueued(Window window);
-    void TakeSaverBack();
-    bool DefendAgainst(const XEvent& event);
-    void BringBack(Window window, Window newParent);
-    bool WatchesChildren(Window window);
-    void CoverForeignChildren();
-    void CoverForeignChildrenOf(Window parent, std::map<Window, Cover>* kept);
-    void StackCoversBelowDialogs(Window parent, const std::vector<Window>& stack,
-                                 const std::vector<Window>& covers);
-    void ForgetCovers();
+    bool MayShow(Window window) const;
 
-    // x11_embed.cpp
+    // x11_embedded_link.cpp
     platform::NativeWindow CreateEmbeddedSaver(const platform::WindowSpec& spec);
     void ShowEmbeddedSaver(bool visible);
-    bool IsHostEvent(const XEvent& event) const;
-    void DispatchHostEvent(const XEvent& event, platform::EventSink& sink);
-    bool HostGone() const;
+    void DispatchFrameworkEvent(const XEvent& event, platform::EventSink& sink);
 
     // x11_draw.cpp
-    const CachedImage* CachedImageOf(const platform::MonoImage& image);
-    Pixmap UploadBitmap(const std::uint8_t* bits, int width, int height, int bytesPerRow);
-    void PutPixels(Window window, const std::uint32_t* pixels, int width, int height,
-                   platform::Point dest, platform::Rect clip);
-
-    // x11_text.cpp
-    XftFont* FontOf(const platform::FontSpec& font);
-    const XftColor* TextColorOf(platform::Color color);
+    bool Draws(platform::NativeWindow window);
 
     Display* display_ = nullptr;
     int screen_ = 0;
     Window root_ = 0;
-    Visual* visual_ = nullptr;
-    Colormap colormap_ = 0;
-    int depth_ = 0;
     Atoms atoms_{};
     platform::Size rootSize_;      // the X screen, in its own pixels
     LogicalScreen logical_;        // the screen as the core sees it
     int scale_ = 1;                // chosen once, when the display is opened
     int randrEventBase_ = -1;      // RandR's events, when the server has them
 
-    GC windowGc_ = nullptr;   // drawing on windows
-    GC fillGc_ = nullptr;     // fills on windows, apart: copies keep their colours set
-    GC bitmapGc_ = nullptr;   // drawing on one-bit pixmaps
+    Drawing drawing_;
     Cursor blankCursor_ = 0;
     Cursor arrowCursor_ = 0;
 
@@ -249,30 +212,16 @@ private:
     Window saver_ = 0;        // the saver window, 0 when there is none
     Window active_ = 0;       // the window the core activated last
     Window focused_ = 0;      // our window holding the X input focus
-    bool keyboardGrabbed_ = false;
-    bool pointerGrabbed_ = false;
     bool watchingOthers_ = false;
-    // The saver's defence (x11_saver_guard.cpp).
-    int shapeEventBase_ = -1;        // -1: the server has no shape extension
-    std::uint32_t lastGuard_ = 0;    // when the grabs were last asked for
-    bool coverCheckDue_ = false;     // the saver's children changed
-    std::map<Window, Cover> covers_; // another client's window inside ours, and ours over it
+    std::unique_ptr<DefenceLink> defenceRequests_;
+    std::optional<Defence> defence_;  // while the display is open
     // While the pointer is grabbed every movement comes to us as an event, so
     // the last one tells where it is (root coordinates), without asking the
     // server each time.
     platform::Point pointer_;
     std::array<bool, 256> keyDown_{};
 
-    // Saver mode: the window given to draw in, our child in it, and the
-    // size of the host, which is the platform's screen then.
-    Window host_ = 0;
-    Window embedded_ = 0;
-    platform::Size hostSize_;
-
-    std::unordered_map<std::uint32_t, CachedImage> images_;
-    std::map<std::pair<int, bool>, XftFont*> fonts_;  // by pixel size and weight
-    std::unordered_map<platform::Color, XftColor> textColors_;
-    std::unordered_map<platform::Color, unsigned long> allocatedPixels_;
+    EmbeddedMode embedded_;
 };
 
 }  // namespace x11

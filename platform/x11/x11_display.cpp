@@ -9,28 +9,54 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/x11/x11_backend.h"
+#include "platform/x11/x11_error_report.h"
 #include "platform/x11/x11_plain_requests.h"
+#include "platform/x11/x11_quiet_questions.h"
 #include "platform/x11/x11_tick_count.h"
-#include "platform/x11/x11_xft.h"
 
 namespace x11 {
 namespace {
 
-// A failed request is reported and the program goes on: ending it would end
-// the saver, and with it the lock on the screen.
-int ReportError(Display* display, XErrorEvent* error) {
-    if (IsErrorOfLostHost(*error)) return 0;
-    char text[160] = "";
-    XGetErrorText(display, error->error_code, text, sizeof text);
-    std::fprintf(stderr, "scurrimps: X error: %s (request %d.%d, resource 0x%lx)\n", text,
-                 error->request_code, error->minor_code, error->resourceid);
-    return 0;
+// The handler cannot reach the backend; one display is open at a time.
+ErrorThrottle errorThrottle;
+
+std::uint64_t MonotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
 }
 
-// For questions about windows of other programs, which may be gone by now.
-int IgnoreError(Display*, XErrorEvent*) { return 0; }
+// The throttle's clock: any that runs at the pace of seconds.
+std::uint32_t ErrorClock() { return static_cast<std::uint32_t>(MonotonicMs()); }
+
+void TellHeldBack(const std::vector<ErrorThrottle::HeldBack>& heldBack) {
+    for (const auto& kind : heldBack) {
+        std::fprintf(stderr, "scurrimps: X error: %s: %d more of this kind\n", kind.description.c_str(), kind.count);
+    }
+}
+
+// A failed request is reported and the program goes on: ending it would end
+// the saver, and with it the lock on the screen. Each kind at most once a
+// second, with how many more there were.
+int ReportError(Display* display, XErrorEvent* error) {
+    if (IsErrorOfLostFramework(*error)) return 0;
+    char text[160] = "";
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    char description[224];
+    std::snprintf(description, sizeof description, "%s (request %d.%d)", text, error->request_code,
+                  error->minor_code);
+    const auto heldBack =
+        errorThrottle.Admit({error->error_code, error->request_code, error->minor_code}, description, ErrorClock());
+    if (!heldBack) return 0;
+    std::fprintf(stderr, "scurrimps: X error: %s (request %d.%d, resource 0x%lx)", text, error->request_code,
+                 error->minor_code, error->resourceid);
+    if (*heldBack > 0) std::fprintf(stderr, ", after %d more of this kind", *heldBack);
+    std::fputc('\n', stderr);
+    return 0;
+}
 
 // Without the display there is nothing left to show or to lock. The process
 // ends at once: clean-up code would only talk to the dead connection again.
@@ -39,16 +65,8 @@ int EndOnLostConnection(Display*) {
     std::_Exit(3);
 }
 
-unsigned long ScaleToMask(unsigned component, unsigned long mask) {
-    if (mask == 0) return 0;
-    int shift = __builtin_ctzl(mask);
-    unsigned long top = mask >> shift;
-    return ((component * top + 127) / 255) << shift;
-}
 
 }  // namespace
-
-X11Backend::~X11Backend() { Close(); }
 
 bool X11Backend::Open(const char* displayName) {
     display_ = XOpenDisplay(displayName);
@@ -58,9 +76,6 @@ bool X11Backend::Open(const char* displayName) {
 
     screen_ = DefaultScreen(display_);
     root_ = RootWindow(display_, screen_);
-    visual_ = DefaultVisual(display_, screen_);
-    colormap_ = DefaultColormap(display_, screen_);
-    depth_ = DefaultDepth(display_, screen_);
     rootSize_ = {DisplayWidth(display_, screen_), DisplayHeight(display_, screen_)};
 
     // A window manager owns the selection WM_S<screen> while it runs.
@@ -76,16 +91,13 @@ bool X11Backend::Open(const char* displayName) {
     atoms_ = {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4],  atoms[5],
               atoms[6], atoms[7], atoms[8], atoms[9], atoms[10]};
 
-    XGCValues values{};
-    values.graphics_exposures = False;  // copies never come back as events
-    windowGc_ = XCreateGC(display_, root_, GCGraphicsExposures, &values);
-    fillGc_ = XCreateGC(display_, root_, GCGraphicsExposures, &values);
+    drawing_.Open(display_, logical_.map);
 
     // Held keys repeat as presses alone, without releases in between.
     Bool detectable = False;
     XkbSetDetectableAutoRepeat(display_, True, &detectable);
 
-    OpenShapeExtension();
+    OpenDefence();
 
     // The root's own configure events tell of a new screen size or new
     // monitors; RandR's of a new mode.
@@ -105,42 +117,27 @@ void X11Backend::Close() {
     if (display_ == nullptr) return;
     ReleaseInput();
     while (!windows_.empty()) DestroyWindow(static_cast<platform::NativeWindow>(windows_.begin()->first));
-    for (auto& [id, image] : images_) {
-        if (image.pixmap != 0) XFreePixmap(display_, image.pixmap);
-    }
-    images_.clear();
-    for (auto& [key, font] : fonts_) {
-        if (font != nullptr) LoadedXft()->fontClose(display_, font);
-    }
-    fonts_.clear();
-    for (auto& [color, textColor] : textColors_) LoadedXft()->colorFree(display_, visual_, colormap_, &textColor);
-    textColors_.clear();
+    drawing_.Close();
     if (blankCursor_ != 0) XFreeCursor(display_, blankCursor_);
     if (arrowCursor_ != 0) XFreeCursor(display_, arrowCursor_);
     blankCursor_ = arrowCursor_ = 0;
-    if (bitmapGc_ != nullptr) XFreeGC(display_, bitmapGc_);
-    if (windowGc_ != nullptr) XFreeGC(display_, windowGc_);
-    if (fillGc_ != nullptr) XFreeGC(display_, fillGc_);
-    bitmapGc_ = windowGc_ = fillGc_ = nullptr;
     XCloseDisplay(display_);
     display_ = nullptr;
+    CloseDefence();
+    TellHeldBack(errorThrottle.Remaining());
 }
 
 std::string X11Backend::DisplayName() const {
     return display_ != nullptr ? DisplayString(display_) : "";
 }
 
-std::uint32_t X11Backend::Now() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    std::uint64_t ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
-                       static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
-    return TickCountAt(ms, static_cast<std::uint32_t>(getpid()));
-}
+std::uint32_t X11Backend::Now() { return TickCountAt(MonotonicMs(), static_cast<std::uint32_t>(getpid())); }
+
+void X11Backend::TellHeldBackErrors() { TellHeldBack(errorThrottle.Overdue(ErrorClock())); }
 
 platform::Point X11Backend::CursorPos() {
     if (display_ == nullptr) return {};
-    return logical_.map.LogicalOfRoot(pointerGrabbed_ ? pointer_ : QueryPointer());
+    return logical_.map.LogicalOfRoot(defence_->HoldsPointer() ? pointer_ : QueryPointer());
 }
 
 platform::Point X11Backend::QueryPointer() {
@@ -158,29 +155,6 @@ void X11Backend::SetCursorPos(platform::Point screen) {
     int y = std::clamp(root.y, 0, std::max(0, rootSize_.height - 1));
     XWarpPointer(display_, None, root_, 0, 0, 0, 0, x, y);
     pointer_ = {x, y};
-}
-
-unsigned long X11Backend::PixelOf(platform::Color color) {
-    unsigned red = (color >> 16) & 0xFF, green = (color >> 8) & 0xFF, blue = color & 0xFF;
-    if (visual_->c_class == TrueColor || visual_->c_class == DirectColor) {
-        return ScaleToMask(red, visual_->red_mask) | ScaleToMask(green, visual_->green_mask) |
-               ScaleToMask(blue, visual_->blue_mask);
-    }
-    auto found = allocatedPixels_.find(color);
-    if (found != allocatedPixels_.end()) return found->second;
-    XColor wanted{};
-    wanted.red = static_cast<unsigned short>(red * 257);
-    wanted.green = static_cast<unsigned short>(green * 257);
-    wanted.blue = static_cast<unsigned short>(blue * 257);
-    unsigned long pixel = 0;
-    if (XAllocColor(display_, colormap_, &wanted)) {
-        pixel = wanted.pixel;
-    } else {
-        // A full colour map: the nearer of black and white.
-        pixel = red + green + blue >= 384 ? WhitePixel(display_, screen_) : BlackPixel(display_, screen_);
-    }
-    allocatedPixels_[color] = pixel;
-    return pixel;
 }
 
 Cursor X11Backend::BlankCursor() {
@@ -205,19 +179,15 @@ bool X11Backend::WindowManagerRunning() {
 bool X11Backend::WindowManagerDecorates() { return display_ != nullptr && WindowManagerRunning(); }
 
 bool X11Backend::WindowExists(Window window) {
-    XSync(display_, False);  // errors of earlier requests still reach ReportError
-    XErrorHandler previous = XSetErrorHandler(IgnoreError);
+    QuietQuestions quiet(display_);
     XWindowAttributes attributes;
-    const bool exists = XGetWindowAttributes(display_, window, &attributes) != 0;
-    XSetErrorHandler(previous);
-    return exists;
+    return XGetWindowAttributes(display_, window, &attributes) != 0;
 }
 
 // The window that a WINDOW property names; 0 when it has none, or when the
 // window holding it is gone.
 Window X11Backend::WindowPropertyOf(Window window, Atom property) {
-    XSync(display_, False);
-    XErrorHandler previous = XSetErrorHandler(IgnoreError);
+    QuietQuestions quiet(display_);
     Atom type = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
@@ -229,7 +199,6 @@ Window X11Backend::WindowPropertyOf(Window window, Atom property) {
         value = static_cast<Window>(reinterpret_cast<unsigned long*>(data)[0]);
     }
     if (data != nullptr) XFree(data);
-    XSetErrorHandler(previous);
     return value;
 }
 

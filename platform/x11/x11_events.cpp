@@ -9,21 +9,22 @@
 namespace x11 {
 
 bool X11Backend::Wait(platform::EventSink& sink, std::optional<std::uint32_t> deadline) {
-    if (display_ == nullptr || HostGone()) return false;
-    GuardSaver();
+    if (display_ == nullptr || embedded_.Gone()) return false;
+    defence_->Tick();
+    TellHeldBackErrors();
     // XPending sends what is buffered before it looks for events.
-    if (DeliverQueued(sink)) return !HostGone();
+    if (DeliverQueued(sink)) return !embedded_.Gone();
     int timeout = -1;
     if (deadline) {
         const auto left = static_cast<std::int32_t>(*deadline - Now());
         if (left <= 0) return true;
         timeout = left;
     }
-    timeout = GuardedTimeout(timeout);
+    timeout = defence_->Timeout(timeout);
     pollfd connection{ConnectionNumber(display_), POLLIN, 0};
     // A timeout brought nothing new to read: the queue was empty before it.
     if (poll(&connection, 1, timeout) != 0) DeliverQueued(sink);
-    return display_ != nullptr && !HostGone();
+    return display_ != nullptr && !embedded_.Gone();
 }
 
 // Only the events there are now: a stream of new ones must not keep the
@@ -36,19 +37,19 @@ bool X11Backend::DeliverQueued(platform::EventSink& sink) {
         XNextEvent(display_, &event);
         Dispatch(event, sink);
     }
-    if (coverCheckDue_ && display_ != nullptr) CoverForeignChildren();
+    if (display_ != nullptr) defence_->CoverIfDue();
     return delivered;
 }
 
 void X11Backend::Dispatch(XEvent& event, platform::EventSink& sink) {
     if (event.xany.send_event && !TakesSentEvent(event)) return;
-    if (DefendAgainst(event)) return;
+    if (defence_->DefendAgainst(event)) return;
     if (event.type == MappingNotify) {
         XRefreshKeyboardMapping(&event.xmapping);
         return;
     }
-    if (IsHostEvent(event)) {
-        DispatchHostEvent(event, sink);
+    if (embedded_.IsFrameworkEvent(event)) {
+        DispatchFrameworkEvent(event, sink);
         return;
     }
     if (IsScreenChange(event)) {
@@ -74,8 +75,7 @@ void X11Backend::Dispatch(XEvent& event, platform::EventSink& sink) {
     case FocusOut: DispatchFocus(event.xfocus, sink); break;
     case ClientMessage: DispatchClientMessage(event.xclient, sink); break;
     case MapNotify: DispatchMap(event.xany.window, *state); break;
-    case UnmapNotify: DispatchUnmap(event.xany.window, *state); break;
-    case VisibilityNotify: DispatchVisibility(event.xvisibility); break;
+    case UnmapNotify: DispatchUnmap(*state); break;
     case DestroyNotify: DispatchDestroy(event.xany.window, sink); break;
     case ConfigureNotify: DispatchConfigure(event.xconfigure, *state, sink); break;
     default: break;
@@ -138,20 +138,7 @@ void X11Backend::DispatchMap(Window window, WindowState& state) {
     if (state.focusPending) GiveFocus(window);
 }
 
-void X11Backend::DispatchUnmap(Window window, WindowState& state) {
-    state.viewable = false;
-    // Another program took the saver off the screen: put it back and take
-    // the input again, for the screen stays locked.
-    if (window == saver_ && state.wantShown) TakeSaverBack();
-}
-
-void X11Backend::DispatchVisibility(const XVisibilityEvent& visibility) {
-    // Our own dialogs beside the saver cover it on purpose.
-    if (visibility.window == saver_ && visibility.state != VisibilityUnobscured &&
-        !OwnDialogBesideSaver()) {
-        KeepSaverOnTop();
-    }
-}
+void X11Backend::DispatchUnmap(WindowState& state) { state.viewable = false; }
 
 // Only the size of a resizable window is news: where a window manager put a
 // frame is its own business (see ScreenPointOf).
@@ -168,30 +155,16 @@ void X11Backend::DispatchConfigure(const XConfigureEvent& configure, WindowState
 void X11Backend::DispatchDestroy(Window window, platform::EventSink& sink) {
     // Destroyed by another program; nothing more may be asked of it.
     if (window == saver_) {
-        keyboardGrabbed_ = pointerGrabbed_ = false;
+        defence_->SaverDestroyed();
         WatchOtherWindows(false);
-        ForgetCovers();
     }
     Forget(window);
     sink.OnWindowLost(window);
 }
 
+// The root's children are the defence's; the root's own size is the screen's.
 void X11Backend::DispatchRootEvent(const XEvent& event, platform::EventSink& sink) {
-    switch (event.type) {
-    case ConfigureNotify:
-        if (event.xconfigure.window == root_) {
-            FollowScreen(sink);
-        } else if (saver_ != 0 && event.xconfigure.above == saver_ &&
-                   Find(event.xconfigure.window) == nullptr) {
-            KeepSaverOnTop();  // another window went up over the saver
-        }
-        break;
-    case MapNotify:
-        if (saver_ != 0 && Find(event.xmap.window) == nullptr) KeepSaverOnTop();
-        break;
-    default:
-        break;
-    }
+    if (event.type == ConfigureNotify && event.xconfigure.window == root_) FollowScreen(sink);
 }
 
 void X11Backend::DispatchKey(XKeyEvent& key, platform::EventSink& sink) {
@@ -226,14 +199,11 @@ void X11Backend::DispatchKey(XKeyEvent& key, platform::EventSink& sink) {
     sink.OnKey(target, event);
 }
 
-// Without detectable repeat, the server repeats a held key as a release and
-// a press with one time stamp.
 bool X11Backend::IsRepeatedKey(const XKeyEvent& release) {
     if (XEventsQueued(display_, QueuedAfterReading) == 0) return false;
     XEvent next;
     XPeekEvent(display_, &next);
-    return next.type == KeyPress && next.xkey.keycode == release.keycode &&
-           next.xkey.time == release.time;
+    return IsRepeatPair(release, next);
 }
 
 platform::Point X11Backend::ScreenPointOf(Window window, int x, int y, int rootX, int rootY) {

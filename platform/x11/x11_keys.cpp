@@ -193,4 +193,9 @@ int PlatformButtonOf(unsigned int xButton) {
     return xButton >= 1 && xButton <= 3 ? static_cast<int>(xButton) : kMiddle;
 }
 
+bool IsRepeatPair(const XKeyEvent& release, const XEvent& next) {
+    return release.type == KeyRelease && next.type == KeyPress && next.xkey.keycode == release.keycode &&
+           next.xkey.time == release.time;
+}
+
 }  // namespace x11

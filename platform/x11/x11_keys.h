@@ -3,6 +3,8 @@
 // without a display.
 #pragma once
 
+#include <X11/Xlib.h>
+
 namespace x11 {
 
 // The virtual key of a key whose keysyms are base (no modifier), shifted (Shift
@@ -28,5 +30,10 @@ unsigned char Windows1252Of(unsigned long effective, bool control);
 // button, the one that the dialogs and their controls leave alone, so a
 // wheel turn ends the saver and does nothing in a dialog.
 int PlatformButtonOf(unsigned int xButton);
+
+// Without detectable repeat, the server repeats a held key as a release and
+// a press with one time stamp: true when release and the event after it are
+// such a pair.
+bool IsRepeatPair(const XKeyEvent& release, const XEvent& next);
 
 }  // namespace x11

@@ -1,13 +1,11 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "platform/x11/x11_backend.h"
-#include "platform/x11/x11_xft.h"
 
 namespace x11 {
 namespace {
@@ -23,7 +21,6 @@ constexpr int kMinResizableHeight = 100;
 // Grabs fail while another program holds them, or before the window is on
 // the screen; such moments pass quickly.
 constexpr int kGrabAttempts = 21;
-constexpr long kGrabRetryNs = 50L * 1000 * 1000;
 
 constexpr platform::Color kSaverBackground = 0x000000;
 constexpr platform::Color kDialogBackground = 0xC0C0C0;
@@ -56,7 +53,7 @@ X11Backend::WindowState* X11Backend::Find(Window window) {
 
 platform::NativeWindow X11Backend::CreateWindow(const platform::WindowSpec& spec) {
     if (display_ == nullptr) return 0;
-    if (spec.role == platform::WindowRole::Saver && host_ != 0) return CreateEmbeddedSaver(spec);
+    if (spec.role == platform::WindowRole::Saver && embedded_.Active()) return CreateEmbeddedSaver(spec);
     // A dialog over the shown saver is its child. One made before the saver
     // is on the screen (a failure while it is created) is a window of its own.
     const WindowState* saver = Find(saver_);
@@ -115,7 +112,10 @@ platform::NativeWindow X11Backend::CreateWindow(const platform::WindowSpec& spec
     windows_[window] = state;
     if (spec.role == platform::WindowRole::Saver) {
         saver_ = window;
+        defence_->SetSaver(window);
         WatchSaverShape(window);
+    } else if (overSaver) {
+        defence_->AddDialog(window);
     }
     return static_cast<platform::NativeWindow>(window);
 }
@@ -193,7 +193,6 @@ void X11Backend::DestroyWindow(platform::NativeWindow native) {
             if (state.parent == window) children.push_back(id);
         }
         for (Window child : children) Forget(child);
-        ForgetCovers();
         saver_ = 0;
     }
     Forget(window);
@@ -204,8 +203,9 @@ void X11Backend::DestroyWindow(platform::NativeWindow native) {
 void X11Backend::Forget(Window window) {
     WindowState* state = Find(window);
     if (state == nullptr) return;
-    if (state->textDraw != nullptr) LoadedXft()->drawDestroy(state->textDraw);
+    drawing_.ForgetWindow(window);
     windows_.erase(window);
+    defence_->Forget(window);
     if (active_ == window) active_ = 0;
     if (focused_ == window) focused_ = 0;
     if (saver_ == window) saver_ = 0;
@@ -215,18 +215,23 @@ void X11Backend::ShowWindow(platform::NativeWindow native, bool visible) {
     const Window window = native;
     WindowState* state = display_ != nullptr ? Find(window) : nullptr;
     if (state == nullptr || state->wantShown == visible) return;
-    if (window == embedded_) {
+    if (window == embedded_.Saver()) {
         ShowEmbeddedSaver(visible);
         return;
     }
     state->wantShown = visible;
+    if (window == saver_) {
+        defence_->SetShown(visible);
+    } else {
+        defence_->SetDialogShown(window, visible);
+    }
     if (visible) {
-        if (MayShow(*state)) XMapRaised(display_, window);
+        if (MayShow(window)) XMapRaised(display_, window);
         if (window == saver_) {
             KeepSaverOnTop();
             XSync(display_, False);
             WatchOtherWindows(true);
-            GrabInput(window);
+            defence_->TakeInput(kGrabAttempts);
         }
     } else {
         if (window == saver_) {
@@ -256,8 +261,8 @@ void X11Backend::SetTitle(platform::NativeWindow native, const std::string& titl
 void X11Backend::Activate(platform::NativeWindow native) {
     const Window window = native;
     WindowState* state = display_ != nullptr ? Find(window) : nullptr;
-    // In saver mode the keyboard and the stacking are the host's.
-    if (state == nullptr || window == embedded_) return;
+    // In embedded mode the keyboard and the stacking are the framework's.
+    if (state == nullptr || window == embedded_.Saver()) return;
     active_ = window;
     if (window == saver_) {
         KeepSaverOnTop();
@@ -266,7 +271,7 @@ void X11Backend::Activate(platform::NativeWindow native) {
     }
     // Over the saver the keyboard grab already brings every key here; the
     // focus is needed only where no grab is held.
-    if (state->role != platform::WindowRole::Managed && keyboardGrabbed_) return;
+    if (state->role != platform::WindowRole::Managed && defence_->HoldsKeyboard()) return;
     const WindowState* parent = Find(state->parent);
     const bool viewable = state->viewable && (parent == nullptr || parent->viewable);
     if (viewable) {
@@ -295,36 +300,10 @@ void X11Backend::GiveFocus(Window window) {
     XSetInputFocus(display_, window, RevertToParent, CurrentTime);
 }
 
-void X11Backend::GrabInput(Window saver) {
-    for (int attempt = 0; attempt < kGrabAttempts; ++attempt) {
-        if (!keyboardGrabbed_) {
-            keyboardGrabbed_ = XGrabKeyboard(display_, saver, False, GrabModeAsync, GrabModeAsync,
-                                             CurrentTime) == GrabSuccess;
-        }
-        // Pointer events over the dialogs go to them; all others to the saver.
-        if (!pointerGrabbed_) {
-            pointerGrabbed_ = XGrabPointer(display_, saver, True,
-                                           ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                                           GrabModeAsync, GrabModeAsync, None, None,
-                                           CurrentTime) == GrabSuccess;
-            if (pointerGrabbed_) pointer_ = QueryPointer();
-        }
-        if (keyboardGrabbed_ && pointerGrabbed_) return;
-        if (attempt + 1 < kGrabAttempts) {
-            timespec pause{0, kGrabRetryNs};
-            nanosleep(&pause, nullptr);
-        }
-    }
-}
-
-void X11Backend::ReleaseInput() {
-    if (keyboardGrabbed_) XUngrabKeyboard(display_, CurrentTime);
-    if (pointerGrabbed_) XUngrabPointer(display_, CurrentTime);
-    keyboardGrabbed_ = pointerGrabbed_ = false;
-}
+void X11Backend::ReleaseInput() { defence_->ReleaseInput(); }
 
 bool X11Backend::InputGrabbed(platform::NativeWindow saver) {
-    return saver != 0 && saver == saver_ && keyboardGrabbed_ && pointerGrabbed_;
+    return saver != 0 && saver == saver_ && defence_->HoldsInput();
 }
 
 // While the saver is shown, every other window that appears or moves up is

@@ -15,6 +15,18 @@
 //                                   ("raised"); it lives SECONDS more
 //   attacker send-keys ID TEXT      send the keys of TEXT and Return to the
 //                                   window with XSendEvent
+//   attacker swarm ID COUNT SECONDS put COUNT small children inside it and
+//                                   keep them all moving for SECONDS
+//   attacker destroy-each ID COUNT  destroy the window, then each window of
+//                                   its class that takes its place, COUNT
+//                                   windows in all
+//   attacker watch-map ID NAME SECONDS
+//                                   print "watching", then "mapped" once a
+//                                   window named NAME is mapped inside it;
+//                                   exit 1 after SECONDS without one. It
+//                                   asks the server nothing about the small
+//                                   windows, so it answers at once however
+//                                   busy the server is with them.
 //
 // Each prints "done" once its requests have reached the server (unmap-grab
 // prints "grabbed" and then "released"). Exit status 0 on success, 1 when
@@ -23,13 +35,16 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 #include <X11/keysym.h>
+#include <poll.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -175,11 +190,119 @@ int SendKeys(Display* display, Window window, const char* text) {
     return Done(display);
 }
 
+Window SmallChild(Display* display, Window parent, int index) {
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = WhitePixel(display, DefaultScreen(display));
+    const Window child = XCreateWindow(display, parent, (index * 37) % 700, (index * 53) % 500, 8,
+                                       8, 0, CopyFromParent, InputOutput, CopyFromParent,
+                                       CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapWindow(display, child);
+    return child;
+}
+
+// Each pass moves every child by a pixel and waits for the server, so the
+// stream of moves lasts as long as the server keeps up with it.
+int Swarm(Display* display, Window window, int count, int seconds) {
+    std::vector<Window> children;
+    for (int i = 0; i < count; ++i) children.push_back(SmallChild(display, window, i));
+    Done(display);
+    timespec start{}, now{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (int pass = 0;; ++pass) {
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if (now.tv_sec - start.tv_sec >= seconds) break;
+        for (int i = 0; i < count; ++i) {
+            XMoveWindow(display, children[i], (i * 37 + pass) % 700, (i * 53 + pass) % 500);
+        }
+        XSync(display, False);
+    }
+    return 0;
+}
+
+std::string ClassOf(Display* display, Window window) {
+    XClassHint hint{};
+    if (!XGetClassHint(display, window, &hint)) return "";
+    std::string name = hint.res_class != nullptr ? hint.res_class : "";
+    if (hint.res_name != nullptr) XFree(hint.res_name);
+    if (hint.res_class != nullptr) XFree(hint.res_class);
+    return name;
+}
+
+// A mapped child of the root of that class, other than gone.
+Window FindMapped(Display* display, const std::string& windowClass, Window gone) {
+    Window rootReturn = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &rootReturn, &parent, &children, &count)) return 0;
+    for (unsigned int i = 0; i < count && found == 0; ++i) {
+        XWindowAttributes attributes;
+        if (children[i] != gone && XGetWindowAttributes(display, children[i], &attributes) &&
+            attributes.map_state == IsViewable && ClassOf(display, children[i]) == windowClass) {
+            found = children[i];
+        }
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+}
+
+int DestroyEach(Display* display, Window window, int count) {
+    const std::string windowClass = ClassOf(display, window);
+    for (int i = 0; i < count; ++i) {
+        XDestroyWindow(display, window);
+        XSync(display, False);
+        const Window gone = window;
+        window = 0;
+        for (int wait = 0; wait < 1000 && window == 0; ++wait) {
+            window = FindMapped(display, windowClass, gone);
+            if (window == 0) Pause(10);
+        }
+        if (window == 0) return 1;
+    }
+    return Done(display);
+}
+
+bool Named(Display* display, Window window, const char* name) {
+    char* text = nullptr;
+    const bool same = XFetchName(display, window, &text) && text != nullptr && std::strcmp(text, name) == 0;
+    if (text != nullptr) XFree(text);
+    return same;
+}
+
+int WatchMap(Display* display, Window window, const char* name, int seconds) {
+    XSelectInput(display, window, SubstructureNotifyMask);
+    XSync(display, False);
+    Say("watching");
+    std::set<Window> small;
+    timespec start{}, now{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == CreateNotify && event.xcreatewindow.width <= 16 &&
+                event.xcreatewindow.height <= 16) {
+                small.insert(event.xcreatewindow.window);
+            } else if (event.type == MapNotify && small.count(event.xmap.window) == 0 &&
+                       Named(display, event.xmap.window, name)) {
+                Say("mapped");
+                return 0;
+            }
+        }
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if (now.tv_sec - start.tv_sec >= seconds) return 1;
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        poll(&connection, 1, 100);
+    }
+}
+
 Window WindowArgument(const char* text) { return static_cast<Window>(std::strtoul(text, nullptr, 0)); }
 
 int Usage() {
     std::fputs("usage: attacker unmap-grab ID SECONDS | destroy ID | reparent ID SECONDS | "
-               "resize ID | shape ID | child ID SECONDS | send-keys ID TEXT\n",
+               "resize ID | shape ID | child ID SECONDS | send-keys ID TEXT | "
+               "swarm ID COUNT SECONDS | destroy-each ID COUNT | watch-map ID NAME SECONDS\n",
                stderr);
     return 2;
 }
@@ -213,6 +336,12 @@ int main(int argc, char** argv) {
         status = Child(display, window, std::atoi(argv[3]));
     } else if (command == "send-keys" && argc == 4) {
         status = SendKeys(display, window, argv[3]);
+    } else if (command == "swarm" && argc == 5) {
+        status = Swarm(display, window, std::atoi(argv[3]), std::atoi(argv[4]));
+    } else if (command == "destroy-each" && argc == 4) {
+        status = DestroyEach(display, window, std::atoi(argv[3]));
+    } else if (command == "watch-map" && argc == 5) {
+        status = WatchMap(display, window, argv[3], std::atoi(argv[4]));
     } else {
         status = Usage();
     }

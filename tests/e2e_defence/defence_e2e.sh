@@ -123,10 +123,10 @@ start_attack() {
     started+=("$attack")
 }
 
-# wait_attack WORD: the attacker has printed WORD within 10 s.
+# wait_attack WORD [SECONDS]: until the attacker prints WORD (10 s unless told).
 wait_attack() {
-    local i
-    for ((i = 0; i < 100; i++)); do
+    local i tenths=$((${2:-10} * 10))
+    for ((i = 0; i < tenths; i++)); do
         grep -qx "$1" "$work/attack.out" 2>/dev/null && return 0
         if ! alive "$attack"; then
             grep -qx "$1" "$work/attack.out" 2>/dev/null && return 0
@@ -135,7 +135,7 @@ wait_attack() {
         fi
         sleep 0.1
     done
-    fail "the attacker did not print '$1' within 10s"
+    fail "the attacker did not print '$1' within ${2:-10}s"
 }
 
 attack() {
@@ -385,6 +385,71 @@ case_prompt_destroyed() {
     attack destroy "$(windows_named "$DISPLAY_NAME")"
     wait_windows "$DISPLAY_NAME" 0 "$saver" "prompt gone once its window is destroyed"
     wait_locked "after the prompt's window was destroyed"
+    expect_password_needed
+}
+
+# swarm COUNT: another client keeps COUNT windows inside the saver moving;
+# a key still brings the prompt at once. The time from the key to the
+# prompt's window being mapped is printed; the bound is generous, for a
+# loaded machine. A second client of ours watches for the prompt, since
+# walking the window tree would itself take seconds on a server this busy.
+case_swarm() {
+    local count=${input:-2000} start elapsed_ms i
+    start_display
+    write_protected_config
+    start_saver
+    start_attack swarm "$saver_window" "$count" 60
+    # Making the windows is slow on a loaded machine; only the key is timed.
+    wait_attack done 60
+    sleep 2
+    "$attacker" watch-map "$saver_window" "$DISPLAY_NAME" 30 >"$work/watch.out" 2>&1 &
+    started+=($!)
+    for ((i = 0; i < 100; i++)); do
+        grep -qx watching "$work/watch.out" && break
+        sleep 0.1
+    done
+    grep -qx watching "$work/watch.out" || fail "the watcher did not start"
+    start=$(date +%s%N)
+    xdo key a
+    for ((i = 0; i < 3000; i++)); do
+        grep -qx mapped "$work/watch.out" && break
+        sleep 0.01
+    done
+    elapsed_ms=$((($(date +%s%N) - start) / 1000000))
+    grep -qx mapped "$work/watch.out" || fail "no prompt within 30s under $count moving windows"
+    echo "prompt after ${elapsed_ms} ms under $count moving windows"
+    [ "$elapsed_ms" -lt 3000 ] || fail "the prompt took ${elapsed_ms} ms under $count moving windows"
+    kill "$attack" 2>/dev/null
+    wait_windows "$DISPLAY_NAME" 1 "$saver" "unlock prompt once the windows are gone"
+    xdo type "$PASSWORD"
+    xdo key Return
+    wait_exit "$saver" 10
+    expect_code 0 $? "saver after the right password"
+}
+
+# Another client destroys the saver window again and again: each time the
+# drawing in flight fails before the saver hears of it. Those errors are
+# told once a second per kind, with a count, not each again.
+case_destroy_each() {
+    local count=300 i bytes
+    start_display
+    write_protected_config
+    start_saver
+    start_attack destroy-each "$saver_window" "$count"
+    for ((i = 0; i < 1200; i++)); do
+        grep -qx done "$work/attack.out" 2>/dev/null && break
+        alive "$attack" || break
+        sleep 0.1
+    done
+    grep -qx done "$work/attack.out" || fail "the attacker did not destroy $count windows within 120s"
+    wait_locked "after $count windows were destroyed"
+    sleep 1.5  # what was held back is told once its second is over
+    bytes=$(wc -c <"$work/saver.err")
+    echo "stderr after $count destroyed windows: $bytes bytes"
+    [ "$bytes" -lt $((count * 100)) ] ||
+        fail "$count destroyed windows wrote $bytes bytes to stderr: $(head -c 600 "$work/saver.err")"
+    grep -q 'more of this kind' "$work/saver.err" ||
+        fail "no count of the errors held back: $(head -c 600 "$work/saver.err")"
     expect_password_needed
 }
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/x11/x11_backend.h"
+#include "platform/x11/x11_drawing.h"
 #include "platform/x11/x11_xft.h"
 
 namespace x11 {
@@ -24,9 +24,9 @@ const FcChar8* Bytes(std::string_view text) { return reinterpret_cast<const FcCh
 // Every face ("MS Sans Serif", "Helv", ...) is fontconfig's sans-serif, opened
 // when first asked for, at the scale's multiple of its size: on a dense
 // screen text is drawn sharp, not magnified.
-XftFont* X11Backend::FontOf(const platform::FontSpec& font) {
+XftFont* Drawing::FontOf(const platform::FontSpec& font) {
     if (display_ == nullptr) return nullptr;
-    const std::pair<int, bool> key{logical_.map.ToScreen(PixelSizeOf(font.pointSize)), font.bold};
+    const std::pair<int, bool> key{(*map_).ToScreen(PixelSizeOf(font.pointSize)), font.bold};
     auto found = fonts_.find(key);
     if (found != fonts_.end()) return found->second;
     const XftLibrary* xft = Xft();
@@ -38,7 +38,7 @@ XftFont* X11Backend::FontOf(const platform::FontSpec& font) {
     return opened;
 }
 
-platform::FontMetrics X11Backend::MeasureFont(const platform::FontSpec& font) {
+platform::FontMetrics Drawing::MeasureFont(const platform::FontSpec& font) {
     XftFont* face = FontOf(font);
     if (face == nullptr) return kNoFontMetrics;
     // The average width as the platform takes it for dialog units: over the
@@ -47,7 +47,7 @@ platform::FontMetrics X11Backend::MeasureFont(const platform::FontSpec& font) {
     static constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     XGlyphInfo extents{};
     Xft()->textExtentsUtf8(display_, face, Bytes(kLetters), static_cast<int>(kLetters.size()), &extents);
-    const int scale = logical_.map.Scale();
+    const int scale = (*map_).Scale();
     const auto logical = [scale](int pixels) { return (pixels + scale - 1) / scale; };
     platform::FontMetrics metrics;
     metrics.ascent = logical(face->ascent);
@@ -57,40 +57,42 @@ platform::FontMetrics X11Backend::MeasureFont(const platform::FontSpec& font) {
     return metrics;
 }
 
-int X11Backend::TextWidth(const platform::FontSpec& font, std::string_view utf8) {
+int Drawing::TextWidth(const platform::FontSpec& font, std::string_view utf8) {
     XftFont* face = FontOf(font);
     if (face == nullptr) return kNoFontMetrics.averageCharWidth * static_cast<int>(utf8.size());
     if (utf8.empty()) return 0;
     XGlyphInfo extents{};
     Xft()->textExtentsUtf8(display_, face, Bytes(utf8), static_cast<int>(utf8.size()), &extents);
-    const int scale = logical_.map.Scale();
+    const int scale = (*map_).Scale();
     return (extents.xOff + scale - 1) / scale;
 }
 
-void X11Backend::DrawText(platform::NativeWindow window, const platform::FontSpec& font,
-                          platform::Point origin, std::string_view utf8, platform::Color color,
-                          platform::Rect clip) {
-    WindowState* state = display_ != nullptr ? Find(window) : nullptr;
-    if (state == nullptr || utf8.empty() || clip.right <= clip.left || clip.bottom <= clip.top) return;
+void Drawing::DrawText(Window window, const platform::FontSpec& font, platform::Point origin,
+                       std::string_view utf8, platform::Color color, platform::Rect clip) {
+    if (display_ == nullptr || utf8.empty() || clip.right <= clip.left || clip.bottom <= clip.top) return;
     XftFont* face = FontOf(font);
     const XftColor* ink = TextColorOf(color);
     if (face == nullptr || ink == nullptr) return;
-    if (state->textDraw == nullptr) {
-        state->textDraw = Xft()->drawCreate(display_, window, visual_, colormap_);
-        if (state->textDraw == nullptr) return;
+    XftDraw*& textDraw = textDraws_[window];  // made on the window's first text
+    if (textDraw == nullptr) {
+        textDraw = Xft()->drawCreate(display_, window, visual_, colormap_);
+        if (textDraw == nullptr) {
+            textDraws_.erase(window);
+            return;
+        }
     }
-    const platform::Rect onScreen = logical_.map.ToScreen(clip);
+    const platform::Rect onScreen = (*map_).ToScreen(clip);
     XRectangle area{static_cast<short>(std::clamp(onScreen.left, -32768, 32767)),
                     static_cast<short>(std::clamp(onScreen.top, -32768, 32767)),
                     static_cast<unsigned short>(std::min(onScreen.Width(), 65535)),
                     static_cast<unsigned short>(std::min(onScreen.Height(), 65535))};
-    Xft()->drawSetClipRectangles(state->textDraw, 0, 0, &area, 1);
-    Xft()->drawStringUtf8(state->textDraw, ink, face, logical_.map.ToScreen(origin.x),
-                          logical_.map.ToScreen(origin.y) + face->ascent, Bytes(utf8),
+    Xft()->drawSetClipRectangles(textDraw, 0, 0, &area, 1);
+    Xft()->drawStringUtf8(textDraw, ink, face, (*map_).ToScreen(origin.x),
+                          (*map_).ToScreen(origin.y) + face->ascent, Bytes(utf8),
                           static_cast<int>(utf8.size()));
 }
 
-const XftColor* X11Backend::TextColorOf(platform::Color color) {
+const XftColor* Drawing::TextColorOf(platform::Color color) {
     auto found = textColors_.find(color);
     if (found != textColors_.end()) return &found->second;
     XRenderColor wanted{static_cast<unsigned short>(((color >> 16) & 0xFF) * 257),

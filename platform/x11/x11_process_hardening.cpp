@@ -1,10 +1,5 @@
-// Guarding the process of a lock. Signals a terminal sends are ignored, and
-// the process is made undumpable, so that the password being typed can be
-// read neither from a core file nor through ptrace or /proc/<pid>/mem by
-// another process of the same user; SIGTERM keeps its default, since session
-// managers and idle helpers end a locker with it. And what the prompt and the
-// notice need is had now, before the screen is locked: with memory short
-// later, they still show and the lock holds.
+#include "platform/x11/x11_process_hardening.h"
+
 #include <malloc.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -48,23 +43,28 @@ void GrowHeapAndKeepIt() {
 
 }  // namespace
 
-void X11Backend::GuardLockedProcess() {
+void ProcessHardening::Apply(const std::function<void()>& load) {
     signal(SIGHUP, SIG_IGN);
     signal(SIGINT, SIG_IGN);
     signal(SIGQUIT, SIG_IGN);
     struct rlimit noCore {0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
     prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
-
-    // the dialogs' arrow (Xlib loads libXcursor for it) and fonts, with every
-    // glyph loaded
-    ArrowCursor();
-    const std::string characters = AllCharacters();
-    for (int points : {8, 10}) {
-        for (bool bold : {false, true}) TextWidth(platform::FontSpec{"", points, bold}, characters);
-    }
+    load();
     GrowHeapAndKeepIt();
     GrowStack();
+}
+
+// The dialogs' arrow (Xlib loads libXcursor for it) and fonts, with every
+// glyph loaded.
+void X11Backend::GuardLockedProcess() {
+    ProcessHardening::Apply([this] {
+        ArrowCursor();
+        const std::string characters = AllCharacters();
+        for (int points : {8, 10}) {
+            for (bool bold : {false, true}) TextWidth(platform::FontSpec{"", points, bold}, characters);
+        }
+    });
 }
 
 }  // namespace x11

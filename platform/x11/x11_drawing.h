@@ -1,0 +1,75 @@
+// The drawing on our windows: rectangles, monochrome copies, colour pixels
+// and text, placed in logical pixels and magnified by the screen map's
+// scale, and what the server keeps for them (one-bit pixmaps of the images,
+// fonts, colours, graphics contexts). Windows it is given exist; the
+// backend checks that.
+#pragma once
+
+#include <X11/Xft/Xft.h>
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <map>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/core/backend.h"
+#include "platform/x11/x11_screen_map.h"
+
+namespace x11 {
+
+class Drawing {
+public:
+    // map is the backend's, followed as it changes.
+    void Open(Display* display, const ScreenMap& map);
+    void Close();
+
+    // The pixel value of a colour on the screen's visual.
+    unsigned long PixelOf(platform::Color color);
+
+    void FillRect(Window window, platform::Rect area, platform::Color color, platform::Rect clip);
+    void CopyMono(Window window, const platform::MonoImage& image, int sourceX, int sourceY, platform::Rect dest,
+                  platform::Color one, platform::Color zero, platform::Rect clip);
+    void ForgetImage(std::uint32_t imageId);
+    void DrawPixels(Window window, const std::uint32_t* pixels, int width, int height, platform::Point dest,
+                    platform::Rect clip);
+    platform::FontMetrics MeasureFont(const platform::FontSpec& font);
+    int TextWidth(const platform::FontSpec& font, std::string_view utf8);
+    void DrawText(Window window, const platform::FontSpec& font, platform::Point origin, std::string_view utf8,
+                  platform::Color color, platform::Rect clip);
+    // What it keeps for a window about to go.
+    void ForgetWindow(Window window);
+
+private:
+    struct CachedImage {
+        std::uint32_t version = 0;
+        Pixmap pixmap = 0;   // none for an image of one colour
+        int solidBit = -1;   // that colour, 0 or 1; -1 when it has both
+    };
+
+    const CachedImage* CachedImageOf(const platform::MonoImage& image);
+    Pixmap UploadBitmap(const std::uint8_t* bits, int width, int height, int bytesPerRow);
+    void PutPixels(Window window, const std::uint32_t* pixels, int width, int height, platform::Point dest,
+                   platform::Rect clip);
+    XftFont* FontOf(const platform::FontSpec& font);
+    const XftColor* TextColorOf(platform::Color color);
+
+    Display* display_ = nullptr;
+    const ScreenMap* map_ = nullptr;
+    int screen_ = 0;
+    Window root_ = 0;
+    Visual* visual_ = nullptr;
+    Colormap colormap_ = 0;
+    int depth_ = 0;
+    GC windowGc_ = nullptr;  // drawing on windows
+    GC fillGc_ = nullptr;    // fills on windows, apart: copies keep their colours set
+    GC bitmapGc_ = nullptr;  // drawing on one-bit pixmaps
+    std::unordered_map<std::uint32_t, CachedImage> images_;
+    std::map<std::pair<int, bool>, XftFont*> fonts_;  // by pixel size and weight
+    std::unordered_map<platform::Color, XftColor> textColors_;
+    std::unordered_map<platform::Color, unsigned long> allocatedPixels_;
+    std::unordered_map<Window, XftDraw*> textDraws_;
+};
+
+}  // namespace x11
