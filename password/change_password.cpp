@@ -105,7 +105,7 @@ BOOL CheckAndWrite(HWND dialog) {
     ReadField(dialog, IDC_NEW_FIELD, &newText);
     ReadField(dialog, IDC_RETYPE_FIELD, &retypeText);
 
-    if (storedPassword[0] != '\0' && lstrcmpi(oldText.text, storedPassword) != 0) {
+    if (storedPassword[0] != '\0' && !EncodedPasswordsMatch(storedPassword, oldText.text)) {
         MessageBox(dialog, wrongOldPasswordText, changePasswordTitle, MB_OK | MB_ICONHAND);
         SetDlgItemText(dialog, IDC_NEW_FIELD, "");
         SetDlgItemText(dialog, IDC_RETYPE_FIELD, "");

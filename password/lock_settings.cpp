@@ -9,6 +9,11 @@
 #include "state/saver_state.h"
 #include "state/shared_strings.h"
 
+BOOL LockSettingsReadable() {
+    LoadSharedStrings();
+    return HostProfileReadable(iniFileName);
+}
+
 void RememberLockSettings() {
     protectedAtStart = passwordProtected;
     ForgetWrongAttempts();
@@ -19,13 +24,16 @@ void RememberLockSettings() {
 
 BOOL ProtectionStillOn() {
     UINT flag = protectedAtStart;
-    HostReadWholeProfileInt(appSection, protectedKeyName, 0, iniFileName, &flag);
+    HostReadWholeProfileInt(appSection, protectedKeyName, iniFileName, &flag);
     return flag != 0;
 }
 
 void ReadStoredPassword(LPSTR buffer, int capacity) {
-    if (HostReadWholeProfileString(passwordSection, passwordKeyName, "", buffer, capacity, iniFileName)) return;
     if (capacity <= 0) return;
+    if (HostReadWholeProfileString(passwordSection, passwordKeyName, buffer, capacity, iniFileName) &&
+        (buffer[0] != '\0' || passwordAtStart[0] == '\0')) {
+        return;
+    }
     int length = lstrlen(passwordAtStart);
     if (length > capacity - 1) length = capacity - 1;
     memcpy(buffer, passwordAtStart, static_cast<size_t>(length));

@@ -2,6 +2,8 @@
 // platform's other screen savers, so every step, rejections included, is fixed.
 #include "password/password_encoding.h"
 
+#include <cstring>
+
 #include "platform/kernel.h"
 
 namespace {
@@ -44,3 +46,5 @@ void EncodePassword(char* text) {
         bytes[i] = EncodeStep(bytes[i], length, static_cast<unsigned>(i), neighbour);
     }
 }
+
+bool EncodedPasswordsMatch(const char* stored, const char* encoded) { return std::strcmp(stored, encoded) == 0; }

@@ -6,3 +6,8 @@
 
 std::uint8_t MixByte(std::uint8_t ch, unsigned k);
 void EncodePassword(char* text);
+
+// Whether an encoded password is the stored one. The forms are compared byte
+// for byte: letter case in them comes from the encoding, not from what was
+// typed, and ignoring it would let other passwords in.
+bool EncodedPasswordsMatch(const char* stored, const char* encoded);

@@ -2,6 +2,7 @@
 // while they are open, so the user leaves them only through their buttons.
 #include <string.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "password/lock_settings.h"
@@ -21,13 +22,15 @@ void SetIcon(HWND dialog, WORD systemIcon) {
     SendDlgItemMessage(dialog, IDC_PASSWORD_ICON, STM_SETICON, icon.Word(), 0);
 }
 
-// Keeps the size; every halving is on signed 16-bit values.
+// Keeps the size; every halving is on signed 16-bit values. A prompt larger
+// than the screen keeps its caption and its top-left corner on it, at the
+// screen's corner, rather than hanging off its top and left.
 void CentreOnScreen(HWND dialog) {
     RECT rect;
     GetWindowRect(dialog, &rect);
     auto half = [](int value) { return static_cast<std::int16_t>(static_cast<std::int16_t>(value) / 2); };
-    int left = half(GetSystemMetrics(SM_CXSCREEN)) + half(rect.left - rect.right);
-    int top = half(GetSystemMetrics(SM_CYSCREEN)) + half(rect.top - rect.bottom);
+    int left = std::max(0, half(GetSystemMetrics(SM_CXSCREEN)) + half(rect.left - rect.right));
+    int top = std::max(0, half(GetSystemMetrics(SM_CYSCREEN)) + half(rect.top - rect.bottom));
     MoveWindow(dialog, left, top, rect.right - rect.left, rect.bottom - rect.top, false);
 }
 
@@ -47,7 +50,7 @@ bool TypedPasswordIsRight(HWND dialog) {
     GetDlgItemText(dialog, IDC_PASSWORD_FIELD, typed, sizeof typed);
     ReadStoredPassword(stored, sizeof stored);
     EncodePassword(typed);
-    bool right = lstrcmpi(stored, typed) == 0;
+    bool right = EncodedPasswordsMatch(stored, typed);
     explicit_bzero(typed, sizeof typed);
     explicit_bzero(stored, sizeof stored);
     return right;

@@ -18,13 +18,20 @@ void HostSaverShown(HWND saver);
 // and other processes of the user can neither trace it nor read its memory.
 void HostHardenProcess();
 
-// The value of key in section of a profile file, as GetPrivateProfileInt and
-// GetPrivateProfileString give it, but only from a file read whole: false,
-// with *value and buffer untouched, when the file is missing, unreadable, not
-// a regular file or larger than what is read.
-BOOL HostReadWholeProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR file, UINT* value);
-BOOL HostReadWholeProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
-                                int capacity, LPCSTR file);
+// The value of key in section of a profile file, but only from a file read
+// whole that holds the key: false, with *value and buffer untouched, when the
+// file is missing, unreadable, not a regular file or larger than what is
+// read, when the key is missing, and for the number when its value is not
+// decimal digits alone. A number too large for 16 bits reads as 65535, so
+// that it never wraps round to 0.
+BOOL HostReadWholeProfileInt(LPCSTR section, LPCSTR key, LPCSTR file, UINT* value);
+BOOL HostReadWholeProfileString(LPCSTR section, LPCSTR key, LPSTR buffer, int capacity, LPCSTR file);
+
+// Whether a profile file can be read whole now: true when it is, and when it
+// does not exist (its values are the defaults then); false when it exists but
+// cannot be opened or read, is not a regular file or is larger than what is
+// read.
+BOOL HostProfileReadable(LPCSTR file);
 
 // Asked when another program has destroyed the saver window's screen window:
 // true puts up a new one in its place, taking the input again; false, or no

@@ -32,8 +32,9 @@ int RunInGivenWindow(x11::X11Backend& backend, const HostOptions& options) {
     } else if (const char* named = std::getenv("XSCREENSAVER_WINDOW"); named != nullptr && *named != 0) {
         const std::optional<unsigned long> id = ParseWindowId(named);
         if (!id) {
+            // a malformed value, as --window-id 12abc is; 1 is for a window that is not there
             std::fprintf(stderr, "scurrimps: XSCREENSAVER_WINDOW is not a window id: '%s'\n", named);
-            return 1;
+            return EXIT_USAGE;
         }
         host = *id;
     }

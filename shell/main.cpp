@@ -5,12 +5,14 @@
 // later ends it with code 3 (see platform/x11/x11_display.cpp).
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/constants.h"
@@ -45,18 +47,30 @@ void OpenStandardDescriptors() {
     }
 }
 
-// Marks this saver as running and tells whether another one on the same
-// display already was. Only savers count: an open settings dialog does not
-// keep the screen from being locked.
-bool AnotherSaverRuns(const std::string& displayName) {
+// The least stack the saver runs in: the font library's first reading of its
+// configuration, when the lock loads the dialogs' fonts, goes deepest.
+constexpr rlim_t kLeastStackBytes = 128 * 1024;
+
+// The stack limit when it is below the least the saver runs in.
+std::optional<rlim_t> TooSmallStackLimit() {
+    struct rlimit stack {};
+    if (getrlimit(RLIMIT_STACK, &stack) != 0 || stack.rlim_cur == RLIM_INFINITY) return std::nullopt;
+    if (stack.rlim_cur >= kLeastStackBytes) return std::nullopt;
+    return stack.rlim_cur;
+}
+
+// Marks this saver as running and tells whether another one already was on
+// the same X server, as the server says. Only savers count: an open settings
+// dialog does not keep the screen from being locked; and in doubt there was
+// none, and this one locks.
+bool AnotherSaverRuns(x11::X11Backend& backend) {
     std::string error;
     const std::string directory = x11::InstanceLockDirectory(&error);
     x11::InstanceMark mark;
     if (directory.empty()) {
         mark.error = error;
     } else {
-        mark = x11::HoldInstanceMark(directory + "/scurrimps-" + x11::LockNameForDisplay(displayName) +
-                                     ".lock");
+        mark = x11::HoldInstanceMark(backend.Connection(), directory);
     }
     if (!mark.error.empty()) {
         std::fprintf(stderr, "scurrimps: cannot mark this copy as running: %s\n", mark.error.c_str());
@@ -101,6 +115,14 @@ int main(int argc, char** argv) {
     case HostAction::EntryRoutine: break;
     }
     std::string commandLine = CommandLineOf(argc, argv);
+    const bool saver = options.action == HostAction::EntryRoutine && IsSaverCommandLine(commandLine.data());
+    if (const std::optional<rlim_t> stack = saver ? TooSmallStackLimit() : std::nullopt) {
+        std::fprintf(stderr,
+                     "scurrimps: the stack limit (ulimit -s) of %lu KiB is below the %lu KiB the saver "
+                     "needs; not locking the screen\n",
+                     static_cast<unsigned long>(*stack / 1024), static_cast<unsigned long>(kLeastStackBytes / 1024));
+        return EXIT_CANNOT_LOCK;
+    }
     // A broken connection is to reach the I/O error handler, not end the
     // process without a word.
     signal(SIGPIPE, SIG_IGN);
@@ -114,8 +136,7 @@ int main(int argc, char** argv) {
         exitCode = RunInGivenWindow(*backend, options);
     } else {
         HINSTANCE instance = RegisterModule(ProgramModule());
-        bool anotherSaver =
-            IsSaverCommandLine(commandLine.data()) && AnotherSaverRuns(backend->DisplayName());
+        bool anotherSaver = saver && AnotherSaverRuns(*backend);
         HINSTANCE previousInstance = anotherSaver ? instance : HINSTANCE();
         exitCode = SaverMain(instance, previousInstance, commandLine.data(), SW_SHOWNORMAL);
     }

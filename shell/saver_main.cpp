@@ -20,9 +20,6 @@
 
 namespace {
 
-// Exit code of a protected saver that could not take the keyboard and pointer.
-constexpr int EXIT_CANNOT_LOCK = 2;
-
 using RegisterPenAppProc = void (*)(WORD flags, BOOL registerApp);
 
 enum class RunMode { Saver, ConfigureOwned, ConfigureUnowned };
@@ -81,7 +78,12 @@ int SaverMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine,
     int exitCode = 0;
     switch (ModeFromCommandLine(commandLine)) {
     case RunMode::Saver:
-        if (!CreateSaverWindow(instance, previousInstance)) {
+        if (!previousInstance && !LockSettingsReadable()) {
+            std::fputs("scurrimps: control.ini cannot be read (not a regular file, unreadable or too "
+                       "large); not locking the screen\n",
+                       stderr);
+            exitCode = EXIT_CANNOT_LOCK;
+        } else if (!CreateSaverWindow(instance, previousInstance)) {
             exitCode = 0;
         } else if (ProtectedWithoutLock()) {
             std::fputs("scurrimps: cannot grab the keyboard and mouse; not locking the screen\n",

@@ -4,6 +4,11 @@
 
 #include "platform/types.h"
 
+// Exit code of a saver that does not lock: protected, it could not take the
+// keyboard and pointer, or it cannot tell from control.ini whether it is to,
+// or its stack limit is too small for it.
+constexpr int EXIT_CANNOT_LOCK = 2;
+
 // True when the command line asks for the saver rather than the settings.
 BOOL IsSaverCommandLine(LPCSTR commandLine);
 int SaverMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showState);

@@ -41,11 +41,12 @@ void PrintUsage(std::FILE* out) {
         "\n"
         "Exit codes:\n"
         "  0  the saver ended (dismissed, unlocked, ended by its framework), another copy\n"
-        "     already runs for this user and display, or --help, --version\n"
+        "     already runs for this user on this X server, or --help, --version\n"
         "  1  the settings dialog closed; the display cannot be opened; in embedded mode,\n"
         "     the window does not exist\n"
-        "  2  protection is on but the keyboard and mouse cannot be grabbed (the screen\n"
-        "     is not locked); or a wrong command line\n"
+        "  2  the saver does not lock: protection is on but the keyboard and mouse\n"
+        "     cannot be grabbed, control.ini cannot be read at start, or the stack limit\n"
+        "     is too small; or a wrong command line or XSCREENSAVER_WINDOW\n"
         "  3  the connection to the X server was lost\n",
         out);
 }

@@ -17,13 +17,14 @@ packages=(
 # start-up probe; Xvfb, xdotool, the X utilities and a window manager for the
 # end-to-end tests; the checkers and packaging tools of the install and
 # package tests; XScreenSaver, xsecurelock, xset and libXss for the desktop
-# tests.
+# tests; socat for a second X server reached under another's name.
 test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev
     xvfb xdotool x11-utils x11-apps x11-xkb-utils x11-xserver-utils openbox
     clang libclang-rt-dev
     libxml2-utils desktop-file-utils groff-base file dpkg-dev lintian
     libxss-dev x11-xserver-utils procps passwd xscreensaver xsecurelock xautolock
+    socat
 )
 
 case "${1-}" in

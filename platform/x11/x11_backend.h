@@ -17,7 +17,7 @@
 //   x11_defence_link.cpp   those requests that need the backend's windows
 //   x11_error_report.cpp   X errors told once a second per kind, with a count (pure)
 //   x11_keys.cpp           keysyms to virtual keys and Windows-1252 characters
-//   x11_instance_lock.cpp  the per-user, per-display mark of a running copy
+//   x11_instance_lock.cpp  the per-user, per-server mark of a running copy
 //   x11_embedded_mode.cpp  embedded mode: the saver inside a framework window (EmbeddedMode)
 //   x11_embedded_link.cpp  the framework window as the core's screen
 //   x11_process_hardening.cpp  what a lock does to its own process (ProcessHardening)
@@ -66,6 +66,9 @@ public:
     void Close();
     // The name of the display connected to, as Xlib resolved it.
     std::string DisplayName() const;
+    // The connection itself, for what the program asks of the server beside
+    // the platform (the mark of a running saver).
+    Display* Connection() const { return display_; }
 
     // Embedded mode (x11_embedded_mode.h): the saver window is made a child
     // of the framework window, filling it and following its size, with the

@@ -1,10 +1,14 @@
 #include "platform/x11/x11_process_hardening.h"
 
+#include <alloca.h>
 #include <malloc.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -17,6 +21,8 @@ namespace {
 // Kept in the heap for the dialogs' windows, contexts and texts to come.
 constexpr std::size_t kHeapSetAside = 8 * 1024 * 1024;
 constexpr std::size_t kStackSetAside = 256 * 1024;
+// Left untouched at the limit's end: the growth stops short of it.
+constexpr std::size_t kStackMargin = 16 * 1024;
 
 // Every character a dialog can show.
 std::string AllCharacters() {
@@ -33,12 +39,31 @@ void GrowHeapAndKeepIt() {
     std::free(block);
 }
 
-// The stack that the dialogs' nested loops will reach, mapped now: the
-// lowest byte touched is enough for the kernel to extend the mapping.
+// How far this thread's stack may still grow below here, as its limit says.
+std::size_t StackRoomBelow(const volatile char* here) {
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0) return 0;
+    void* lowest = nullptr;
+    std::size_t size = 0;
+    int got = pthread_attr_getstack(&attributes, &lowest, &size);
+    pthread_attr_destroy(&attributes);
+    if (got != 0) return 0;
+    const auto address = reinterpret_cast<std::uintptr_t>(here);
+    const auto bottom = reinterpret_cast<std::uintptr_t>(lowest);
+    return address > bottom ? address - bottom : 0;
+}
+
+// The stack that the dialogs' nested loops will reach, mapped now, as far as
+// the stack's limit lets it grow: the lowest byte touched is enough for the
+// kernel to extend the mapping.
 [[gnu::noinline]] void GrowStack() {
-    volatile char depth[kStackSetAside];
-    depth[0] = 0;
-    static_cast<void>(depth[0]);
+    volatile char here = 0;
+    std::size_t room = StackRoomBelow(&here);
+    std::size_t depth = room > kStackMargin ? std::min(kStackSetAside, room - kStackMargin) : 0;
+    if (depth == 0) return;
+    volatile char* reserve = static_cast<volatile char*>(alloca(depth));
+    reserve[0] = 0;
+    static_cast<void>(reserve[0]);
 }
 
 }  // namespace
@@ -56,8 +81,10 @@ void ProcessHardening::Apply(const std::function<void()>& load) {
 }
 
 // The dialogs' arrow (Xlib loads libXcursor for it) and fonts, with every
-// glyph loaded.
+// glyph loaded. In a framework window the framework is the lock, and it ends
+// the saver with the signals a lock would ignore: nothing is hardened there.
 void X11Backend::GuardLockedProcess() {
+    if (embedded_.Active()) return;
     ProcessHardening::Apply([this] {
         ArrowCursor();
         const std::string characters = AllCharacters();

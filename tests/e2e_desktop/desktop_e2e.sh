@@ -200,6 +200,31 @@ case_hosted_ignores_input() {
     expect_ends_on TERM
 }
 
+# The framework is the lock: with protection on in control.ini, embedded mode
+# still guards nothing of its process. SIGINT ends it, it stays dumpable and
+# keeps the core limit it was given.
+case_hosted_protected_unguarded() {
+    start_display
+    printf '[ScreenSaver.Ziks]\r\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=kiC\r\n' \
+        >"$SCURRIMPS_CONFIG_DIR/control.ini"
+    start_framework
+    local user
+    user=$(test_user) || exit 1
+    [ -z "$user" ] || chown -R "$user" "$work"
+    # the signals at their defaults, as a framework leaves them, and a core
+    # limit that a lock would take away
+    start_command saver env --default-signal=INT bash -c 'ulimit -c 1024 && exec "$@"' bash \
+        ${user:+setpriv --reuid="$user" --regid="$user" --clear-groups --} \
+        "$scurrimps" --window-id "$frame_id"
+    check_hosted_saver
+    grep -Eq '^Max core file size +1048576 ' "/proc/$saver/limits" ||
+        fail "embedded mode gave up its core dumps: $(grep 'core file' "/proc/$saver/limits")"
+    if [ -n "$user" ]; then
+        [ "$(stat -c %U "/proc/$saver/environ")" = "$user" ] || fail "embedded mode made itself undumpable"
+    fi
+    expect_ends_on INT
+}
+
 case_hosted_follows_size() {
     start_display
     start_framework
@@ -321,7 +346,8 @@ case_hosted_refusals() {
         # code  environment                      arguments
         "1|XSCREENSAVER_WINDOW=$missing|--root"
         "1||--window-id $missing"
-        "1|XSCREENSAVER_WINDOW=nonsense|--root"
+        "2|XSCREENSAVER_WINDOW=nonsense|--root"
+        "2|XSCREENSAVER_WINDOW=0x12zz|--root"
         "2||--window-id"
         "2||--window-id 12abc"
         "2||--root --ziks 0"

@@ -122,6 +122,136 @@ case_config_made_fifo_stays_locked() { config_lost_case fifo; }
 case_config_unreadable_stays_locked() { config_lost_case unreadable; }
 case_config_too_large_stays_locked() { config_lost_case too_large; }
 
+# --- control.ini that cannot be read at start ------------------------------
+
+# expect_refused WHAT PATTERN COMMAND...: COMMAND, a saver, ends at once with
+# code 2, one line on stderr that PATTERN matches, and no saver window.
+expect_refused() {
+    local what=$1 pattern=$2 code=0
+    shift 2
+    timeout 10 "$@" >"$work/refused.out" 2>"$work/refused.err" || code=$?
+    expect_code 2 "$code" "a saver with $what"
+    expect_one_line "$work/refused.err"
+    grep -q "$pattern" "$work/refused.err" || fail "$what: unexpected message: $(cat "$work/refused.err")"
+    [ -z "$(probe find-class "$SAVER_CLASS")" ] || fail "a saver window shows with $what"
+}
+
+# A saver that cannot tell whether it is to lock does not pretend to.
+case_config_unreadable_at_start_refuses() {
+    start_display
+    local how user
+    for how in directory fifo too_large; do
+        write_locked_config
+        config_lost "$how"
+        expect_refused "control.ini $how" "control.ini cannot be read" "$scurrimps" /s
+        rm -rf "$ini"
+    done
+    # no descriptor free for it: the limit raised one at a time from where
+    # not even the program loads (127) or the display opens (1), the saver
+    # refuses before it ever locks
+    write_locked_config
+    local limit code
+    for ((limit = 3; limit < 32; limit++)); do
+        code=0
+        timeout 10 bash -c 'ulimit -n "$1" && exec "$2" /s' bash "$limit" "$scurrimps" \
+            >"$work/refused.out" 2>"$work/refused.err" || code=$?
+        [ "$code" = 127 ] && continue
+        [ "$code" = 1 ] && grep -q "cannot open display" "$work/refused.err" && continue
+        expect_code 2 "$code" "a saver with $limit descriptors"
+        [ -z "$(probe find-class "$SAVER_CLASS")" ] || fail "a saver window shows with $limit descriptors"
+        grep -q "cannot mark" "$work/refused.err" && continue
+        tail -n 1 "$work/refused.err" | grep -q "control.ini cannot be read" ||
+            fail "$limit descriptors: unexpected message: $(cat "$work/refused.err")"
+        break
+    done
+    [ "$limit" -lt 32 ] || fail "no descriptor limit made the saver refuse"
+    user=$(test_user) || exit 1
+    if [ -n "$user" ]; then
+        chown -R "$user" "$work"
+        config_lost unreadable
+        expect_refused "control.ini unreadable" "control.ini cannot be read" env XDG_RUNTIME_DIR= \
+            setpriv --reuid="$user" --regid="$user" --clear-groups -- "$scurrimps" /s
+    fi
+}
+
+# A stack limit as small as the saver can run in is no crash: it locks and
+# unlocks; below that it says so and does not start.
+case_small_stack_locks_or_refuses() {
+    start_display
+    write_locked_config
+    start_command saver bash -c 'ulimit -s 128 && exec "$1" /s' bash "$scurrimps"
+    wait_locked
+    open_prompt "a stack of 128 KiB"
+    xdo type xyz
+    xdo key Return
+    sleep 0.5
+    alive "$saver" || fail "a wrong password ended the saver with a stack of 128 KiB"
+    dismiss_notice 1
+    open_prompt "a stack of 128 KiB, after a wrong password"
+    expect_unlocks_with "$PASSWORD" "the password with a stack of 128 KiB"
+    expect_refused "a stack of 64 KiB" "stack limit" bash -c 'ulimit -s 64 && exec "$1" /s' bash "$scurrimps"
+}
+
+# --- control.ini read whole that does not say 0 ------------------------------
+
+# config_rewritten HOW: control.ini rewritten in place, as an editor or a
+# sync tool truncates and then writes, into a file that can be read whole
+# but says nothing, or nothing valid, about the protection or the password.
+config_rewritten() {
+    local how=$1
+    case $how in
+    empty) : >"$ini" ;;
+    bom_only) printf '\xef\xbb\xbf' >"$ini" ;;
+    random_bytes) head -c 4096 /dev/urandom | tr -d '=' >"$ini" ;;
+    section_without_flag) printf '[ScreenSaver.Ziks]\r\nNumber of ziks=3\r\n[ScreenSaver]\r\nPassword=%s\r\n' \
+        "$ENCODED_PASSWORD" >"$ini" ;;
+    empty_flag) printf '[ScreenSaver.Ziks]\r\nPWProtected=\r\n' >"$ini" ;;
+    flag_not_a_number) printf '[ScreenSaver.Ziks]\r\nPWProtected=yes\r\n' >"$ini" ;;
+    flag_negative) printf '[ScreenSaver.Ziks]\r\nPWProtected=-0\r\n' >"$ini" ;;
+    password_missing) printf '[ScreenSaver.Ziks]\r\nPWProtected=1\r\n' >"$ini" ;;
+    password_empty) printf '[ScreenSaver.Ziks]\r\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=\r\n' >"$ini" ;;
+    *) fail "unknown way to rewrite control.ini: $how" ;;
+    esac
+}
+
+# Each rewrite in turn leaves the lock on: a key brings the prompt, not the
+# desktop.
+case_config_without_flag_stays_locked() {
+    start_display
+    write_locked_config
+    start_locked_saver
+    local how
+    for how in empty bom_only random_bytes section_without_flag empty_flag flag_not_a_number flag_negative; do
+        config_rewritten "$how"
+        open_prompt "control.ini $how"
+        xdo key Escape
+        wait_no_prompt "the prompt stays after Escape (control.ini $how)"
+    done
+    open_prompt "after the rewrites"
+    expect_unlocks_with "$PASSWORD" "the password read at start, after the rewrites"
+}
+
+# Without a password in the file the password read at start stands: an empty
+# prompt is a wrong password.
+case_config_without_password_keeps_it() {
+    start_display
+    write_locked_config
+    start_locked_saver
+    local how delay=1
+    for how in password_missing password_empty; do
+        config_rewritten "$how"
+        open_prompt "control.ini $how"
+        xdo key Return
+        sleep 0.5
+        alive "$saver" || fail "an empty prompt ended the saver (control.ini $how)"
+        prompt_shown || fail "no wrong-password notice (control.ini $how)"
+        dismiss_notice "$delay"
+        delay=$((delay * 2))
+    done
+    open_prompt "after the rewrites"
+    expect_unlocks_with "$PASSWORD" "the password read at start, without a password in control.ini"
+}
+
 # A UTF-8 byte-order mark, as some editors save it, before the first section.
 case_config_with_bom_locks() {
     start_display
@@ -177,6 +307,23 @@ case_second_wrong_password_refused_before_delay() {
     dismiss_notice 2
     open_prompt "after the delay"
     expect_unlocks_with "$PASSWORD" "the right password after the delay"
+}
+
+# "H  encodes to KIc, the stored kiC in other letter case: another password,
+# refused; the password itself opens it in any letter case.
+case_look_alike_password_refused() {
+    start_display
+    write_locked_config
+    start_locked_saver
+    open_prompt "a look-alike password"
+    xdo type '"H '
+    xdo key Return
+    sleep 0.5
+    alive "$saver" || fail "the look-alike password \"H  ended the saver"
+    prompt_shown || fail "no wrong-password notice after the look-alike password"
+    dismiss_notice 1
+    open_prompt "after the look-alike password"
+    expect_unlocks_with "ABC" "the password in capitals"
 }
 
 # --- memory -----------------------------------------------------------------
@@ -282,6 +429,127 @@ case_display_spellings_one_saver() {
         [ "$(probe find-class "$SAVER_CLASS" | wc -l)" = 1 ] || fail "a second saver showed on $spelling"
     done
     alive "$saver" || fail "the first saver ended"
+}
+
+# The selection a running saver of this user holds on its X server, and the
+# property of its owner that names the saver's mark.
+mark_selection() { echo "_SCURRIMPS_SAVER_$(id -u)"; }
+MARK_PROPERTY=_SCURRIMPS_SAVER_MARK
+
+# start_other_server: a second Xvfb, on a display number of its own; the
+# number in other_number.
+start_other_server() {
+    local attempt pid i
+    for ((attempt = 0; attempt < 5; attempt++)); do
+        other_number=$((1000 + RANDOM % 30000))
+        : >"$work/other_display"
+        Xvfb ":$other_number" -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset \
+            3>"$work/other_display" 2>"$work/other_xvfb.log" &
+        pid=$!
+        started+=("$pid")
+        for ((i = 0; i < 100; i++)); do
+            grep -q $'\n' "$work/other_display" 2>/dev/null && return 0
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill "$pid" 2>/dev/null
+    done
+    fail "the second Xvfb did not start: $(tail -n 3 "$work/other_xvfb.log")"
+}
+
+# on_other COMMAND...: COMMAND on the second server.
+on_other() { DISPLAY=":$other_number" "$@"; }
+
+# A saver on the second server, started under a name of the first: it locks
+# the server that name reaches.
+expect_locks_other() {
+    local what=$1
+    shift
+    start_command other env "$@" "$scurrimps" /s
+    on_other wait_window find-class "$SAVER_CLASS" "$other" >/dev/null || exit 1
+    local i
+    for ((i = 0; i < 100; i++)); do
+        on_other probe grab-held && break
+        alive "$other" || fail "$what: the saver ended (code $(wait "$other"; echo $?))"
+        sleep 0.1
+    done
+    [ "$i" -lt 100 ] || fail "$what: the saver does not hold the second server's keyboard and pointer"
+    DISPLAY=":$other_number" xdo key a
+    wait_exit "$other" 10
+    expect_code 0 $? "$what, after a key"
+}
+
+# localhost:N reaches another server through a TCP forward, as ssh -X makes
+# one, while a saver runs on the local :N: the other server is still locked.
+case_other_server_under_local_name_locks() {
+    command -v socat >/dev/null || fail "socat is missing: run tools/setup.sh --tests"
+    start_display
+    start_program saver /s
+    wait_window find-class "$SAVER_CLASS" "$saver" >/dev/null || exit 1
+    start_other_server
+    local number=${DISPLAY#:}
+    socat "TCP-LISTEN:$((6000 + number)),bind=127.0.0.1,reuseaddr,fork" \
+        "UNIX-CONNECT:/tmp/.X11-unix/X$other_number" 2>"$work/socat.err" &
+    started+=($!)
+    local i
+    for ((i = 0; i < 100; i++)); do
+        DISPLAY=localhost:$number probe screen 2>/dev/null | grep -q '^640 480$' && break
+        sleep 0.1
+    done
+    [ "$i" -lt 100 ] || fail "localhost:$number does not reach the second server"
+    expect_locks_other "a saver on localhost:$number, another server" DISPLAY="localhost:$number"
+    alive "$saver" || fail "the first saver ended"
+}
+
+# One server reached under the names of its unix socket and of its TCP port
+# runs one saver, whichever name it started under.
+case_one_server_two_names_one_saver() {
+    XVFB_OPTIONS=(-listen tcp)
+    start_display
+    local number=${DISPLAY#:} first second code
+    for first in ":$number" "localhost:$number"; do
+        DISPLAY=$first start_program saver /s
+        wait_window find-class "$SAVER_CLASS" "$saver" >/dev/null || exit 1
+        for second in ":$number" "localhost:$number" "127.0.0.1:$number.0"; do
+            code=0
+            DISPLAY=$second timeout 10 "$scurrimps" /s >"$work/second.out" 2>"$work/second.err" || code=$?
+            expect_code 0 "$code" "a second saver on $second beside one on $first"
+            [ "$(probe find-class "$SAVER_CLASS" | wc -l)" = 1 ] ||
+                fail "a second saver showed on $second beside one on $first"
+        done
+        xdo key a
+        wait_exit "$saver" 10
+        expect_code 0 $? "the saver on $first after a key"
+    done
+}
+
+# Another client that holds the mark's selection, with a mark that names no
+# running saver (made up, a file that no copy holds, a path, empty), is no
+# previous copy: in that doubt the saver locks.
+case_forged_mark_locks() {
+    start_display
+    export XDG_RUNTIME_DIR=$work/runtime
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    local stale=fedcba9876543210fedcba9876543210 forged
+    : >"$XDG_RUNTIME_DIR/scurrimps-saver-$stale.lock"
+    for forged in "$stale" 0123456789abcdef0123456789abcdef "../../../../tmp/x" ""; do
+        : >"$work/holder.out"
+        "$xprobe" hold-selection "$(mark_selection)" "$MARK_PROPERTY" "$forged" >>"$work/holder.out" 2>&1 &
+        local holder=$!
+        started+=("$holder")
+        local i
+        for ((i = 0; i < 100; i++)); do
+            grep -q held "$work/holder.out" && break
+            sleep 0.1
+        done
+        grep -q held "$work/holder.out" || fail "the forger could not hold the selection"
+        start_saver
+        xdo key a
+        wait_exit "$saver" 10
+        expect_code 0 $? "the saver beside the forged mark '$forged', after a key"
+        kill "$holder"
+        wait "$holder" 2>/dev/null
+    done
 }
 
 # --- the settings file's writers --------------------------------------------

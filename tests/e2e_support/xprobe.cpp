@@ -25,10 +25,16 @@
 //   xprobe digest ID          a hash of the pixels inside the window's
 //                             rectangle, which changes when anything there moves
 //   xprobe server-saver       "on" or "off": the X server's own screen saver
+//   xprobe selection-owner NAME  id of the window that owns selection NAME, 0x0
+//                             when none does
+//   xprobe hold-selection NAME PROPERTY VALUE  own selection NAME with a
+//                             window whose PROPERTY holds the text VALUE, print
+//                             "held", sleep
 //
 // Exit status 0 on success, 1 when nothing was found or the window is gone,
 // 2 on a usage or connection error.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/scrnsaver.h>
 
@@ -364,12 +370,34 @@ int CanGrab(Display* display) {
     return answers.keyboard == GrabSuccess && answers.pointer == GrabSuccess ? 0 : 1;
 }
 
+int SelectionOwner(Display* display, const char* name) {
+    Window owner = XGetSelectionOwner(display, XInternAtom(display, name, False));
+    std::printf("0x%lx\n", owner);
+    return 0;
+}
+
+int HoldSelection(Display* display, const char* name, const char* property, const char* value) {
+    Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), -1, -1, 1, 1, 0, 0, 0);
+    XChangeProperty(display, window, XInternAtom(display, property, False), XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(value), static_cast<int>(std::strlen(value)));
+    Atom selection = XInternAtom(display, name, False);
+    XSetSelectionOwner(display, selection, window, CurrentTime);
+    if (XGetSelectionOwner(display, selection) != window) return 1;
+    std::printf("held\n");
+    std::fflush(stdout);
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);  // and let every request for it go unanswered
+    }
+}
+
 Window WindowArgument(const char* text) { return static_cast<Window>(std::strtoul(text, nullptr, 0)); }
 
 int Usage() {
     std::fputs("usage: xprobe find-class CLASS | find-name NAME | geometry ID | top | screen | "
                "pixels | colour RRGGBB | region ID | image ID | white-box | blocks N | grab | "
-               "grab-held | can-grab | digest ID | server-saver\n",
+               "grab-held | can-grab | digest ID | server-saver | selection-owner NAME | "
+               "hold-selection NAME PROPERTY VALUE\n",
                stderr);
     return 2;
 }
@@ -420,6 +448,10 @@ int main(int argc, char** argv) {
         status = Digest(display, WindowArgument(argv[2]));
     } else if (command == "server-saver" && argc == 2) {
         status = ServerSaver(display);
+    } else if (command == "selection-owner" && argc == 3) {
+        status = SelectionOwner(display, argv[2]);
+    } else if (command == "hold-selection" && argc == 5) {
+        status = HoldSelection(display, argv[2], argv[3], argv[4]);
     } else {
         status = Usage();
     }

@@ -120,6 +120,27 @@ TEST_F(ChangePasswordTest, ChangeModeAcceptsTheOldPasswordInOtherLetterCase) {
     EXPECT_EQ(Stored(), Encoded("fresh"));
 }
 
+// An old password whose encoded form matches the stored one in all but
+// letter case is a wrong one.
+TEST_F(ChangePasswordTest, ChangeModeComparesTheEncodedFormsExactly) {
+    StorePassword("abc");
+    const std::string before = FileText();
+    EXPECT_EQ(Change({[] {
+                          Type("\"H ");
+                          Press(VK_TAB);
+                          Type("fresh");
+                          Press(VK_TAB);
+                          Type("fresh");
+                          Press(VK_RETURN);
+                      },
+                      [this] {
+                          ExpectStopBox(wrongOldPasswordText);
+                          Press(VK_ESCAPE);
+                      }}),
+              0);
+    EXPECT_EQ(FileText(), before);
+}
+
 TEST_F(ChangePasswordTest, WrongOldPasswordClearsAllFields) {
     StorePassword("secret");
     const std::string before = FileText();

@@ -1,5 +1,5 @@
-// What the lock read at start stands while control.ini cannot be read whole;
-// a file read whole still says what it says.
+// What the lock read at start stands while control.ini cannot be read whole
+// or does not hold the value; a file read whole still says what it holds.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,16 +69,61 @@ TEST_P(LockSettingsTest, WhatWasReadAtStartStandsWhenTheFileIsLost) {
     EXPECT_EQ(Stored(), Encoded("secret"));
 }
 
+// At start a missing file means the defaults; one that is there but cannot
+// be read whole leaves the saver unable to tell whether it is to lock.
+TEST_P(LockSettingsTest, AtStartOnlyAMissingOrWholeFileIsReadable) {
+    StorePassword("secret");
+    EXPECT_TRUE(LockSettingsReadable());
+    GetParam().lose(configDir + "/control.ini");
+    EXPECT_EQ(LockSettingsReadable(), std::string(GetParam().name) == "deleted");
+}
+
 INSTANTIATE_TEST_SUITE_P(Losses, LockSettingsTest, ::testing::ValuesIn(kLosses),
                          CaseName());
 
-TEST_F(LockSettingsTest, AFileReadWholeSaysWhatItSays) {
-    StartLocked();
-    WriteControlIni("[ScreenSaver.Ziks]\nPWProtected=0\n");
-    EXPECT_FALSE(ProtectionStillOn());
+// A file read whole: only a flag that is the number 0 ends the protection,
+// and only a password that is there replaces the one read at start.
+TEST_F(LockSettingsTest, AFileReadWholeSaysOnlyWhatItHolds) {
+    struct Case {
+        const char* file;
+        bool protectedNow;
+        const char* stored;  // nullptr: the password read at start
+    };
+    const Case cases[] = {
+        {"[ScreenSaver.Ziks]\nPWProtected=0\n", false, nullptr},
+        {"[ScreenSaver.Ziks]\nPWProtected= 00 \n[ScreenSaver]\nPassword=NEW\n", false, "NEW"},
+        {"[ScreenSaver.Ziks]\nPWProtected=1\n[ScreenSaver]\nPassword=NEW\n", true, "NEW"},
+        {"[ScreenSaver.Ziks]\nPWProtected=2\n", true, nullptr},
+        {"[ScreenSaver.Ziks]\nPWProtected=65536\n", true, nullptr},
+        {"[ScreenSaver.Ziks]\nPWProtected=99999999999999999999\n", true, nullptr},
+        {"", true, nullptr},
+        {"\xEF\xBB\xBF", true, nullptr},
+        {"\x01\xFE\x80garbage\n\n", true, nullptr},
+        {"[ScreenSaver.Ziks]\nNumber of ziks=3\n", true, nullptr},
+        {"[ScreenSaver.Ziks]\nPWProtected=\n", true, nullptr},
+        {"[ScreenSaver.Ziks]\nPWProtected=yes\n", true, nullptr},
+        {"[ScreenSaver.Ziks]\nPWProtected=-0\n", true, nullptr},
+        {"[ScreenSaver.Ziks]\nPWProtected=0x\n", true, nullptr},
+        {"[ScreenSaver.Ziks]\nPWProtected=0 0\n", true, nullptr},
+        {"[ScreenSaver.Ziks]\nPWProtected=0\n[ScreenSaver]\nPassword=\n", false, nullptr},
+        {"[ScreenSaver]\nPassword=  \n", true, nullptr},
+        {"[Other]\nPWProtected=0\nPassword=NEW\n", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        StartLocked();
+        WriteControlIni(c.file);
+        EXPECT_EQ(ProtectionStillOn(), c.protectedNow) << c.file;
+        EXPECT_EQ(Stored(), c.stored ? c.stored : Encoded("secret")) << c.file;
+    }
+}
+
+TEST_F(LockSettingsTest, WithoutAPasswordAtStartAnEmptyOneStands) {
+    WriteControlIni("[ScreenSaver.Ziks]\nPWProtected=1\n");
+    LoadSettings();
+    RememberLockSettings();
+    WriteControlIni("[ScreenSaver.Ziks]\nPWProtected=1\n[ScreenSaver]\nPassword=\n");
     EXPECT_EQ(Stored(), "");
     StoreRawPassword("NEW");
-    EXPECT_TRUE(ProtectionStillOn());
     EXPECT_EQ(Stored(), "NEW");
 }
 

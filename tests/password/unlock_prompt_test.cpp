@@ -8,6 +8,7 @@
 #include "password/unlock_prompt.h"
 #include "password_dialog_fixture.h"
 #include "platform/core/user/user_internal.h"
+#include "platform/kernel.h"
 #include "platform/user.h"
 #include "resources/resource_ids.h"
 #include "state/saver_state.h"
@@ -69,6 +70,31 @@ TEST_F(UnlockPromptTest, OpensCentredTitledWithCloseGreyedAndFocusInTheField) {
     }});
 }
 
+// On a primary monitor smaller than the prompt and the notice, their
+// captions and top-left corners are on it, not off its top and left.
+TEST_F(UnlockPromptTest, LargerThanItsMonitorItKeepsItsCornerOnIt) {
+    headless::SetScreenLayout({{2, 2}, {0, 0, 1026, 768}, {{0, 0, 2, 2}, {2, 0, 1026, 768}}});
+    StorePassword("secret");
+    std::vector<std::function<void()>> steps = {[] {
+        RECT r;
+        GetWindowRect(dialog, &r);
+        EXPECT_EQ(r.left, 0);
+        EXPECT_EQ(r.top, 0);
+        EXPECT_GT(r.right, 2);
+        Type("guess");
+        Press(VK_RETURN);
+    }, [] {
+        HWND notice = ActiveNotice(dialog);
+        ASSERT_TRUE(notice);
+        RECT r;
+        GetWindowRect(notice, &r);
+        EXPECT_EQ(r.left, 0);
+        EXPECT_EQ(r.top, 0);
+    }};
+    for (auto& step : CloseNotice()) steps.push_back(step);
+    EXPECT_EQ(Prompt(steps), 0);
+}
+
 // The prompt over the running saver offers no help: the request that F1
 // sends there is ignored, and no help window opens over the lock.
 TEST_F(UnlockPromptTest, HelpRequestsAreIgnored) {
@@ -113,6 +139,24 @@ TEST_F(UnlockPromptTest, WrongPasswordShowsTheNoticeOnceAndFails) {
         EXPECT_EQ(Text(IDC_PASSWORD_FIELD), "");
         Press(VK_ESCAPE);
     }});
+}
+
+// Passwords whose encoded forms differ from the stored one in letter case
+// alone are other passwords: with abc stored as kiC, these encode to KIc,
+// kIC and KIC, and each is refused.
+TEST_F(UnlockPromptTest, EncodedFormsAreComparedExactly) {
+    StorePassword("abc");
+    for (const char* lookAlike : {"\"H ", "\"*C", "\"H#"}) {
+        ASSERT_NE(Encoded(lookAlike), Encoded("abc")) << lookAlike;
+        ASSERT_EQ(lstrcmpi(Encoded(lookAlike).c_str(), Encoded("abc").c_str()), 0) << lookAlike;
+        std::vector<std::function<void()>> steps = {[=] {
+            Type(lookAlike);
+            Press(VK_RETURN);
+        }};
+        for (auto& step : CloseNotice()) steps.push_back(step);
+        EXPECT_EQ(Prompt(steps), 0) << lookAlike;
+    }
+    EXPECT_EQ(noticesSeen, 3);
 }
 
 // After each wrong password the notice holds the next attempt back for a

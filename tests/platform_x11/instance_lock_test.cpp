@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -12,27 +13,13 @@
 
 namespace {
 
-TEST(LockNameForDisplay, OneNamePerDisplayOfSafeCharacters) {
-    struct Case {
-        const char* display;
-        const char* name;
-    };
-    const Case cases[] = {
-        {":0", "_0"},
-        {":0.0", "_0"},
-        {":12.1", "_12"},
-        {"localhost:10.0", "_10"},
-        {"unix:12", "_12"},
-        {"unix:12.0", "_12"},
-        {"localhost:12", "_12"},
-        {"otherhost:12", "otherhost_12"},
-        {"unixhost:12", "unixhost_12"},
-        {"host.example.org:1", "host.example.org_1"},
-        {"unix/../../etc:1", "unix_.._.._etc_1"},
-        {"a b*c:2", "a_b_c_2"},
-        {"", ""},
-    };
-    for (const Case& c : cases) EXPECT_EQ(x11::LockNameForDisplay(c.display), c.name) << c.display;
+TEST(IsMarkToken, OnlyThirtyTwoLowerCaseHexDigits) {
+    EXPECT_TRUE(x11::IsMarkToken("0123456789abcdef0123456789abcdef"));
+    for (const char* text : {"", "0123456789abcdef0123456789abcde", "0123456789abcdef0123456789abcdef0",
+                             "0123456789ABCDEF0123456789abcdef", "../../../../../../../../../etc/x",
+                             "0123456789abcdef0123456789abcde/", "0123456789abcdef 123456789abcdef"}) {
+        EXPECT_FALSE(x11::IsMarkToken(text)) << text;
+    }
 }
 
 class TemporaryDirectory : public ::testing::Test {
@@ -94,31 +81,35 @@ TEST_F(IsPrivateDirectory, RuntimeDirectoryIsUsedWhenPrivate) {
     }
 }
 
-// A copy of the program, in a process of its own, that takes the mark and
-// holds it until it is killed.
+// A copy of the program, in a process of its own, that makes its mark file
+// and holds it until it is killed.
 class Copy {
 public:
-    explicit Copy(const std::string& path) {
+    explicit Copy(const std::string& directory) {
         int channel[2];
         if (pipe(channel) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
             close(channel[0]);
-            x11::InstanceMark mark = x11::HoldInstanceMark(path);
-            char answer = !mark.held ? 'e' : mark.previousInstance ? 'p' : 'f';
-            if (write(channel[1], &answer, 1) != 1) _exit(1);
+            x11::MarkFile mark = x11::HoldMarkFile(directory);
+            std::string answer = mark.token.empty() ? "-" : mark.token;
+            answer += '\n';
+            if (write(channel[1], answer.data(), answer.size()) != static_cast<ssize_t>(answer.size())) _exit(1);
             for (;;) pause();
         }
         close(channel[1]);
-        if (read(channel[0], &answer_, 1) != 1) answer_ = '?';
+        char buffer[64];
+        ssize_t got = read(channel[0], buffer, sizeof buffer);
         close(channel[0]);
+        if (got > 1) token_.assign(buffer, static_cast<std::size_t>(got - 1));
+        if (token_ == "-") token_.clear();
     }
     ~Copy() { Kill(); }
     Copy(const Copy&) = delete;
     Copy& operator=(const Copy&) = delete;
 
-    // 'f': first copy, 'p': a previous one was running, 'e': no mark.
-    char answer() const { return answer_; }
+    // The token of its mark, empty when it has none.
+    const std::string& token() const { return token_; }
     void Kill() {
         if (pid_ <= 0) return;
         kill(pid_, SIGKILL);
@@ -128,43 +119,57 @@ public:
 
 private:
     pid_t pid_ = -1;
-    char answer_ = '?';
+    std::string token_;
 };
 
-using HoldInstanceMark = TemporaryDirectory;
+using MarkFile = TemporaryDirectory;
 
-TEST_F(HoldInstanceMark, EveryRunningCopyHoldsTheMarkUntilItDies) {
-    const std::string path = directory_ + "/scurrimps-_0.lock";
-    Copy first(path);
-    EXPECT_EQ(first.answer(), 'f');
-    Copy second(path);
-    EXPECT_EQ(second.answer(), 'p');
+TEST_F(MarkFile, HeldWhileItsCopyRunsAndRemovedAfter) {
+    Copy first(directory_);
+    Copy second(directory_);
+    ASSERT_TRUE(x11::IsMarkToken(first.token()));
+    ASSERT_TRUE(x11::IsMarkToken(second.token()));
+    EXPECT_NE(first.token(), second.token());
+    EXPECT_TRUE(x11::MarkFileHeld(directory_, first.token()));
+    EXPECT_TRUE(x11::MarkFileHeld(directory_, second.token()));
 
-    // The second copy still marks a running copy when the first one dies.
-    first.Kill();
-    Copy third(path);
-    EXPECT_EQ(third.answer(), 'p');
-
-    second.Kill();
-    third.Kill();
-    Copy fourth(path);
-    EXPECT_EQ(fourth.answer(), 'f');
-
+    const std::string firstPath = directory_ + "/scurrimps-saver-" + first.token() + ".lock";
     struct stat status {};
-    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    ASSERT_EQ(stat(firstPath.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
+
+    first.Kill();
+    EXPECT_FALSE(x11::MarkFileHeld(directory_, first.token()));
+    EXPECT_TRUE(x11::MarkFileHeld(directory_, second.token()));
+    // the next copy clears away the mark of the one that ended, and only that
+    Copy third(directory_);
+    EXPECT_NE(stat(firstPath.c_str(), &status), 0);
+    EXPECT_TRUE(x11::MarkFileHeld(directory_, second.token()));
+    EXPECT_TRUE(x11::MarkFileHeld(directory_, third.token()));
 }
 
-TEST_F(HoldInstanceMark, RefusesALinkInPlaceOfTheFile) {
-    const std::string target = directory_ + "/elsewhere";
-    const std::string path = directory_ + "/scurrimps-_0.lock";
-    ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
-    x11::InstanceMark mark = x11::HoldInstanceMark(path);
-    EXPECT_FALSE(mark.held);
-    EXPECT_FALSE(mark.previousInstance);
+// Only a file of the mark's own name, held by a running copy, is a mark.
+TEST_F(MarkFile, TokensThatNameNoHeldFileAreNone) {
+    const std::string made = "0123456789abcdef0123456789abcdef";
+    EXPECT_FALSE(x11::MarkFileHeld(directory_, made));
+    const std::string stale = directory_ + "/scurrimps-saver-" + made + ".lock";
+    ASSERT_EQ(close(open(stale.c_str(), O_CREAT | O_WRONLY, 0600)), 0);
+    EXPECT_FALSE(x11::MarkFileHeld(directory_, made));
+
+    // a link to a held file is no mark of its own
+    Copy running(directory_);
+    const std::string linked = "fedcba9876543210fedcba9876543210";
+    const std::string link = directory_ + "/scurrimps-saver-" + linked + ".lock";
+    ASSERT_EQ(symlink((directory_ + "/scurrimps-saver-" + running.token() + ".lock").c_str(), link.c_str()), 0);
+    EXPECT_FALSE(x11::MarkFileHeld(directory_, linked));
+    EXPECT_FALSE(x11::MarkFileHeld(directory_, "../" + running.token()));
+    EXPECT_TRUE(x11::MarkFileHeld(directory_, running.token()));
+}
+
+TEST_F(MarkFile, NoMarkInADirectoryThatCannotTakeIt) {
+    x11::MarkFile mark = x11::HoldMarkFile(directory_ + "/missing");
+    EXPECT_TRUE(mark.token.empty());
     EXPECT_FALSE(mark.error.empty());
-    struct stat status {};
-    EXPECT_NE(stat(target.c_str(), &status), 0);
 }
 
 }  // namespace

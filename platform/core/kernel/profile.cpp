@@ -42,6 +42,19 @@ UINT NumberOf(std::string_view value) {
     return result;
 }
 
+// Decimal digits and nothing else, held at the largest 16-bit value rather
+// than wrapped; nothing for any other text, the empty one included.
+std::optional<UINT> WholeNumberOf(std::string_view value) {
+    if (value.empty()) return std::nullopt;
+    constexpr unsigned kLargest = 0xFFFF;
+    unsigned result = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9') return std::nullopt;
+        result = std::min(result * 10 + static_cast<unsigned>(c - '0'), kLargest);
+    }
+    return static_cast<UINT>(result);
+}
+
 int CopyValue(std::string_view text, LPSTR buffer, int capacity) {
     std::size_t length = text.find('\0');
     if (length == std::string_view::npos) length = text.size();
@@ -67,24 +80,32 @@ int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPS
     return CopyValue(value ? *value : std::string_view(defaultValue ? defaultValue : ""), buffer, capacity);
 }
 
-BOOL HostReadWholeProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR file, UINT* value) {
+BOOL HostReadWholeProfileInt(LPCSTR section, LPCSTR key, LPCSTR file, UINT* value) {
     std::string content;
     platform::ProfileRead state;
     std::optional<std::string_view> found = ReadValue(section, key, file, &content, &state);
-    if (state != platform::ProfileRead::Complete || !value) return false;
-    *value = found ? NumberOf(*found) : static_cast<UINT>(defaultValue);
+    if (state != platform::ProfileRead::Complete || !found || !value) return false;
+    std::optional<UINT> number = WholeNumberOf(*found);
+    if (!number) return false;
+    *value = *number;
     return true;
 }
 
-BOOL HostReadWholeProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
-                                int capacity, LPCSTR file) {
+BOOL HostReadWholeProfileString(LPCSTR section, LPCSTR key, LPSTR buffer, int capacity, LPCSTR file) {
     if (!buffer || capacity <= 0) return false;
     std::string content;
     platform::ProfileRead state;
     std::optional<std::string_view> found = ReadValue(section, key, file, &content, &state);
-    if (state != platform::ProfileRead::Complete) return false;
-    CopyValue(found ? *found : std::string_view(defaultValue ? defaultValue : ""), buffer, capacity);
+    if (state != platform::ProfileRead::Complete || !found) return false;
+    CopyValue(*found, buffer, capacity);
     return true;
+}
+
+BOOL HostProfileReadable(LPCSTR file) {
+    std::string path = platform::ProfileFilePath(file);
+    if (path.empty()) return false;
+    std::string content;
+    return platform::ReadProfileFile(path, &content) != platform::ProfileRead::Partial;
 }
 
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
@@ -17,19 +18,24 @@ namespace {
 constexpr mode_t kNewFileMode = 0600;
 constexpr mode_t kNewDirectoryMode = 0700;
 
+// Read straight into the content, a chunk at a time (the file's size and one
+// byte more first, to see its end), so that no large buffer sits on the stack.
 ProfileRead ReadFrom(int fd, std::string* content) {
     content->clear();
     struct stat status {};
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return ProfileRead::Partial;
-    char chunk[64 * 1024];
+    constexpr std::size_t kChunk = 64 * 1024;
+    std::size_t wanted = status.st_size >= 0 ? static_cast<std::size_t>(status.st_size) + 1 : kChunk;
     while (content->size() <= kMaxProfileBytes) {
-        std::size_t wanted = kMaxProfileBytes + 1 - content->size();
-        if (wanted > sizeof chunk) wanted = sizeof chunk;
-        ssize_t got = read(fd, chunk, wanted);
+        wanted = std::min(wanted, kMaxProfileBytes + 1 - content->size());
+        const std::size_t had = content->size();
+        content->resize(had + wanted);
+        ssize_t got = read(fd, content->data() + had, wanted);
+        content->resize(had + static_cast<std::size_t>(got > 0 ? got : 0));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return ProfileRead::Partial;
         if (got == 0) return ProfileRead::Complete;
-        content->append(chunk, static_cast<std::size_t>(got));
+        wanted = kChunk;
     }
     content->resize(kMaxProfileBytes);
     return ProfileRead::Partial;
