@@ -15,13 +15,19 @@ set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# Installed with DESTDIR under the prefix /usr, so that the PAM service goes
+# to /etc/pam.d as on a real system; it is the administrator's to change.
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
+file(WRITE ${PROJECT_BINARY_DIR}/debian/conffiles "/etc/pam.d/scurrimps\n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/debian/conffiles)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 # The linked libraries come from dpkg-shlibdeps. Xft is loaded only when a
 # dialog draws text, so it is named by hand, with a font for it to find.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libxft2, fonts-dejavu-core | fonts-liberation2 | fonts-freefont-ttf")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libxft2, fonts-dejavu-core | fonts-liberation2 | fonts-freefont-ttf, libpam-runtime")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xss-lock | xautolock | xscreensaver | xsecurelock")
 
 # `cpack --config CPackSourceConfig.cmake` packs the sources, not the builds.

@@ -45,5 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (control && ((effective >= 'a' && effective <= 'z') || (effective >= 'A' && effective <= 'Z'))) {
         Check(character == (effective & 0x1F));
     }
+    // any script's character is text, never a control code, and Control types none
+    const char32_t typed = x11::CharacterOf(effective, control);
+    Check(typed == 0 || (typed >= 0x20 && typed <= 0x10FFFF && !(typed >= 0x7F && typed < 0xA0)));
+    Check(!control || typed == 0);
     return 0;
 }

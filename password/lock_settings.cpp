@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <ctime>
+
 #include "password/password_state.h"
 #include "password/retry_delay.h"
 #include "platform/host.h"
@@ -10,12 +12,15 @@
 #include "state/shared_strings.h"
 
 BOOL LockSettingsReadable() {
+    // the login lock locks whatever the file is
+    if (loginLock) return true;
     LoadSharedStrings();
     return HostProfileReadable(iniFileName);
 }
 
 void RememberLockSettings() {
-    protectedAtStart = passwordProtected;
+    protectedAtStart = passwordProtected || loginLock ? 1 : 0;
+    if (loginLock) lockedSince = std::time(nullptr);
     ForgetWrongAttempts();
     if (protectedAtStart) HostHardenProcess();
     GetPrivateProfileString(passwordSection, passwordKeyName, "", passwordAtStart, sizeof passwordAtStart,
@@ -23,6 +28,8 @@ void RememberLockSettings() {
 }
 
 BOOL ProtectionStillOn() {
+    // the login lock never asks control.ini
+    if (loginLock) return true;
     UINT flag = protectedAtStart;
     HostReadWholeProfileInt(appSection, protectedKeyName, iniFileName, &flag);
     return flag != 0;

@@ -9,7 +9,8 @@
 
 // Whether control.ini can be read whole at start, or is missing (the
 // defaults then). A saver that cannot tell whether it is to lock does not
-// start: it would look like a lock that any key ends.
+// start: it would look like a lock that any key ends. The login lock locks
+// whatever the file is: always true.
 BOOL LockSettingsReadable();
 
 // Keeps the protection (as LoadSettings read it) and the stored password, and
@@ -18,7 +19,7 @@ BOOL LockSettingsReadable();
 void RememberLockSettings();
 
 // "PWProtected" as control.ini says it now when it is a number there, else as
-// it said at start: only a number 0 turns the protection off.
+// it said at start: only a number 0 turns the protection off. Always true for the login lock.
 BOOL ProtectionStillOn();
 
 // The stored password as control.ini holds it now, or as it held it at start

@@ -20,6 +20,11 @@ char passwordAtStart[MAX_PASSWORD_LEN + 1];
 WORD wrongAttempts;
 DWORD wrongAttemptTick;
 
+WORD loginLock;
+std::int64_t lockedSince;
+WORD loginCheckRunning;
+HWND loginStatusLine;
+
 void ResetPasswordState() {
     oldField = newField = retypeField = HWND();
     oldLabel = newLabel = retypeLabel = HWND();
@@ -34,4 +39,8 @@ void ResetPasswordState() {
     std::memset(passwordAtStart, 0, sizeof passwordAtStart);
     wrongAttempts = 0;
     wrongAttemptTick = 0;
+    loginLock = 0;
+    lockedSince = 0;
+    loginCheckRunning = 0;
+    loginStatusLine = HWND();
 }

@@ -4,6 +4,8 @@
 // attempts. Defined in password_state.cpp.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/types.h"
 
 constexpr int MAX_PASSWORD_LEN = 20;
@@ -37,6 +39,13 @@ constexpr DWORD FIRST_RETRY_DELAY_MS = 1000;
 constexpr DWORD LONGEST_RETRY_DELAY_MS = 30000;
 extern WORD wrongAttempts;
 extern DWORD wrongAttemptTick;  // GetTickCount() at the last wrong password
+
+// The login lock (login_lock.h): chosen on the command line before the saver
+// starts; the time the screen was locked; the check under way.
+extern WORD loginLock;
+extern std::int64_t lockedSince;  // seconds since the epoch
+extern WORD loginCheckRunning;
+extern HWND loginStatusLine;
 
 // Puts every value above back to its value at program start.
 void ResetPasswordState();

@@ -6,10 +6,12 @@
 #include <cstdint>
 
 #include "password/lock_settings.h"
+#include "password/login_lock.h"
 #include "password/password_encoding.h"
 #include "password/password_state.h"
 #include "password/retry_delay.h"
 #include "password/unlock_prompt.h"
+#include "platform/login.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
 #include "resources/resource_ids.h"
@@ -38,7 +40,9 @@ BOOL OpenPrompt(HWND dialog) {
     SetIcon(dialog, IDI_EXCLAMATION);
     SetWindowText(dialog, DISPLAY_NAME);
     CentreOnScreen(dialog);
-    PostMessage(GetDlgItem(dialog, IDC_PASSWORD_FIELD), EM_LIMITTEXT, MAX_PASSWORD_LEN, 0);
+    const WPARAM limit = LoginLockChosen() ? LOGIN_PASSWORD_MAX_BYTES : MAX_PASSWORD_LEN;
+    PostMessage(GetDlgItem(dialog, IDC_PASSWORD_FIELD), EM_LIMITTEXT, limit, 0);
+    if (LoginLockChosen()) OpenLoginPrompt(dialog);
     ShowWindow(dialog, SW_SHOWNORMAL);
     EnableMenuItem(GetSystemMenu(dialog, false), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED | MF_DISABLED);
     return 1;
@@ -56,7 +60,9 @@ bool TypedPasswordIsRight(HWND dialog) {
     return right;
 }
 
-void ShowNotice(HWND prompt) {
+}  // namespace
+
+void ShowWrongPasswordNotice(HWND prompt) {
     noticeOpen = 1;
     HINSTANCE instance = HINSTANCE::FromWord(GetWindowWord(prompt, GWW_HINSTANCE));
     noticeProc = MakeProcInstance(DLGINVALIDPASSWORD, instance);
@@ -68,6 +74,8 @@ void ShowNotice(HWND prompt) {
     noticeOpen = 0;
 }
 
+namespace {
+
 BOOL CancelPrompt(HWND dialog) {
     GetSystemMenu(dialog, true);
     EndDialog(dialog, 0);
@@ -75,14 +83,20 @@ BOOL CancelPrompt(HWND dialog) {
 }
 
 BOOL PromptCommand(HWND dialog, WPARAM id) {
+    // while the login password is being checked, the prompt takes nothing
+    if (loginCheckRunning) return 1;
     switch (id) {
     case IDOK:
+        if (LoginLockChosen()) {
+            StartLoginCheck(dialog);
+            return 1;
+        }
         if (TypedPasswordIsRight(dialog)) {
             EndDialog(dialog, 1);
             return 1;
         }
         RecordWrongAttempt();
-        ShowNotice(dialog);
+        ShowWrongPasswordNotice(dialog);
         return CancelPrompt(dialog);
     case IDCANCEL:
         return CancelPrompt(dialog);
@@ -133,7 +147,7 @@ BOOL DLGGETPASSWORD(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     case WM_SYSCOMMAND:
         return PromptSysCommand(wParam);
     default:
-        return 0;
+        return LoginLockChosen() ? LoginPromptMessage(dialog, message, wParam) : 0;
     }
 }
 

@@ -6,3 +6,7 @@
 
 BOOL DLGGETPASSWORD(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL DLGINVALIDPASSWORD(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Runs the wrong-password notice modally over the prompt, as after a wrong
+// password; it is not shown when its procedure instance cannot be made.
+void ShowWrongPasswordNotice(HWND prompt);

@@ -33,6 +33,16 @@ BOOL HostReadWholeProfileString(LPCSTR section, LPCSTR key, LPSTR buffer, int ca
 // read.
 BOOL HostProfileReadable(LPCSTR file);
 
+// True while Caps Lock is on, where the host tells; false where it does not.
+BOOL HostCapsLockOn();
+
+// Posts message to window (wParam 0, lParam fd) once, as soon as descriptor
+// fd has something to read or its other end is closed, so that a dialog can
+// wait for another process without the loop ever sleeping less. One watch per
+// descriptor; a new one replaces the old. False when fd is negative.
+BOOL HostPostWhenReadable(int fd, HWND window, UINT message);
+void HostStopWatching(int fd);
+
 // Asked when another program has destroyed the saver window's screen window:
 // true puts up a new one in its place, taking the input again; false, or no
 // keeper, destroys the saver window as if it were closed.

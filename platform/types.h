@@ -124,6 +124,9 @@ struct MSG {
     // Host addition: the Windows-1252 character that TranslateMessage makes of
     // a key-down message, 0 when the key has none.
     BYTE hostChar = 0;
+    // Host addition: the character of the key in any script, for the keys
+    // that have no Windows-1252 character (hostChar 0); 0 when it has none.
+    char32_t hostCharacter = 0;
 };
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);

@@ -155,4 +155,6 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags);
 
 // Message boxes and help.
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+// The system beep; the sound type is not told apart.
+void MessageBeep(UINT type);
 BOOL WinHelp(HWND window, LPCSTR helpFile, UINT command, DWORD data);

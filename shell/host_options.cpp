@@ -11,13 +11,34 @@ bool IsEmbeddedModeOption(std::string_view arg) {
     return IsRootOption(arg) || IsWindowOption(arg) || arg == "--ziks";
 }
 bool IsKnownLongOption(std::string_view arg) {
-    return arg == "--help" || arg == "--version" || IsEmbeddedModeOption(arg);
+    return arg == "--help" || arg == "--version" || arg == LOGIN_LOCK_OPTION || IsEmbeddedModeOption(arg);
 }
+
 
 HostOptions Refusal(std::string problem) {
     HostOptions options;
     options.action = HostAction::Refuse;
     options.problem = std::move(problem);
+    return options;
+}
+
+bool IsSaverSwitch(std::string_view arg) {
+    if (arg.size() == 2 && (arg[0] == '/' || arg[0] == '-')) arg.remove_prefix(1);
+    return arg == "s" || arg == "S";
+}
+
+// --lock goes with the saver's switch alone, before or after it.
+HostOptions ReadLoginLock(int argc, const char* const* argv) {
+    int switches = 0, others = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == LOGIN_LOCK_OPTION) continue;
+        if (IsSaverSwitch(arg)) ++switches;
+        else ++others;
+    }
+    if (switches != 1 || others != 0) return Refusal("--lock goes with /s alone: scurrimps /s --lock");
+    HostOptions options;
+    options.loginLock = true;
     return options;
 }
 
@@ -86,8 +107,8 @@ HostOptions ReadHostOptions(int argc, const char* const* argv) {
     bool embeddedMode = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--help") return HostOptions{HostAction::Help, {}, 0, {}};
-        if (arg == "--version") return HostOptions{HostAction::Version, {}, 0, {}};
+        if (arg == "--help") return HostOptions{HostAction::Help, {}, 0, false, {}};
+        if (arg == "--version") return HostOptions{HostAction::Version, {}, 0, false, {}};
     }
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -95,6 +116,12 @@ HostOptions ReadHostOptions(int argc, const char* const* argv) {
             return Refusal("unknown option " + std::string(arg) + " (see scurrimps --help)");
         }
         if (IsEmbeddedModeOption(arg)) embeddedMode = true;
+    }
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] == LOGIN_LOCK_OPTION) {
+            if (embeddedMode) return Refusal("--lock is not for embedded mode (--root, --window-id)");
+            return ReadLoginLock(argc, argv);
+        }
     }
     return embeddedMode ? ReadEmbeddedMode(argc, argv) : HostOptions{};
 }

@@ -1,7 +1,8 @@
 // The host's own command-line conventions, read before the entry routine
 // sees the command line: --help, --version, embedded mode for screen-saver
-// frameworks, and the refusal of unknown --options. Every other command line
-// goes to the entry routine as it is.
+// frameworks, the login lock (--lock beside the saver's switch), and the
+// refusal of unknown --options. Every other command line goes to the entry
+// routine as it is.
 #pragma once
 
 #include <optional>
@@ -24,11 +25,16 @@ struct HostOptions {
     // in XSCREENSAVER_WINDOW, else the root window.
     std::optional<unsigned long> windowId;
     int ziks = 0;  // 0: the number in control.ini
+    // EntryRoutine: --lock was given; the entry routine sees the command
+    // line without it.
+    bool loginLock = false;
     // Refuse: the one line to print, without the program's name.
     std::string problem;
 };
 
 HostOptions ReadHostOptions(int argc, const char* const* argv);
+
+constexpr std::string_view LOGIN_LOCK_OPTION = "--lock";
 
 // An X window id, in hexadecimal with 0x or in decimal; nothing when the text
 // is neither, or names no possible window (0, or above 32 bits).

@@ -20,6 +20,7 @@
 #include "platform/module.h"
 #include "platform/x11/x11_backend.h"
 #include "platform/x11/x11_instance_lock.h"
+#include "password/login_lock.h"
 #include "shell/host_options.h"
 #include "shell/saver_main.h"
 #include "shell/embedded_mode_start.h"
@@ -27,10 +28,12 @@
 
 namespace {
 
+// The arguments joined by blanks, the host's --lock left out.
 std::string CommandLineOf(int argc, char** argv) {
     std::string line;
     for (int i = 1; i < argc; ++i) {
-        if (i > 1) line += ' ';
+        if (argv[i] == LOGIN_LOCK_OPTION) continue;
+        if (!line.empty()) line += ' ';
         line += argv[i];
     }
     return line;
@@ -115,6 +118,7 @@ int main(int argc, char** argv) {
     case HostAction::EntryRoutine: break;
     }
     std::string commandLine = CommandLineOf(argc, argv);
+    if (options.loginLock) ChooseLoginLock();
     const bool saver = options.action == HostAction::EntryRoutine && IsSaverCommandLine(commandLine.data());
     if (const std::optional<rlim_t> stack = saver ? TooSmallStackLimit() : std::nullopt) {
         std::fprintf(stderr,
@@ -137,7 +141,9 @@ int main(int argc, char** argv) {
     } else {
         HINSTANCE instance = RegisterModule(ProgramModule());
         bool anotherSaver = saver && AnotherSaverRuns(*backend);
-        HINSTANCE previousInstance = anotherSaver ? instance : HINSTANCE();
+        // A lock asked for is not given up for another saver, which may not
+        // be one: it takes the input or says that it could not.
+        HINSTANCE previousInstance = anotherSaver && !options.loginLock ? instance : HINSTANCE();
         exitCode = SaverMain(instance, previousInstance, commandLine.data(), SW_SHOWNORMAL);
     }
     backend->Close();

@@ -3,6 +3,7 @@
 void PrintUsage(std::FILE* out) {
     std::fputs(
         "usage: scurrimps [/s | /c]\n"
+        "       scurrimps /s --lock\n"
         "       scurrimps -root | --root [--ziks N]\n"
         "       scurrimps -window-id ID | --window-id ID [--ziks N]\n"
         "       scurrimps --help | --version\n"
@@ -14,6 +15,10 @@ void PrintUsage(std::FILE* out) {
         "  /s (also -s, s)   the saver over the whole screen, until a key, a mouse button\n"
         "                    or a mouse movement; with \"Password Protected\" set it is a\n"
         "                    screen lock that ends only after the password\n"
+        "  /s --lock         a screen lock whatever control.ini says, opened by the login\n"
+        "                    password of the user who runs it, checked through PAM\n"
+        "                    (service scurrimps, /etc/pam.d/scurrimps); the module's own\n"
+        "                    password and \"Password Protected\" play no part\n"
         "  /c (also -c, c)   the settings dialog, owned by the window that was active\n"
         "  anything else     the settings dialog on its own\n"
         "\n"
@@ -44,9 +49,10 @@ void PrintUsage(std::FILE* out) {
         "     already runs for this user on this X server, or --help, --version\n"
         "  1  the settings dialog closed; the display cannot be opened; in embedded mode,\n"
         "     the window does not exist\n"
-        "  2  the saver does not lock: protection is on but the keyboard and mouse\n"
-        "     cannot be grabbed, control.ini cannot be read at start, or the stack limit\n"
-        "     is too small; or a wrong command line or XSCREENSAVER_WINDOW\n"
+        "  2  the saver does not lock: protection is on (or --lock given) but the\n"
+        "     keyboard and mouse cannot be grabbed, control.ini cannot be read at start,\n"
+        "     or the stack limit is too small; or a wrong command line or\n"
+        "     XSCREENSAVER_WINDOW\n"
         "  3  the connection to the X server was lost\n",
         out);
 }

@@ -6,18 +6,20 @@
 set -euo pipefail
 
 # Building and running: the compiler and CMake, Xlib, Xft with fontconfig and
-# a font for the dialogs, and giflib for zikview.
+# a font for the dialogs, libxkbcommon for the characters of every keyboard
+# layout, PAM for the login lock, and giflib for zikview.
 packages=(
     build-essential cmake pkg-config
     libx11-dev libxext-dev libxft-dev libfontconfig-dev fonts-dejavu-core libxrandr-dev
-    libxinerama-dev
+    libxinerama-dev libxkbcommon-dev libpam0g-dev
     libgif-dev
 )
 # The tests: GoogleTest and Google Benchmark, and libXtst for the benchmarks'
 # start-up probe; Xvfb, xdotool, the X utilities and a window manager for the
 # end-to-end tests; the checkers and packaging tools of the install and
 # package tests; XScreenSaver, xsecurelock, xset and libXss for the desktop
-# tests; socat for a second X server reached under another's name.
+# tests; socat for a second X server reached under another's name; pam_wrapper
+# and pam_matrix for the login lock's tests.
 test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev
     xvfb xdotool x11-utils x11-apps x11-xkb-utils x11-xserver-utils openbox
@@ -25,6 +27,7 @@ test_packages=(
     libxml2-utils desktop-file-utils groff-base file dpkg-dev lintian
     libxss-dev x11-xserver-utils procps passwd xscreensaver xsecurelock xautolock
     socat
+    libpam-wrapper
 )
 
 case "${1-}" in

@@ -1,5 +1,6 @@
 #include "platform/core/backend.h"
 
+#include <algorithm>
 
 namespace platform {
 namespace {
@@ -26,6 +27,7 @@ public:
     FontMetrics MeasureFont(const FontSpec&) override { return FontMetrics{13, 10, 6, 6}; }
     int TextWidth(const FontSpec&, std::string_view utf8) override { return 6 * static_cast<int>(utf8.size()); }
     void DrawText(NativeWindow, const FontSpec&, Point, std::string_view, Color, Rect) override {}
+    void Beep() override {}
     bool Wait(EventSink&, std::optional<std::uint32_t>) override { return false; }
 };
 
@@ -37,5 +39,17 @@ Backend* current = nullptr;
 void SetBackend(Backend* backend) { current = backend; }
 
 Backend& CurrentBackend() { return current != nullptr ? *current : noBackend; }
+
+namespace {
+std::vector<int> watched;
+}  // namespace
+
+void WatchDescriptor(int fd) {
+    if (std::find(watched.begin(), watched.end(), fd) == watched.end()) watched.push_back(fd);
+}
+
+void UnwatchDescriptor(int fd) { std::erase(watched, fd); }
+
+const std::vector<int>& WatchedDescriptors() { return watched; }
 
 }  // namespace platform

@@ -93,6 +93,7 @@ struct KeyEvent {
     bool shift = false;
     bool control = false;
     unsigned char ansiChar = 0; // Windows-1252 character of the key, 0 when none
+    char32_t character = 0;     // the key's character in any script, 0 when none
     bool autoRepeat = false;
 };
 
@@ -113,6 +114,8 @@ public:
     virtual void OnWindowLost(NativeWindow window) = 0;
     // The monitors, their sizes or the scale changed: Screen() tells anew.
     virtual void OnScreenChange() = 0;
+    // A watched descriptor has something to read, or its other end closed.
+    virtual void OnDescriptorReady(int fd) = 0;
 };
 
 class Backend {
@@ -146,6 +149,10 @@ public:
     // The saver has become a lock: from now on the process is not to be
     // ended from its terminal, nor read by a debugger or a core dump.
     virtual void GuardLockedProcess() {}
+    // The platform's beep: a field that refuses a character says so.
+    virtual void Beep() = 0;
+    // True while Caps Lock is on, where the host tells.
+    virtual bool CapsLockOn() { return false; }
 
     virtual Point CursorPos() = 0;
     virtual void SetCursorPos(Point screen) = 0;  // kept on the screen
@@ -171,6 +178,13 @@ public:
     // an event). Returns false when the display is gone for good.
     virtual bool Wait(EventSink& sink, std::optional<std::uint32_t> deadline) = 0;
 };
+
+// The descriptors that the core watches for the program: a backend's Wait
+// sleeps on them beside its own events, and tells the sink of each one that
+// has something to read or is closed (OnDescriptorReady).
+void WatchDescriptor(int fd);
+void UnwatchDescriptor(int fd);
+const std::vector<int>& WatchedDescriptors();
 
 // The backend that the process uses; set once at start.
 void SetBackend(Backend* backend);

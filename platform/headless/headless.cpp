@@ -6,6 +6,7 @@
 #include "platform/core/dialog/dialog_internal.h"
 #include "platform/core/gdi/gdi_internal.h"
 #include "platform/core/help/help_internal.h"
+#include "platform/core/kernel/charset.h"
 #include "platform/core/kernel/kernel_internal.h"
 #include "platform/core/user/user_internal.h"
 #include "platform/core/user/window_store.h"
@@ -104,6 +105,21 @@ void QueueText(const std::string& win1252) {
         bool shift = c >= 'A' && c <= 'Z';
         QueueKey(KeyOfCharacter(c), true, c, false, shift);
         QueueKey(KeyOfCharacter(c), false, c, false, shift);
+    }
+}
+
+void QueueCharacters(const std::string& utf8) {
+    constexpr int kUnnamedKey = 0xFF;
+    for (char32_t cp : platform::CodePointsOfUtf8(utf8)) {
+        PendingInput input;
+        input.kind = PendingInput::Key;
+        input.key.virtualKey = kUnnamedKey;
+        input.key.ansiChar = platform::Windows1252OfCodePoint(cp);
+        input.key.character = cp;
+        input.key.down = true;
+        TheBackend().Queue(input);
+        input.key.down = false;
+        TheBackend().Queue(input);
     }
 }
 

@@ -55,6 +55,20 @@ void QueueResize(HWND topLevel, int width, int height);
 // handler) ends the innermost waiting loop with WM_QUIT, so a test never hangs.
 void SetIdleHandler(std::function<bool()> handler);
 
+// The same as a key press, for a character of any script: a key with no
+// virtual key of its own (0xFF) carrying the character, and its Windows-1252
+// code where it has one. One press per character of utf8.
+void QueueCharacters(const std::string& utf8);
+
+// How many times the platform beeped since Reset.
+int Beeps();
+// The host's Caps Lock, off after Reset.
+void SetCapsLock(bool on);
+// While the host watches a descriptor for the program, a loop with nothing
+// to do waits up to ms of real time (10 s after Reset) for it before the idle
+// handler runs: the virtual clock stands still meanwhile.
+void SetDescriptorWait(int ms);
+
 // What reached the screen.
 struct Copy {
     HWND window;             // the top-level window drawn on

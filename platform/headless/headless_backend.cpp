@@ -4,6 +4,8 @@
 // one after another.
 #include "platform/headless/headless_backend.h"
 
+#include <poll.h>
+
 #include <algorithm>
 
 #include "platform/core/user/user_internal.h"
@@ -54,6 +56,9 @@ void HeadlessBackend::Reset(int screenWidth, int screenHeight) {
     foreignActive_ = 0;
     processHardened_ = false;
     inputHeld_ = true;
+    beeps_ = 0;
+    capsLock_ = false;
+    descriptorWaitMs_ = kDefaultDescriptorWaitMs;
 }
 
 // Never one of the program's own windows, whatever a test named.
@@ -255,7 +260,11 @@ bool HeadlessBackend::Wait(platform::EventSink& sink, std::optional<std::uint32_
         Deliver(sink, input);
         return true;
     }
-    if (deadline && static_cast<std::int32_t>(*deadline - clock_) <= 0) return true;
+    const bool due = deadline && static_cast<std::int32_t>(*deadline - clock_) <= 0;
+    // Another process answers in real time: the virtual clock waits for it,
+    // so that its answer is not overtaken by timers the test runs ahead.
+    if (!platform::WatchedDescriptors().empty() && PollDescriptors(sink, due ? 0 : descriptorWaitMs_)) return true;
+    if (due) return true;
     if (idle_) {
         std::function<bool()> handler = idle_;  // it may replace itself
         if (handler()) return true;
@@ -264,6 +273,19 @@ bool HeadlessBackend::Wait(platform::EventSink& sink, std::optional<std::uint32_
     PostQuitMessage(0);
     return true;
 }
+
+bool HeadlessBackend::PollDescriptors(platform::EventSink& sink, int ms) {
+    std::vector<pollfd> fds;
+    for (int fd : platform::WatchedDescriptors()) fds.push_back(pollfd{fd, POLLIN, 0});
+    if (poll(fds.data(), fds.size(), ms) <= 0) return false;
+    for (const pollfd& fd : fds)
+        if (fd.revents != 0) sink.OnDescriptorReady(fd.fd);
+    return true;
+}
+
+int Beeps() { return TheBackend().Beeps(); }
+void SetCapsLock(bool on) { TheBackend().SetCapsLock(on); }
+void SetDescriptorWait(int ms) { TheBackend().SetDescriptorWait(ms); }
 
 void SetWindowManagerDecorates(bool decorates) { TheBackend().SetWindowManager(decorates); }
 

@@ -47,6 +47,8 @@ public:
     platform::NativeWindow ForeignActiveWindow() override;
     bool WindowManagerDecorates() override { return windowManager_; }
     void GuardLockedProcess() override { processHardened_ = true; }
+    void Beep() override { ++beeps_; }
+    bool CapsLockOn() override { return capsLock_; }
 
     platform::Point CursorPos() override { return cursor_; }
     void SetCursorPos(platform::Point screen) override { cursor_ = OnScreen(screen); }
@@ -98,6 +100,21 @@ private:
     platform::NativeWindow foreignActive_ = 0;
     bool processHardened_ = false;
     bool inputHeld_ = true;
+
+public:
+    int Beeps() const { return beeps_; }
+    void SetCapsLock(bool on) { capsLock_ = on; }
+    void SetDescriptorWait(int ms) { descriptorWaitMs_ = ms; }
+
+private:
+    // Waits up to ms of real time for a watched descriptor; true when one had
+    // something to read.
+    bool PollDescriptors(platform::EventSink& sink, int ms);
+
+    int beeps_ = 0;
+    bool capsLock_ = false;
+    int descriptorWaitMs_ = kDefaultDescriptorWaitMs;
+    static constexpr int kDefaultDescriptorWaitMs = 10000;
 };
 
 HeadlessBackend& TheBackend();

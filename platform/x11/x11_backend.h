@@ -94,6 +94,8 @@ public:
     platform::NativeWindow ForeignActiveWindow() override;
     bool WindowManagerDecorates() override;
     void SaverShown(platform::NativeWindow saver) override;
+    void Beep() override;
+    bool CapsLockOn() override;
 
     platform::Point CursorPos() override;
     void SetCursorPos(platform::Point screen) override;

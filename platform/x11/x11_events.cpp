@@ -2,6 +2,8 @@
 #include <X11/extensions/Xrandr.h>
 #include <poll.h>
 
+#include <vector>
+
 #include "platform/constants.h"
 #include "platform/x11/x11_backend.h"
 #include "platform/x11/x11_keys.h"
@@ -21,9 +23,14 @@ bool X11Backend::Wait(platform::EventSink& sink, std::optional<std::uint32_t> de
         timeout = left;
     }
     timeout = defence_->Timeout(timeout);
-    pollfd connection{ConnectionNumber(display_), POLLIN, 0};
-    // A timeout brought nothing new to read: the queue was empty before it.
-    if (poll(&connection, 1, timeout) != 0) DeliverQueued(sink);
+    std::vector<pollfd> fds{pollfd{ConnectionNumber(display_), POLLIN, 0}};
+    for (int fd : platform::WatchedDescriptors()) fds.push_back(pollfd{fd, POLLIN, 0});
+    if (poll(fds.data(), fds.size(), timeout) > 0) {
+        for (std::size_t i = 1; i < fds.size(); ++i)
+            if (fds[i].revents != 0) sink.OnDescriptorReady(fds[i].fd);
+        // A timeout brought nothing new to read: the queue was empty before it.
+        if (fds[0].revents != 0) DeliverQueued(sink);
+    }
     return display_ != nullptr && !embedded_.Gone();
 }
 
@@ -183,6 +190,7 @@ void X11Backend::DispatchKey(XKeyEvent& key, platform::EventSink& sink) {
     event.control = event.virtualKey == VK_CONTROL ? down : (key.state & ControlMask) != 0;
     event.alt = event.virtualKey == VK_MENU ? down : (key.state & Mod1Mask) != 0;
     event.ansiChar = Windows1252Of(effective, event.control);
+    event.character = CharacterOf(effective, event.control);
     const unsigned code = key.keycode & 0xFF;
     event.autoRepeat = down && keyDown_[code];
     keyDown_[code] = down;

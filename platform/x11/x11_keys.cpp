@@ -5,6 +5,7 @@
 #define XK_PUBLISHING
 #define XK_TECHNICAL
 #include <X11/keysym.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <cstdint>
 #include <iterator>
@@ -186,6 +187,13 @@ unsigned char Windows1252Of(unsigned long effective, bool control) {
         return 0;
     }
     return Windows1252OfCodePoint(CodePointOf(effective));
+}
+
+char32_t CharacterOf(unsigned long effective, bool control) {
+    if (control) return 0;
+    const char32_t cp = xkb_keysym_to_utf32(static_cast<xkb_keysym_t>(effective));
+    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return 0;
+    return cp;
 }
 
 int PlatformButtonOf(unsigned int xButton) {

@@ -25,6 +25,10 @@ int MessageVirtualKeyOf(unsigned long base, unsigned long shifted, unsigned long
 // With Control held, letters give the control codes 1 to 26.
 unsigned char Windows1252Of(unsigned long effective, bool control);
 
+// The character, in any script, that typing effective gives: 0 for keys
+// that type none, for control characters, and with Control held.
+char32_t CharacterOf(unsigned long effective, bool control);
+
 // The platform's mouse button (1 left, 2 middle, 3 right) of an X button.
 // The wheel (4 to 7) and the extra buttons (8 and up) press the middle
 // button, the one that the dialogs and their controls leave alone, so a

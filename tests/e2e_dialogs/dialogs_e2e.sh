@@ -4,7 +4,7 @@
 # with xdotool by keyboard and mouse as a person would, the results read from
 # control.ini and the exit codes.
 #
-# usage: dialogs_e2e.sh CASE SCURRIMPS XPROBE [WM_READY]
+# usage: dialogs_e2e.sh CASE SCURRIMPS XPROBE XBELLS [WM_READY]
 #
 # Given WM_READY, the case runs under a window manager (openbox); without one
 # installed that run is skipped (exit 77). Set SCURRIMPS_E2E_SHOTS to a
@@ -17,7 +17,8 @@ set -uo pipefail
 case_name=${1:?case}
 scurrimps=${2:?path of scurrimps}
 xprobe=${3:?path of xprobe}
-wm_ready=${4:-}
+xbells=${4:?path of xbells}
+wm_ready=${5:-}
 window_manager=${wm_ready:+wm}
 case_label="$case_name${window_manager:+ under $window_manager}"
 
@@ -322,6 +323,27 @@ case_set_password() {
     expect_code 1 $? "configuration dialog after Space on OK"
     expect_line ScreenSaver.Ziks "PWProtected=1"
     expect_line ScreenSaver "Password=$ABC_ENCODED"
+}
+
+# Letters of another script typed into both new fields are refused, each
+# with the bell, and never become part of the password: "жзий1" twice sets
+# the password "1" (stored as "0") after eight bells.
+case_set_password_refuses_other_scripts() {
+    start_display
+    map_keysyms Cyrillic_zhe Cyrillic_ze Cyrillic_i Cyrillic_shorti
+    start_bells
+    open_configuration
+    key_in "$config" alt+p alt+s
+    wait_windows "$CHANGE_TITLE" 1 "$config" "change-password dialog after Alt+P, Alt+S"
+    type_in "$config" "жзий1"
+    key_in "$config" Tab
+    type_in "$config" "жзий1"
+    expect_bells 8 "Cyrillic letters in both new fields"
+    key_in "$config" Return
+    wait_windows "$CHANGE_TITLE" 0 "$config" "change-password dialog gone after Enter"
+    expect_line ScreenSaver "Password=0"
+    key_in "$config" Escape
+    wait_exit "$config" 5
 }
 
 # e2e: also under a window manager

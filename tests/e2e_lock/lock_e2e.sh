@@ -3,12 +3,13 @@
 # server of its own (Xvfb) that nothing but the password opens, whatever
 # happens to its settings file, its memory, its signals and its start-up.
 #
-# usage: lock_e2e.sh CASE SCURRIMPS XPROBE
+# usage: lock_e2e.sh CASE SCURRIMPS XPROBE XBELLS
 set -uo pipefail
 
 case_name=${1:?case}
 scurrimps=${2:?path of scurrimps}
 xprobe=${3:?path of xprobe}
+xbells=${4:?path of xbells}
 
 SCREEN_WIDTH=1024
 SCREEN_HEIGHT=768
@@ -307,6 +308,39 @@ case_second_wrong_password_refused_before_delay() {
     dismiss_notice 2
     open_prompt "after the delay"
     expect_unlocks_with "$PASSWORD" "the right password after the delay"
+}
+
+# --- refused characters -----------------------------------------------------
+
+# Letters of another script and a 21st character ring the bell and leave the
+# field as it was: the password typed after them still opens the lock.
+case_refused_characters_ring_the_bell() {
+    start_display
+    map_keysyms Cyrillic_zhe Cyrillic_ze Cyrillic_i Cyrillic_shorti
+    write_locked_config
+    start_bells
+    start_locked_saver
+    open_prompt "Cyrillic"
+    xdo type "жзий"
+    expect_bells 4 "four Cyrillic letters"
+    expect_unlocks_with "$PASSWORD" "the password after the refused letters"
+}
+
+case_twenty_first_character_rings_the_bell() {
+    start_display
+    write_locked_config
+    start_bells
+    start_locked_saver
+    open_prompt "21 characters"
+    xdo type "$(printf 'x%.0s' {1..21})"
+    expect_bells 1 "the 21st character"
+    xdo key BackSpace
+    xdo type "y"
+    expect_bells 1 "a character in the room that Backspace made"
+    xdo key Escape
+    wait_no_prompt "Escape left the prompt open"
+    open_prompt "after Escape"
+    expect_unlocks_with "$PASSWORD" "the password after a full field"
 }
 
 # "H  encodes to KIc, the stored kiC in other letter case: another password,

@@ -1,4 +1,5 @@
-# e2e_cases(<prefix> <script> TIMEOUT <seconds> ARGS <arg>... [WM_ARGS <arg>...])
+# e2e_cases(<prefix> <script> TIMEOUT <seconds> [SKIP_RETURN_CODE <code>]
+#           ARGS <arg>... [WM_ARGS <arg>...])
 # The end-to-end tests of a script, one for each case_<name> function in it,
 # so that the script is the one list of its cases: <prefix>.<name> runs
 # `bash <script> <name> ARGS...`. A function right after the line
@@ -8,8 +9,14 @@
 #   # e2e: for each input: <input>...
 # runs as <prefix>.<name>.<input> once for each input, given after ARGS.
 # TIMEOUT is the last resort: every step of a script has a limit of its own.
+# SKIP_RETURN_CODE: the code by which every case of the script says that it
+# cannot run here.
 function(e2e_cases prefix script)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "ARGS;WM_ARGS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT;SKIP_RETURN_CODE" "ARGS;WM_ARGS" ${ARGN})
+    set(skip "")
+    if(ARG_SKIP_RETURN_CODE)
+        set(skip SKIP_RETURN_CODE ${ARG_SKIP_RETURN_CODE})
+    endif()
     set(path ${CMAKE_CURRENT_SOURCE_DIR}/${script})
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${path})
     file(STRINGS ${path} lines REGEX "^(case_[a-z0-9_]+\\(\\) \\{|# e2e: )")
@@ -26,11 +33,12 @@ function(e2e_cases prefix script)
             foreach(input IN LISTS inputs)
                 add_test(NAME ${prefix}.${case}.${input} COMMAND ${command} ${input})
                 set_tests_properties(${prefix}.${case}.${input} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-                                     LABELS e2e)
+                                     LABELS e2e ${skip})
             endforeach()
         else()
             add_test(NAME ${prefix}.${case} COMMAND ${command})
-            set_tests_properties(${prefix}.${case} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS e2e)
+            set_tests_properties(${prefix}.${case} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS e2e
+                                 ${skip})
         endif()
         if(mark STREQUAL "also under a window manager")
             add_test(NAME ${prefix}.wm.${case} COMMAND ${command} ${ARG_WM_ARGS})

@@ -180,6 +180,44 @@ start_command() {
 
 alive() { kill -0 "$1" 2>/dev/null; }
 
+# map_keysyms KEYSYM...: puts each keysym on a key of its own (from keycode
+# 255 down), so that xdotool types it as it is. Without that, xdotool binds
+# a spare key to the keysym for each character and unbinds it at once, and a
+# program that reads the keymap only after that finds nothing on the key.
+map_keysyms() {
+    local code=255 sym
+    for sym in "$@"; do
+        timeout 10 xmodmap -e "keycode $code = $sym" || fail "xmodmap cannot map $sym"
+        code=$((code - 1))
+    done
+}
+
+# start_bells: from now on every bell the server rings is a line in
+# $work/bells.out ($xbells, the script's path of xbells, listens).
+start_bells() {
+    timeout 170 "$xbells" >"$work/bells.out" 2>"$work/bells.err" &
+    started+=($!)
+    local i
+    for ((i = 0; i < 50; i++)); do
+        grep -q ready "$work/bells.out" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    fail "xbells does not listen: $(cat "$work/bells.err")"
+}
+
+bells_rung() { grep -c bell "$work/bells.out"; }
+
+# expect_bells COUNT WHAT: COUNT bells rung since start_bells, within 5 s.
+expect_bells() {
+    local i
+    for ((i = 0; i < 50; i++)); do
+        [ "$(bells_rung)" -ge "$1" ] && break
+        sleep 0.1
+    done
+    sleep 0.2  # and no more
+    [ "$(bells_rung)" = "$1" ] || fail "$2: $(bells_rung) bells, expected $1"
+}
+
 # The saver (/s) running and ready for input: its window, in saver_window,
 # shown, and the keyboard and pointer held, so that what xdotool sends
 # reaches it. Its pid is in saver.

@@ -36,9 +36,18 @@ installed_files=(
     share/doc/scurrimps/copyright
     share/doc/scurrimps/changelog.gz
 )
+# The login lock's PAM service, relative to the sysconfdir.
+PAM_SERVICE=pam.d/scurrimps
 
 # xpath EXPRESSION: the expression's value in the installed XML.
 xpath() { xmllint --xpath "$1" "$xml" 2>/dev/null; }
+
+# check_pam_service SYSCONFDIR: the service is there and includes the
+# system's authentication stack.
+check_pam_service() {
+    [ -f "$1/$PAM_SERVICE" ] || fail "$1/$PAM_SERVICE is not installed"
+    grep -qx '@include common-auth' "$1/$PAM_SERVICE" || fail "$PAM_SERVICE does not include common-auth"
+}
 
 check_tree() {
     local prefix=$1 f
@@ -124,6 +133,7 @@ install_into() {
 case_tree() {
     install_into "$work/prefix"
     check_tree "$work/prefix"
+    check_pam_service "$work/prefix/etc"
 }
 
 case_deb() {
@@ -145,6 +155,10 @@ case_deb() {
         >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log" >&2; fail "lintian finds fault with the package"; }
     dpkg-deb -x "$deb" "$work/root" || fail "the package does not unpack"
     check_tree "$work/root/usr"
+    check_pam_service "$work/root/etc"
+    dpkg-deb -e "$deb" "$work/control" || fail "the package's control files do not unpack"
+    grep -qx "/etc/$PAM_SERVICE" "$work/control/conffiles" || fail "/etc/$PAM_SERVICE is not a conffile"
+    [ -z "$(dpkg-deb -c "$deb" | grep -F ./usr/etc)" ] || fail "the package puts files in /usr/etc"
 }
 
 # The command line of the entry's Exec key, run as a desktop would run it,

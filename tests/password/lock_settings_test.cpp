@@ -8,6 +8,7 @@
 #include <string>
 
 #include "password/lock_settings.h"
+#include "password/login_lock.h"
 #include "password/password_state.h"
 #include "password_dialog_fixture.h"
 #include "settings/settings_state.h"
@@ -140,4 +141,24 @@ TEST_F(LockSettingsTest, AByteOrderMarkIsNoPartOfTheFirstSection) {
     RememberLockSettings();
     EXPECT_EQ(protectedAtStart, 1);
     EXPECT_EQ(Stored(), "kiC");
+}
+
+// The login lock is a lock whatever control.ini says or becomes.
+TEST_F(PasswordDialogTest, TheLoginLockIgnoresControlIni) {
+    WriteControlIni("[ScreenSaver.Ziks]\nPWProtected=0\n");
+    LoadSettings();
+    ChooseLoginLock();
+    RememberLockSettings();
+    EXPECT_EQ(protectedAtStart, 1);
+    EXPECT_TRUE(headless::ProcessHardened());
+    const std::string path = configDir + "/control.ini";
+    for (const char* text : {"[ScreenSaver.Ziks]\nPWProtected=0\n", "", "[ScreenSaver.Ziks]\nPWProtected=1\n"}) {
+        WriteControlIni(text);
+        EXPECT_TRUE(ProtectionStillOn()) << text;
+    }
+    std::filesystem::remove(path);
+    EXPECT_TRUE(ProtectionStillOn()) << "deleted";
+    std::filesystem::create_directory(path);
+    EXPECT_TRUE(ProtectionStillOn()) << "a directory";
+    EXPECT_TRUE(LockSettingsReadable()) << "nothing in the file keeps the login lock from locking";
 }

@@ -220,3 +220,92 @@ TEST_F(EditTest, ClickPlacesTheCaretAndTakesTheFocus) {
                               EndDialog(dialog, 0);
                           }});
 }
+
+// A character that the field cannot take beeps once and changes nothing:
+// one past the limit, one past the visible width of a field that does not
+// scroll, and one that Windows-1252 has not.
+TEST_F(EditTest, WhatAFieldCannotHoldIsRefusedWithABeep) {
+    struct Case {
+        const char* what;
+        int limit;            // 0: the default
+        std::string typed;    // UTF-8: what the field holds of it is kept
+        std::string refused;  // UTF-8, one character, typed twice after
+    };
+    const std::vector<Case> cases = {
+        {"past the limit", 3, "abcde", "f"},
+        {"past the visible width", 0, std::string(60, 'W'), "W"},
+        {"Cyrillic", 0, "1", "\u0430"},
+        {"beyond the BMP", 0, "x", "\U0001F600"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string kept;
+        int beeps = 0;
+        Run(IDD_CHANGE_PASSWORD, {[&] {
+                                      if (c.limit) SendDlgItemMessage(dialog, IDC_OLD_FIELD, EM_LIMITTEXT, c.limit, 0);
+                                      beeps = headless::Beeps();
+                                      headless::QueueCharacters(c.typed);
+                                  },
+                                  [&] {
+                                      kept = Text(IDC_OLD_FIELD);
+                                      EXPECT_EQ(headless::Beeps() - beeps, static_cast<int>(c.typed.size() - kept.size()))
+                                          << "one beep for each character refused";
+                                      EXPECT_EQ(c.typed.substr(0, kept.size()), kept);
+                                      beeps = headless::Beeps();
+                                      headless::QueueCharacters(c.refused + c.refused);
+                                      headless::QueueText("\b");  // the caret stayed at the end
+                                  },
+                                  [&] {
+                                      EXPECT_EQ(headless::Beeps() - beeps, 2);
+                                      EXPECT_EQ(Text(IDC_OLD_FIELD), kept.substr(0, kept.size() - 1));
+                                      EndDialog(dialog, 0);
+                                  }});
+    }
+}
+
+TEST_F(EditTest, ControlCharactersAndEditingKeysDoNotBeep) {
+    Run(IDD_CHANGE_PASSWORD, {[] { headless::QueueText("a\x01" "b\x7f" "c\b"); },
+                          [&] {
+                              Press(VK_HOME);
+                              Press(VK_BACK);
+                              Press(VK_END);
+                              Press(VK_DELETE);
+                          },
+                          [&] {
+                              EXPECT_EQ(Text(IDC_OLD_FIELD), "ab");
+                              EXPECT_EQ(headless::Beeps(), 0);
+                              EndDialog(dialog, 0);
+                          }});
+}
+
+// A password field switched to UTF-8 holds every character, shows one '*'
+// for each, edits whole characters, and counts its limit in bytes.
+TEST_F(EditTest, AUtf8PasswordFieldHoldsAnyCharacter) {
+    Run(IDD_CHANGE_PASSWORD, {[&] {
+                              EXPECT_EQ(SendDlgItemMessage(dialog, IDC_PASSWORD_HELP, EM_HOSTSETUTF8, 1, 0), 0)
+                                  << "only a password field";
+                              HWND field = Item(IDC_OLD_FIELD);
+                              EXPECT_EQ(SendMessage(field, EM_HOSTSETUTF8, 1, 0), 1);
+                              SetFocus(field);
+                              // é is Windows-1252 and comes as WM_CHAR; the rest as WM_UNICHAR
+                              headless::QueueCharacters("\u0436\u00e9\U0001F600z");
+                          },
+                          [&] {
+                              EXPECT_EQ(Text(IDC_OLD_FIELD), "\u0436\u00e9\U0001F600z");
+                              EXPECT_EQ(headless::Beeps(), 0);
+                              Press(VK_LEFT);
+                              Press(VK_BACK);  // the emoji, all four bytes of it
+                              headless::QueueCharacters("\u4e2d");
+                          },
+                          [&] {
+                              EXPECT_EQ(Text(IDC_OLD_FIELD), "\u0436\u00e9\u4e2dz");
+                              SendDlgItemMessage(dialog, IDC_OLD_FIELD, EM_LIMITTEXT, 9, 0);
+                              headless::QueueCharacters("\u0436");  // 2 bytes: 8 + 2 > 9
+                              headless::QueueCharacters("a");       // 1 byte: fits
+                          },
+                          [&] {
+                              EXPECT_EQ(Text(IDC_OLD_FIELD), "\u0436\u00e9\u4e2da" "z");
+                              EXPECT_EQ(headless::Beeps(), 1);
+                              EndDialog(dialog, 0);
+                          }});
+}

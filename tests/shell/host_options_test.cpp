@@ -18,6 +18,7 @@ struct OptionsCase {
     unsigned long windowId = 0;     // 0: none given
     int ziks = 0;
     const char* problemPart = "";   // a part of the refusal's line
+    bool loginLock = false;
 };
 
 std::string NameOf(const OptionsCase& c) {
@@ -50,7 +51,17 @@ const OptionsCase optionCases[] = {
     {{"--window-id", "0x400008"}, HostAction::EmbeddedMode, 0x400008},
     {{"-window-id", "4194312", "--ziks", "7"}, HostAction::EmbeddedMode, 4194312, 7},
     {{"-root", "--window-id", "0X1F"}, HostAction::EmbeddedMode, 0x1F},
+    // the login lock, beside the saver's switch alone
+    {{"/s", "--lock"}, HostAction::EntryRoutine, 0, 0, "", true},
+    {{"--lock", "-S"}, HostAction::EntryRoutine, 0, 0, "", true},
+    {{"--lock", "s"}, HostAction::EntryRoutine, 0, 0, "", true},
+    {{"/s", "--lock", "--help"}, HostAction::Help},
     // refusals
+    {{"--lock"}, HostAction::Refuse, 0, 0, "/s"},
+    {{"/c", "--lock"}, HostAction::Refuse, 0, 0, "/s"},
+    {{"/s", "/s", "--lock"}, HostAction::Refuse, 0, 0, "/s"},
+    {{"/s", "--lock", "extra"}, HostAction::Refuse, 0, 0, "/s"},
+    {{"--root", "--lock"}, HostAction::Refuse, 0, 0, "embedded mode"},
     {{"--frobnicate"}, HostAction::Refuse, 0, 0, "--frobnicate"},
     {{"/s", "--frobnicate"}, HostAction::Refuse, 0, 0, "--frobnicate"},
     {{"--root", "/s"}, HostAction::Refuse, 0, 0, "/s"},
@@ -76,6 +87,7 @@ TEST_P(HostOptionsTest, ReadsTheCommandLine) {
     EXPECT_EQ(options.action, c.action);
     EXPECT_EQ(options.windowId.value_or(0), c.windowId);
     EXPECT_EQ(options.ziks, c.ziks);
+    EXPECT_EQ(options.loginLock, c.loginLock);
     if (c.action == HostAction::Refuse) {
         EXPECT_NE(options.problem.find(c.problemPart), std::string::npos) << options.problem;
         EXPECT_EQ(options.problem.find('\n'), std::string::npos) << "more than one line";

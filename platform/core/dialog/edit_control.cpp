@@ -1,6 +1,11 @@
 // "EDIT": a single-line field with a border, a caret and a selection.
 // Without ES_AUTOHSCROLL the text never scrolls: typing stops where the text
 // would pass the visible width. ES_PASSWORD shows every character as '*'.
+// A field refuses what it cannot hold (a character past its limit or its
+// width, one outside its character set) with a beep, and stays as it was. A
+// password field may be switched to UTF-8 (EM_HOSTSETUTF8): it then holds any
+// character, its limit counts bytes, and the caret and selection count
+// characters.
 #include <string.h>
 
 #include <algorithm>
@@ -12,6 +17,7 @@
 #include "platform/core/dialog/controls.h"
 #include "platform/core/dialog/dialog_internal.h"
 #include "platform/core/dialog/window_states.h"
+#include "platform/core/kernel/charset.h"
 #include "platform/gdi.h"
 #include "platform/user.h"
 
@@ -31,6 +37,7 @@ struct EditState {
     int scroll = 0;  // pixels scrolled off at the left (ES_AUTOHSCROLL only)
     bool focused = false;
     bool selecting = false;  // the mouse is dragging a selection
+    bool utf8 = false;       // the text is UTF-8, positions count characters
 };
 
 WindowStates<EditState> states;
@@ -40,6 +47,30 @@ DWORD StyleOf(HWND window) { return static_cast<DWORD>(GetWindowLong(window, GWL
 bool IsPassword(HWND window) { return (StyleOf(window) & ES_PASSWORD) != 0; }
 
 int TextLength(HWND window) { return static_cast<int>(DefWindowProc(window, WM_GETTEXTLENGTH, 0, 0)); }
+
+bool HoldsUtf8(HWND window) {
+    const EditState* s = states.Find(window);
+    return s != nullptr && s->utf8;
+}
+
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Positions count bytes, or characters in a UTF-8 field.
+int PositionsIn(bool utf8, std::string_view text) {
+    if (!utf8) return static_cast<int>(text.size());
+    return static_cast<int>(std::count_if(text.begin(), text.end(), [](char c) { return !IsContinuation(c); }));
+}
+
+// The byte offset of a position.
+std::size_t ByteOfPosition(bool utf8, std::string_view text, int position) {
+    if (!utf8) return static_cast<std::size_t>(position);
+    std::size_t i = 0;
+    for (int seen = 0; i < text.size(); ++i) {
+        if (IsContinuation(text[i])) continue;
+        if (seen++ == position) return i;
+    }
+    return text.size();
+}
 
 // A copy of the field's text, or of an edit of it. A password field's copies
 // have their whole buffer wiped before it is let go; each copy is made at its
@@ -53,13 +84,12 @@ public:
                                     reinterpret_cast<LPARAM>(text_.data()));
         text_.resize(static_cast<std::size_t>(length < 0 ? 0 : length));
     }
-    // old with its characters from start to end replaced by insert.
-    FieldText(const FieldText& old, int start, int end, std::string_view insert) : wipe_(old.wipe_) {
+    // old with its bytes from start to end replaced by insert.
+    FieldText(const FieldText& old, std::size_t start, std::size_t end, std::string_view insert)
+        : wipe_(old.wipe_) {
         const std::string& from = old.text_;
-        text_.reserve(from.size() - static_cast<std::size_t>(end - start) + insert.size());
-        text_.append(from, 0, static_cast<std::size_t>(start))
-            .append(insert)
-            .append(from, static_cast<std::size_t>(end));
+        text_.reserve(from.size() - (end - start) + insert.size());
+        text_.append(from, 0, start).append(insert).append(from, end);
     }
     ~FieldText() {
         if (!wipe_) return;
@@ -78,8 +108,14 @@ private:
 
 // What the field shows of text: the text itself, or one '*' per character.
 std::string Shown(HWND window, const std::string& text) {
-    if (IsPassword(window)) return std::string(text.size(), '*');
+    if (IsPassword(window)) return std::string(static_cast<std::size_t>(PositionsIn(HoldsUtf8(window), text)), '*');
     return text;
+}
+
+// The number of caret positions after the last one.
+int Positions(HWND window) {
+    if (!HoldsUtf8(window)) return TextLength(window);
+    return PositionsIn(true, FieldText(window).str());
 }
 
 std::string ShownText(HWND window) { return Shown(window, FieldText(window).str()); }
@@ -145,31 +181,37 @@ void NotifyChange(HWND window) {
     SendMessage(parent, WM_COMMAND, id, MAKELPARAM(window.Word(), EN_CHANGE));
 }
 
-// Replaces the selection with insert, if the result fits the length limit and,
-// without scrolling, the visible width. True when the text changed.
+// Whether the field can take changed: within the length limit and, without
+// scrolling, the visible width.
+bool Fits(HWND window, const EditState& s, const std::string& changed) {
+    if (static_cast<int>(changed.size()) > s.limit) return false;
+    if (StyleOf(window) & ES_AUTOHSCROLL) return true;
+    std::string shown = Shown(window, changed);
+    Measure measure(window, s.font);
+    return measure.Width(shown, static_cast<int>(shown.size())) <= VisibleWidth(window);
+}
+
+// Replaces the selection with insert when the result fits; a refused insert
+// beeps. True when the text changed.
 bool ReplaceSelection(HWND window, EditState& s, std::string_view insert) {
     FieldText text(window);
     int start = SelectionStart(s), end = SelectionEnd(s);
-    FieldText changed(text, start, end, insert);
-    if (!insert.empty()) {
-        if (static_cast<int>(changed.str().size()) > s.limit) return false;
-        if (!(StyleOf(window) & ES_AUTOHSCROLL)) {
-            std::string shown = Shown(window, changed.str());
-            Measure measure(window, s.font);
-            if (measure.Width(shown, static_cast<int>(shown.size())) > VisibleWidth(window))
-                return false;
-        }
+    FieldText changed(text, ByteOfPosition(s.utf8, text.str(), start), ByteOfPosition(s.utf8, text.str(), end),
+                      insert);
+    if (!insert.empty() && !Fits(window, s, changed.str())) {
+        MessageBeep(0);
+        return false;
     }
     if (changed.str() == text.str()) return false;
     DefWindowProc(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(changed.str().c_str()));
-    s.caret = s.anchor = start + static_cast<int>(insert.size());
+    s.caret = s.anchor = start + PositionsIn(s.utf8, insert);
     ScrollToCaret(window, s);
     Redraw(window);
     return true;
 }
 
 void MoveCaret(HWND window, EditState& s, int to, bool extend) {
-    s.caret = std::clamp(to, 0, TextLength(window));
+    s.caret = std::clamp(to, 0, Positions(window));
     if (!extend) s.anchor = s.caret;
     ScrollToCaret(window, s);
     Redraw(window);
@@ -180,7 +222,7 @@ bool ShiftDown() { return GetKeyState(VK_SHIFT) < 0; }
 void OnKeyDown(HWND window, WPARAM key) {
     EditState* s = states.Find(window);
     if (!s) return;
-    int length = TextLength(window);
+    int length = Positions(window);
     bool extend = ShiftDown();
     bool hasSelection = s->anchor != s->caret;
     switch (key) {
@@ -215,8 +257,22 @@ void OnChar(HWND window, WPARAM code) {
     if (!s) return;
     unsigned char ch = static_cast<unsigned char>(code);
     if (ch < 0x20 || ch == 0x7F) return;  // control characters are not text
-    char typed = static_cast<char>(ch);
-    if (ReplaceSelection(window, *s, std::string_view(&typed, 1))) NotifyChange(window);
+    std::string insert = s->utf8 ? Utf8OfCodePoint(CodePointOfWindows1252(ch)) : std::string(1, static_cast<char>(ch));
+    if (ReplaceSelection(window, *s, insert)) NotifyChange(window);
+    explicit_bzero(insert.data(), insert.size());
+}
+
+// A character that Windows-1252 has not: only a UTF-8 field holds it.
+void OnUnicodeChar(HWND window, LPARAM codePoint) {
+    EditState* s = states.Find(window);
+    if (!s) return;
+    std::string insert = s->utf8 ? Utf8OfCodePoint(static_cast<char32_t>(codePoint)) : std::string();
+    if (insert.empty()) {
+        MessageBeep(0);
+        return;
+    }
+    if (ReplaceSelection(window, *s, insert)) NotifyChange(window);
+    explicit_bzero(insert.data(), insert.size());
 }
 
 // The character boundary nearest to x (client coordinates).
@@ -236,7 +292,7 @@ int PositionAt(HWND window, const EditState& s, int x) {
 }
 
 void OnSetSel(HWND window, EditState& s, LPARAM lParam) {
-    int length = TextLength(window);
+    int length = Positions(window);
     WORD start = LOWORD(static_cast<DWORD>(lParam));
     WORD end = HIWORD(static_cast<DWORD>(lParam));
     if (start == 0xFFFF) {
@@ -350,6 +406,14 @@ LRESULT EditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_CHAR:
         OnChar(window, wParam);
         return 0;
+    case WM_UNICHAR:
+        OnUnicodeChar(window, lParam);
+        return 0;
+    case EM_HOSTSETUTF8:
+        if (!s || !IsPassword(window)) return 0;
+        s->utf8 = wParam != 0;
+        SendMessage(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
+        return 1;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
         if (!s) break;

@@ -1,5 +1,7 @@
 #include "platform/host.h"
 
+#include <vector>
+
 #include "platform/core/backend.h"
 #include "platform/core/user/user_internal.h"
 
@@ -14,9 +16,33 @@ void HostSaverShown(HWND saver) {
 }
 void HostHardenProcess() { platform::CurrentBackend().GuardLockedProcess(); }
 
+BOOL HostCapsLockOn() { return platform::CurrentBackend().CapsLockOn(); }
+
 namespace {
+
 SaverWindowKeeper saverWindowKeeper = nullptr;
+
+struct DescriptorWatch {
+    int fd = -1;
+    HWND window;
+    UINT message = 0;
+};
+std::vector<DescriptorWatch> watches;
+
 }  // namespace
+
+BOOL HostPostWhenReadable(int fd, HWND window, UINT message) {
+    if (fd < 0) return false;
+    HostStopWatching(fd);
+    watches.push_back(DescriptorWatch{fd, window, message});
+    platform::WatchDescriptor(fd);
+    return true;
+}
+
+void HostStopWatching(int fd) {
+    std::erase_if(watches, [fd](const DescriptorWatch& watch) { return watch.fd == fd; });
+    platform::UnwatchDescriptor(fd);
+}
 
 void HostKeepSaverWindowWhen(SaverWindowKeeper keeper) { saverWindowKeeper = keeper; }
 
@@ -24,6 +50,21 @@ namespace platform {
 
 bool HostKeepsSaverWindow() { return saverWindowKeeper != nullptr && saverWindowKeeper(); }
 
-void ResetHost() { saverWindowKeeper = nullptr; }
+void PostForReadyDescriptor(int fd) {
+    for (auto it = watches.begin(); it != watches.end(); ++it) {
+        if (it->fd != fd) continue;
+        const DescriptorWatch watch = *it;
+        watches.erase(it);
+        UnwatchDescriptor(fd);
+        PostMessage(watch.window, watch.message, 0, fd);
+        return;
+    }
+}
+
+void ResetHost() {
+    saverWindowKeeper = nullptr;
+    for (const DescriptorWatch& watch : watches) UnwatchDescriptor(watch.fd);
+    watches.clear();
+}
 
 }  // namespace platform

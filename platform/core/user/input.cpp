@@ -135,6 +135,7 @@ MSG KeyMessage(HWND target, const InputEvent& e) {
     msg.time = e.time;
     msg.pt = ToPOINT(CurrentBackend().CursorPos());
     msg.hostChar = key.ansiChar;
+    msg.hostCharacter = key.ansiChar == 0 ? key.character : 0;
     return msg;
 }
 
@@ -414,6 +415,7 @@ public:
         Push(e);
     }
     void OnResize(NativeWindow window, Size size) override { FollowNativeSize(WindowFromNative(window), size); }
+    void OnDescriptorReady(int fd) override { PostForReadyDescriptor(fd); }
     void OnScreenChange() override {
         ForgetScreen();
         ExpectPointerPull();

@@ -50,7 +50,11 @@ BOOL TranslateMessage(const MSG* msg) {
     if (msg == nullptr) return false;
     switch (msg->message) {
         case WM_KEYDOWN:
-            if (msg->hostChar != 0) PostMessage(msg->hwnd, WM_CHAR, msg->hostChar, msg->lParam);
+            if (msg->hostChar != 0) {
+                PostMessage(msg->hwnd, WM_CHAR, msg->hostChar, msg->lParam);
+            } else if (msg->hostCharacter != 0) {
+                PostMessage(msg->hwnd, WM_UNICHAR, 0, static_cast<LPARAM>(msg->hostCharacter));
+            }
             return true;
         case WM_SYSKEYDOWN:
             if (msg->hostChar != 0) PostMessage(msg->hwnd, WM_SYSCHAR, msg->hostChar, msg->lParam);

@@ -17,7 +17,8 @@
 //   cursor             cursor shape, position and show count
 //   message_box_log    the record of message boxes shown
 //   host               what the saver may ask of the host (input held, the
-//                      saver window kept)
+//                      saver window kept, Caps Lock, descriptors to wake on)
+//   beep               MessageBeep
 //   window_lost        windows whose native window another program destroyed
 //   user_reset         a fresh start for all of the above
 // Start reading at GetMessage in message_queue.cpp.
@@ -102,6 +103,8 @@ void ResetHost();
 // The host's answer: whether a saver window whose native window another
 // program destroyed gets a new one.
 bool HostKeepsSaverWindow();
+// Posts the message that HostPostWhenReadable asked for fd, and ends its watch.
+void PostForReadyDescriptor(int fd);
 
 // The headless backend keeps the record of message boxes; the core tells it.
 using MessageBoxObserver = void (*)(HWND owner, const char* text, const char* caption, UINT type);

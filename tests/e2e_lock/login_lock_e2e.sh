@@ -1,0 +1,178 @@
+#!/usr/bin/env bash
+# End-to-end tests of the login lock, `scurrimps /s --lock`, with the system's
+# own PAM: a throwaway ordinary user with a password set by chpasswd runs it
+# on an X server of the test's own (Xvfb), and only that user's login
+# password, typed with xdotool, ends it. Needs root, to make the user.
+#
+# usage: login_lock_e2e.sh CASE SCURRIMPS XPROBE XBELLS
+set -uo pipefail
+
+case_name=${1:?case}
+scurrimps=${2:?path of scurrimps}
+xprobe=${3:?path of xprobe}
+xbells=${4:?path of xbells}
+
+SCREEN_WIDTH=1024
+SCREEN_HEIGHT=768
+# Not Latin-1 alone: the prompt sends what is typed to PAM as UTF-8.
+LOGIN_PASSWORD='Zik-ж7ü'
+ENCODED_MODULE_PASSWORD=kiC   # "abc", as control.ini stores the module's own password
+# A hash this slow makes pam_unix take seconds, time enough to watch the
+# colony while a password is being checked.
+HASH_ROUNDS=10000000
+
+# shellcheck source-path=SCRIPTDIR source=../e2e_support/e2e_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e_support/e2e_lib.sh"
+begin_run scurrimps-login-lock-e2e
+saver=""
+bells=""
+ini=$SCURRIMPS_CONFIG_DIR/control.ini
+login_user=""
+
+[ "$(id -u)" -eq 0 ] || { echo "SKIP: making the test's user needs root"; exit 77; }
+
+remove_login_user() {
+    [ -n "$login_user" ] || return 0
+    pkill -KILL -u "$login_user" 2>/dev/null
+    PATH="$PATH:/usr/sbin:/sbin" flock "${TMPDIR:-/tmp}/scurrimps-e2e-user.lock" userdel "$login_user" 2>/dev/null
+}
+trap 'remove_login_user; cleanup' EXIT
+
+# The throwaway user, its password set by chpasswd.
+make_login_user() {
+    login_user=scurrimps-pam-$$
+    PATH="$PATH:/usr/sbin:/sbin" flock "${TMPDIR:-/tmp}/scurrimps-e2e-user.lock" \
+        useradd --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$login_user" ||
+        fail "cannot create the user $login_user"
+    printf '%s:%s\n' "$login_user" "$LOGIN_PASSWORD" |
+        PATH="$PATH:/usr/sbin:/sbin" chpasswd -c SHA512 -s "$HASH_ROUNDS" || fail "chpasswd failed"
+}
+
+start_login_lock() {
+    chown -R "$login_user" "$work"
+    XDG_RUNTIME_DIR= start_command saver setpriv --reuid="$login_user" --regid="$login_user" --clear-groups -- \
+        "$scurrimps" /s --lock
+    wait_window find-class "$SAVER_CLASS" "$saver" >/dev/null || exit 1
+    local i
+    for ((i = 0; i < 100; i++)); do
+        probe grab-held && return 0
+        alive "$saver" || fail "the lock ended before it held the keyboard and pointer"
+        sleep 0.1
+    done
+    fail "the lock does not hold the keyboard and pointer"
+}
+
+prompt_windows() { windows_named "$DISPLAY_NAME" | wc -l; }
+
+open_prompt() {
+    alive "$saver" || fail "$1: the lock ended (code $(wait "$saver"; echo $?))"
+    xdo key a
+    local i
+    for ((i = 0; i < 100; i++)); do
+        [ "$(prompt_windows)" -ge 1 ] && return 0
+        alive "$saver" || fail "$1: a key ended the lock (code $(wait "$saver"; echo $?))"
+        sleep 0.1
+    done
+    fail "$1: no unlock prompt after a key"
+}
+
+checking() { pgrep -P "$saver" >/dev/null; }
+
+screen_sum() { timeout 10 xwd -root -silent | md5sum | cut -d' ' -f1; }
+
+# wrong_password TEXT WHAT: TEXT typed at the prompt brings the notice and
+# leaves the lock running; the notice closed once its wait is over.
+wrong_password() {
+    xdo type "$1"
+    xdo key Return
+    wait_windows "$DISPLAY_NAME" 2 "$saver" "$2: the wrong-password notice"
+    sleep 1.2
+    xdo key Return
+    wait_windows "$DISPLAY_NAME" 0 "$saver" "$2: the notice and the prompt gone"
+    alive "$saver" || fail "$2: the lock ended"
+}
+
+unlocks_with_login_password() {
+    open_prompt "$1"
+    xdo type "$LOGIN_PASSWORD"
+    xdo key Return
+    wait_exit "$saver" 60
+    expect_code 0 $? "$1: the login password"
+}
+
+# control.ini says the saver is not protected: --lock is a lock all the same.
+# While a wrong password is checked the prompt takes no keys and the ziks
+# crawl on; only the login password ends it.
+case_login_lock_wrong_stays_right_opens() {
+    start_display
+    map_keysyms Cyrillic_zhe udiaeresis
+    make_login_user
+    printf '[ScreenSaver.Ziks]\r\nPWProtected=0\r\n' >"$ini"
+    start_login_lock
+    open_prompt "PWProtected=0"
+    xdo type "guess"
+    xdo key Return
+    local i
+    for ((i = 0; i < 50; i++)); do
+        checking && break
+        sleep 0.1
+    done
+    checking || fail "no check running after Return"
+    shot checking
+    local before after
+    before=$(screen_sum)
+    sleep 0.5
+    xdo key Return  # taken by nothing while the check runs
+    after=$(screen_sum)
+    checking || fail "the check ended before the screen was sampled twice; raise HASH_ROUNDS"
+    [ "$before" != "$after" ] || fail "the screen did not change while the password was checked"
+    wait_windows "$DISPLAY_NAME" 2 "$saver" "the wrong-password notice"
+    sleep 1.2
+    xdo key Return
+    wait_windows "$DISPLAY_NAME" 0 "$saver" "the notice and the prompt gone"
+    alive "$saver" || fail "a wrong login password ended the lock"
+    unlocks_with_login_password "after a wrong one"
+}
+
+# The module's own password opens nothing, and control.ini deleted while
+# locked changes nothing.
+case_login_lock_ignores_control_ini() {
+    start_display
+    map_keysyms Cyrillic_zhe udiaeresis
+    make_login_user
+    printf '[ScreenSaver.Ziks]\r\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=%s\r\n' \
+        "$ENCODED_MODULE_PASSWORD" >"$ini"
+    start_login_lock
+    open_prompt "the module's password"
+    wrong_password abc "the module's password"
+    rm -f "$ini"
+    sleep 1
+    unlocks_with_login_password "control.ini deleted"
+}
+
+# control.ini that cannot be read at start keeps /s from locking, not --lock.
+case_login_lock_with_unreadable_control_ini() {
+    start_display
+    map_keysyms Cyrillic_zhe udiaeresis
+    make_login_user
+    mkdir "$ini"
+    start_login_lock
+    unlocks_with_login_password "control.ini a directory"
+}
+
+# A full field refuses with the bell and keeps what it holds: 255 bytes.
+case_login_lock_full_field_rings() {
+    start_display
+    map_keysyms Cyrillic_zhe udiaeresis
+    make_login_user
+    start_bells
+    start_login_lock
+    open_prompt "a full field"
+    xdo type --delay 2 "$(printf 'x%.0s' {1..256})"
+    expect_bells 1 "the 256th byte"
+    xdo key Escape
+    wait_windows "$DISPLAY_NAME" 0 "$saver" "the prompt cancelled"
+    unlocks_with_login_password "after a full field"
+}
+
+run_case

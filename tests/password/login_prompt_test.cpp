@@ -1,0 +1,266 @@
+// The login lock's prompt against PAM as pam_wrapper plays it, with a
+// pam_matrix password file and small modules of the tests' own: only the
+// right password, in its exact case, opens it.
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "password/lock_settings.h"
+#include "password/login_lock.h"
+#include "password/password_state.h"
+#include "password/retry_delay.h"
+#include "password_dialog_fixture.h"
+#include "platform/login.h"
+#include "platform/user.h"
+#include "password/unlock_prompt.h"
+#include "resources/resource_ids.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPassword = "Sesame \u00c9t\u00e9 \u0436\u4e2d\U0001F511";
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The processes whose parent is this one.
+std::vector<pid_t> Children() {
+    std::vector<pid_t> children;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::istringstream status(Slurp(entry.path() / "status"));
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("PPid:", 0) == 0 && std::stoi(line.substr(5)) == getpid()) {
+                children.push_back(std::stoi(name));
+            }
+        }
+    }
+    return children;
+}
+
+}  // namespace
+
+class LoginPromptTest : public PasswordDialogTest {
+protected:
+    void SetUp() override {
+        PasswordDialogTest::SetUp();
+        ASSERT_STREQ(getenv("PAM_WRAPPER"), "1") << "run under pam_wrapper (ctest sets it up)";
+        services = fs::path(configDir) / "pam.d";
+        fs::create_directories(services);
+        ASSERT_EQ(setenv("PAM_WRAPPER_SERVICE_DIR", services.c_str(), 1), 0);
+        user = HostLoginUserName();
+        ASSERT_FALSE(user.empty());
+        // nothing of control.ini counts
+        WriteControlIni("[ScreenSaver.Ziks]\nPWProtected=0\n");
+        ChooseLoginLock();
+        RememberLockSettings();
+    }
+    void TearDown() override {
+        HostCancelLoginCheck();
+        PasswordDialogTest::TearDown();
+    }
+
+    // The service: modules of the tests' own first, then pam_matrix over a
+    // password file that gives who the password.
+    void Service(const std::vector<std::string>& ownModules, const std::string& who = {}) {
+        const fs::path passdb = services.parent_path() / "passdb";
+        std::ofstream(passdb) << (who.empty() ? user : who) << ":" << kPassword << ":" << LOGIN_SERVICE << "\n";
+        std::ofstream service(services / LOGIN_SERVICE);
+        for (const std::string& argument : ownModules) service << "auth required " PAM_TEST_MODULE " " << argument << "\n";
+        service << "auth required " PAM_MATRIX_MODULE " passdb=" << passdb.string() << "\n";
+        service << "account required " PAM_MATRIX_MODULE " passdb=" << passdb.string() << "\n";
+    }
+
+    int Prompt(std::vector<std::function<void()>> steps) {
+        return Run(IDD_GET_PASSWORD, DLGGETPASSWORD, std::move(steps));
+    }
+    static void TypeAndEnter(const std::string& utf8) {
+        headless::QueueCharacters(utf8);
+        Press(VK_RETURN);
+    }
+    // The wrong-password notice over the prompt, closed once its wait is over.
+    std::function<void()> CloseNotice() {
+        return [this] {
+            HWND active = GetActiveWindow();
+            ASSERT_NE(active, dialog) << "no notice over the prompt";
+            EXPECT_EQ(noticeOpen, 1);
+            noticesSeen++;
+            headless::AdvanceClock(RetryDelay());
+            Press(VK_RETURN);
+        };
+    }
+    std::string StatusLine() const {
+        char text[64] = "";
+        GetWindowText(loginStatusLine, text, sizeof text);
+        return text;
+    }
+    bool BoxSaid(const std::string& part, UINT icon) const {
+        for (const headless::ShownMessageBox& box : headless::MessageBoxes()) {
+            if (box.text.find(part) != std::string::npos && (box.type & MB_ICONMASK) == icon) return true;
+        }
+        return false;
+    }
+
+    fs::path services;
+    std::string user;
+    int noticesSeen = 0;
+};
+
+TEST_F(LoginPromptTest, SaysWhoseLoginPasswordOpensItAndWarnsOfCapsLock) {
+    Service({});
+    Prompt({[this] {
+                char text[200];
+                GetDlgItemText(dialog, IDC_STATIC, text, sizeof text);
+                EXPECT_NE(std::string(text).find("Locked by " + user + " since "), std::string::npos) << text;
+                EXPECT_NE(std::string(text).find("login password"), std::string::npos) << text;
+                EXPECT_EQ(StatusLine(), "");
+                ASSERT_FALSE(Limits().empty());
+                EXPECT_EQ(Limits().back().fieldId, IDC_PASSWORD_FIELD);
+                EXPECT_EQ(Limits().back().limit, LOGIN_PASSWORD_MAX_BYTES) << "bytes of UTF-8";
+                headless::SetCapsLock(true);
+                headless::AdvanceClock(300);
+            },
+            [this] {
+                EXPECT_EQ(StatusLine(), "Caps Lock is on.");
+                headless::SetCapsLock(false);
+                headless::AdvanceClock(300);
+            },
+            [this] {
+                EXPECT_EQ(StatusLine(), "");
+                Press(VK_ESCAPE);
+            }});
+}
+
+// Every result but the right password keeps the screen locked.
+TEST_F(LoginPromptTest, OnlyTheRightPasswordInItsExactCaseOpens) {
+    struct Case {
+        const char* what;
+        std::string typed;
+        bool opens;
+    };
+    const std::string password = kPassword;
+    const std::vector<Case> cases = {
+        {"right, with characters outside Windows-1252", password, true},
+        {"wrong", "Sesame", false},
+        {"other letter case", "sesame \u00e9t\u00e9 \u0436\u4e2d\U0001F511", false},
+        {"cut short", password.substr(0, password.size() - 4), false},
+        {"empty", "", false},
+    };
+    Service({});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ForgetWrongAttempts();
+        noticesSeen = 0;
+        std::vector<std::function<void()>> steps = {[&] { TypeAndEnter(c.typed); }};
+        if (!c.opens) steps.push_back(CloseNotice());
+        EXPECT_EQ(Prompt(steps), c.opens ? 1 : 0);
+        EXPECT_EQ(noticesSeen, c.opens ? 0 : 1);
+        EXPECT_EQ(wrongAttempts, c.opens ? 0 : 1) << "a wrong password makes the next one wait";
+    }
+}
+
+// A check that cannot say yes keeps the lock: a user that PAM does not know
+// is a wrong password; a check that fails says what went wrong, in a box over
+// the prompt. Each counts as a wrong attempt.
+TEST_F(LoginPromptTest, FailedChecksStayLockedAndSaySo) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> modules;
+        std::string who;    // the password file's user; empty: ours
+        bool service;       // the service file is there
+        const char* said;   // in a box; nullptr: the wrong-password notice instead
+    };
+    const std::vector<Case> cases = {
+        {"unknown user", {}, "nobody-here", true, nullptr},
+        {"a module that crashes", {"crash"}, "", true, "crashed"},
+        {"no service", {}, "", false, "could not be checked"},
+        {"another user checked", {"rename"}, "scurrimps-someone-else", true, "could not be checked"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        headless::ClearMessageBoxes();
+        ForgetWrongAttempts();
+        noticesSeen = 0;
+        Service(c.modules, c.who);
+        if (!c.service) fs::remove(services / LOGIN_SERVICE);
+        std::vector<std::function<void()>> steps = {[] { TypeAndEnter(kPassword); }};
+        if (!c.said) steps.push_back(CloseNotice());
+        EXPECT_EQ(Prompt(steps), 0);
+        if (c.said) {
+            EXPECT_TRUE(BoxSaid(c.said, MB_ICONSTOP))
+                << (headless::MessageBoxes().empty() ? "no box" : headless::MessageBoxes().back().text);
+        }
+        EXPECT_EQ(noticesSeen, c.said ? 0 : 1);
+        EXPECT_EQ(wrongAttempts, 1);
+        EXPECT_TRUE(Children().empty()) << "the checking child is reaped";
+    }
+}
+
+TEST_F(LoginPromptTest, ModulesMessagesAreShownOverThePrompt) {
+    Service({"talk"});
+    EXPECT_EQ(Prompt({[] { TypeAndEnter("guess"); }, CloseNotice()}), 0);
+    EXPECT_TRUE(BoxSaid("Last login: yesterday \x97 from the console", MB_ICONSTOP)) << "in Windows-1252";
+    EXPECT_TRUE(BoxSaid("The account is locked due to 3 failed logins.", MB_ICONSTOP));
+    headless::ClearMessageBoxes();
+    ForgetWrongAttempts();
+    EXPECT_EQ(Prompt({[] { TypeAndEnter(kPassword); }}), 1) << "messages do not stop the right password";
+    EXPECT_TRUE(BoxSaid("The account is locked", MB_ICONSTOP));
+}
+
+// While the check runs the prompt says so, takes no input, its field keeps
+// nothing of the password, and the password is in neither the child's
+// arguments nor its environment; past the time limit the child is killed and
+// the screen stays locked.
+TEST_F(LoginPromptTest, AHangingCheckIsAbandonedAtTheTimeLimit) {
+    Service({"hang"});
+    headless::SetDescriptorWait(50);
+    Prompt({[] { TypeAndEnter(kPassword); },
+            [this] {
+                EXPECT_EQ(StatusLine(), "Checking the password...");
+                const std::string kept = headless::WindowTextStorage(Item(IDC_PASSWORD_FIELD));
+                EXPECT_EQ(kept.find_first_not_of('\0'), std::string::npos)
+                    << "the field keeps nothing of the password once it is sent";
+                EXPECT_FALSE(Enabled(IDC_PASSWORD_FIELD));
+                EXPECT_FALSE(Enabled(IDOK));
+                EXPECT_FALSE(Enabled(IDCANCEL));
+                const std::vector<pid_t> children = Children();
+                ASSERT_EQ(children.size(), 1u);
+                for (const char* part : {"cmdline", "environ"}) {
+                    const std::string text = Slurp(fs::path("/proc") / std::to_string(children[0]) / part);
+                    EXPECT_EQ(text.find("Sesame"), std::string::npos) << part;
+                }
+                headless::QueueText("x");
+                Press(VK_ESCAPE);
+                PostMessage(dialog, WM_COMMAND, IDOK, 0);
+                PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+            },
+            [] {
+                EXPECT_TRUE(IsWindow(dialog)) << "nothing ends the prompt while it checks";
+                headless::AdvanceClock(LOGIN_CHECK_TIME_LIMIT_MS);
+            }});
+    EXPECT_TRUE(BoxSaid("took too long", MB_ICONSTOP));
+    EXPECT_TRUE(Children().empty()) << "the hanging child is killed and reaped";
+    EXPECT_EQ(wrongAttempts, 1);
+}
+
+// A prompt that goes while its check runs abandons it: a later answer opens
+// nothing.
+TEST_F(LoginPromptTest, APromptDestroyedWhileCheckingLeavesNoChild) {
+    Service({"hang"});
+    headless::SetDescriptorWait(50);
+    EXPECT_EQ(Prompt({[] { TypeAndEnter(kPassword); }, [] { DestroyWindow(dialog); }}), 0);
+    EXPECT_TRUE(Children().empty());
+    EXPECT_EQ(loginCheckRunning, 0);
+}

@@ -1,0 +1,36 @@
+// A PAM module for the login lock's tests, doing as its argument says:
+// "crash" kills the checking process, "hang" never answers, "talk" sends an
+// info and an error message, "rename" makes PAM check the user
+// "scurrimps-someone-else"; each but the first two leaves the decision to the
+// next module.
+#include <security/pam_ext.h>
+#include <security/pam_modules.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstring>
+
+extern "C" {
+
+PAM_EXTERN int pam_sm_authenticate(pam_handle_t* handle, int, int argc, const char** argv) {
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "crash") == 0) {
+            // dies of the signal even where a sanitizer would catch it
+            signal(SIGSEGV, SIG_DFL);
+            raise(SIGSEGV);
+        }
+        if (std::strcmp(argv[i], "hang") == 0) {
+            for (;;) pause();
+        }
+        if (std::strcmp(argv[i], "rename") == 0) pam_set_item(handle, PAM_USER, "scurrimps-someone-else");
+        if (std::strcmp(argv[i], "talk") == 0) {
+            pam_info(handle, "Last login: yesterday \xE2\x80\x94 from the console");
+            pam_error(handle, "The account is locked due to 3 failed logins.");
+        }
+    }
+    return PAM_IGNORE;
+}
+
+PAM_EXTERN int pam_sm_setcred(pam_handle_t*, int, int, const char**) { return PAM_IGNORE; }
+
+}  // extern "C"
