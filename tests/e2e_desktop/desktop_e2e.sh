@@ -42,19 +42,6 @@ fail_details() {
     [ -n "${DISPLAY:-}" ] && { echo "--- windows" >&2; timeout 5 xwininfo -root -tree >&2; }
 }
 
-# poll_until SECONDS WHAT COMMAND...: runs COMMAND (its output dropped) every
-# tenth of a second until it succeeds; fails naming WHAT when it has not after
-# SECONDS.
-poll_until() {
-    local limit=$1 what=$2 i
-    shift 2
-    for ((i = 0; i < limit * 10; i++)); do
-        "$@" >/dev/null && return 0
-        sleep 0.1
-    done
-    fail "$what (waited ${limit}s)"
-}
-
 # --- the stand-in framework --------------------------------------------------
 
 # Opens the framework's window; its id in frame_id (hex) and frame_decimal.
@@ -373,15 +360,6 @@ case_hosted_refusals() {
 }
 
 # --- cases: the real frameworks ------------------------------------------------
-
-# Runs a command as the unprivileged test user when run as root, else as is.
-as_test_user() {
-    if [ "$(id -u)" = 0 ]; then
-        setpriv --reuid="$TEST_USER" --regid="$(id -g "$TEST_USER")" --clear-groups -- "$@"
-    else
-        "$@"
-    fi
-}
 
 
 # A copy of the program that the test user can run, at a path of this run's
