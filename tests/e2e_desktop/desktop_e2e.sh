@@ -598,7 +598,10 @@ case_idle_xautolock() {
     xautolock -time 5 -locker "$scurrimps /s" >"$work/xautolock.out" 2>"$work/xautolock.err" &
     local watcher=$!
     started+=("$watcher")
-    poll_until 10 "xautolock did not take the order to lock" timeout 5 xautolock -locknow
+    # xautolock takes the order at its next look, and on a busy machine it
+    # may miss one sent while it was still starting: the order is repeated
+    # until its locker shows.
+    poll_until 20 "xautolock started no saver" xautolock_locked_now
     local window
     window=$(wait_window find-class "$SAVER_CLASS" "$watcher") || exit 1
     wait_ziks shown || fail "no ziks in the saver that xautolock started"
@@ -608,6 +611,18 @@ case_idle_xautolock() {
 }
 
 not_shown() { ! viewable "$1"; }
+
+xautolock_locked_now() {
+    local i id
+    timeout 5 xautolock -locknow >/dev/null 2>&1 || return 1
+    for ((i = 0; i < 20; i++)); do
+        for id in $(probe find-class "$SAVER_CLASS"); do
+            viewable "$id" && return 0
+        done
+        sleep 0.1
+    done
+    return 1
+}
 
 # start_with_sleep_lock VALUE ARGS...: starts the saver with fd 5 open on a
 # pipe and XSS_SLEEP_LOCK_FD=VALUE, as xss-lock -l does. A watcher notes when
