@@ -17,6 +17,11 @@ namespace {
 
 // Where an entering zik's "old square" lies: wholly outside the window.
 constexpr std::int16_t OFF_SCREEN = -100;
+// A zik's step count rises on every move for as long as it crawls, hours on
+// end. It must neither run into the sign bit nor come back to 0, which marks
+// an empty slot, and its lowest bit picks the leg pose: at STEP_COUNT_WRAP it
+// goes back by STEP_COUNT_SETBACK, an even number far from the count, so the
+// poses keep alternating and the count stays well above 0.
 constexpr std::int16_t STEP_COUNT_WRAP = 16384;
 constexpr std::int16_t STEP_COUNT_SETBACK = 16000;
 

@@ -24,7 +24,7 @@ void RememberLockSettings() {
     ForgetWrongAttempts();
     if (protectedAtStart) {
         TakeCarriedWrongAttempts();
-        HostGuardLock();
+        HostHardenProcess();
     }
     GetPrivateProfileString(passwordSection, passwordKeyName, "", passwordAtStart, sizeof passwordAtStart,
                             iniFileName);

@@ -13,10 +13,10 @@ BOOL HostInputLocked(HWND saver);
 // told that the screen is held.
 void HostSaverShown(HWND saver);
 
-// Called once the saver is a lock. A closed terminal, Ctrl+C and Ctrl+\ no
+// The process hardening, called once the saver is a lock. A closed terminal, Ctrl+C and Ctrl+\ no
 // longer end the process (a plain kill still does), it writes no core dump,
 // and other processes of the user can neither trace it nor read its memory.
-void HostGuardLock();
+void HostHardenProcess();
 
 // A wrong password, the count-th since the lock began. A host that runs the
 // saver in a process of its own keeps the count, so that starting that

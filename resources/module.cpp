@@ -35,6 +35,10 @@ const StringResource stringTable[] = {
 
 const ModuleDefinition& ProgramModule() {
     static const ModuleDefinition module = {
+        // The module name is not the name that anyone sees: the platform
+        // lists a screen saver by its description after "SCRNSAVE :", and
+        // finds a module by this name (GetModuleHandle). It is the name the
+        // module was built with, kept so that it is found by it as before.
         "DADARERU",
         "SCRNSAVE :Scurrimps",
         exportedProcedures,

@@ -52,8 +52,11 @@ LRESULT MovementTest(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return Gate(window, message, wParam, lParam);
 }
 
-// Ends one pixel right and one up of the press, or one left and one up when
-// the first move was blocked both ways (the bottom-right corner).
+// A press ends the saver or opens the prompt, and the pointer is to show as
+// the window then under it wants; that window is asked only when the pointer
+// moves, so the press moves it by a pixel. It ends one pixel right and one up
+// of the press, or one left and one up when the first move was blocked both
+// ways (the bottom-right corner), so that it moves even there.
 void NudgeCursor() {
     POINT pressed;
     GetCursorPos(&pressed);

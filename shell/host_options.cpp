@@ -7,11 +7,11 @@ namespace {
 
 bool IsRootOption(std::string_view arg) { return arg == "-root" || arg == "--root"; }
 bool IsWindowOption(std::string_view arg) { return arg == "-window-id" || arg == "--window-id"; }
-bool IsSaverModeOption(std::string_view arg) {
+bool IsEmbeddedModeOption(std::string_view arg) {
     return IsRootOption(arg) || IsWindowOption(arg) || arg == "--ziks";
 }
 bool IsKnownLongOption(std::string_view arg) {
-    return arg == "--help" || arg == "--version" || arg == LOGIN_LOCK_OPTION || IsSaverModeOption(arg);
+    return arg == "--help" || arg == "--version" || arg == LOGIN_LOCK_OPTION || IsEmbeddedModeOption(arg);
 }
 
 
@@ -53,9 +53,9 @@ std::optional<int> ParseCount(std::string_view text, int low, int high) {
     return value;
 }
 
-HostOptions ReadSaverMode(int argc, const char* const* argv) {
+HostOptions ReadEmbeddedMode(int argc, const char* const* argv) {
     HostOptions options;
-    options.action = HostAction::SaverMode;
+    options.action = HostAction::EmbeddedMode;
     bool root = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -63,7 +63,7 @@ HostOptions ReadSaverMode(int argc, const char* const* argv) {
             root = true;
             continue;
         }
-        if (!IsSaverModeOption(arg)) return Refusal("unknown argument in saver mode: " + std::string(arg));
+        if (!IsEmbeddedModeOption(arg)) return Refusal("unknown argument in embedded mode: " + std::string(arg));
         if (i + 1 >= argc) return Refusal(std::string(arg) + " needs a value");
         const std::string_view value = argv[++i];
         if (IsWindowOption(arg)) {
@@ -73,10 +73,10 @@ HostOptions ReadSaverMode(int argc, const char* const* argv) {
                                std::string(value) + "'");
             }
         } else {
-            const std::optional<int> ziks = ParseCount(value, SAVER_MODE_MIN_ZIKS, SAVER_MODE_MAX_ZIKS);
+            const std::optional<int> ziks = ParseCount(value, EMBEDDED_MODE_MIN_ZIKS, EMBEDDED_MODE_MAX_ZIKS);
             if (!ziks) {
-                return Refusal("--ziks needs a number from " + std::to_string(SAVER_MODE_MIN_ZIKS) +
-                               " to " + std::to_string(SAVER_MODE_MAX_ZIKS) + ", not '" +
+                return Refusal("--ziks needs a number from " + std::to_string(EMBEDDED_MODE_MIN_ZIKS) +
+                               " to " + std::to_string(EMBEDDED_MODE_MAX_ZIKS) + ", not '" +
                                std::string(value) + "'");
             }
             options.ziks = *ziks;
@@ -104,7 +104,7 @@ std::optional<unsigned long> ParseWindowId(std::string_view text) {
 }
 
 HostOptions ReadHostOptions(int argc, const char* const* argv) {
-    bool saverMode = false;
+    bool embeddedMode = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help") return HostOptions{HostAction::Help, {}, 0, false, {}};
@@ -115,13 +115,13 @@ HostOptions ReadHostOptions(int argc, const char* const* argv) {
         if (arg.starts_with("--") && !IsKnownLongOption(arg)) {
             return Refusal("unknown option " + std::string(arg) + " (see scurrimps --help)");
         }
-        if (IsSaverModeOption(arg)) saverMode = true;
+        if (IsEmbeddedModeOption(arg)) embeddedMode = true;
     }
     for (int i = 1; i < argc; ++i) {
         if (argv[i] == LOGIN_LOCK_OPTION) {
-            if (saverMode) return Refusal("--lock is not for saver mode (--root, --window-id)");
+            if (embeddedMode) return Refusal("--lock is not for embedded mode (--root, --window-id)");
             return ReadLoginLock(argc, argv);
         }
     }
-    return saverMode ? ReadSaverMode(argc, argv) : HostOptions{};
+    return embeddedMode ? ReadEmbeddedMode(argc, argv) : HostOptions{};
 }

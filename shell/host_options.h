@@ -1,5 +1,5 @@
 // The host's own command-line conventions, read before the entry routine
-// sees the command line: --help, --version, saver mode for screen-saver
+// sees the command line: --help, --version, embedded mode for screen-saver
 // frameworks, the login lock (--lock beside the saver's switch), and the
 // refusal of unknown --options. Every other command line goes to the entry
 // routine as it is.
@@ -13,15 +13,15 @@
 
 // Exit code of a command line that the host refuses.
 constexpr int EXIT_USAGE = 2;
-// The saver-mode zik count's range.
-constexpr int SAVER_MODE_MIN_ZIKS = 1;
-constexpr int SAVER_MODE_MAX_ZIKS = MAX_ZIKS;
+// The embedded-mode zik count's range.
+constexpr int EMBEDDED_MODE_MIN_ZIKS = 1;
+constexpr int EMBEDDED_MODE_MAX_ZIKS = MAX_ZIKS;
 
-enum class HostAction { EntryRoutine, Help, Version, SaverMode, Refuse };
+enum class HostAction { EntryRoutine, Help, Version, EmbeddedMode, Refuse };
 
 struct HostOptions {
     HostAction action = HostAction::EntryRoutine;
-    // Saver mode: the window named on the command line, else (-root) the one
+    // Embedded mode: the window named on the command line, else (-root) the one
     // in XSCREENSAVER_WINDOW, else the root window.
     std::optional<unsigned long> windowId;
     int ziks = 0;  // 0: the number in control.ini

@@ -1,5 +1,5 @@
 // Process start-up: the standard descriptors, the host's own options
-// (--help, --version, saver mode), the display, the mark of a running saver,
+// (--help, --version, embedded mode), the display, the mark of a running saver,
 // and then the program's own entry routine, whose result is the exit code.
 // A saver that is a lock starts as its holder instead (holder/holder.h),
 // which runs the entry routine in a module process of its own.
@@ -38,7 +38,7 @@
 #include "shell/host_options.h"
 #include "shell/open_backend.h"
 #include "shell/saver_main.h"
-#include "shell/saver_mode_start.h"
+#include "shell/embedded_mode_start.h"
 #include "shell/usage.h"
 #include "state/shared_strings.h"
 
@@ -189,7 +189,7 @@ int main(int argc, char** argv) {
     case HostAction::Refuse:
         std::fprintf(stderr, "scurrimps: %s\n", options.problem.c_str());
         return EXIT_USAGE;
-    case HostAction::SaverMode: EndOnSignalsAtOnce(); break;
+    case HostAction::EmbeddedMode: EndOnSignalsAtOnce(); break;
     case HostAction::EntryRoutine: break;
     }
     std::string commandLine = CommandLineOf(argc, argv);
@@ -218,12 +218,12 @@ int main(int argc, char** argv) {
         return RunHolder(start);
     }
 
-    OpenedBackend opened = held ? OpenBackend(false, true) : OpenBackend(saver, options.action == HostAction::SaverMode);
+    OpenedBackend opened = held ? OpenBackend(false, true) : OpenBackend(saver, options.action == HostAction::EmbeddedMode);
     if (opened.backend == nullptr) return 1;
     platform::SetBackend(opened.backend);
 
     int exitCode = 0;
-    if (options.action == HostAction::SaverMode) {
+    if (options.action == HostAction::EmbeddedMode) {
         exitCode = RunInGivenWindow(*opened.x11, options);
     } else if (held && saver && opened.x11 != nullptr) {
         // The holder has the mark of the running saver, the window and the grabs.

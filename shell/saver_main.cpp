@@ -66,6 +66,11 @@ int SaverMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine,
               int /*showState*/) {
     hInstance = instance;
 
+    // With Pen Windows there, registering makes the edit fields of the
+    // program's dialogs take handwriting, so that a pen user can type the
+    // password. This host has no Pen Windows (SM_PENWINDOWS is 0), so none of
+    // it runs here; it stays so that the entry routine is the same on every
+    // platform that the module runs on, in the same order.
     RegisterPenAppProc penRegister = nullptr;
     HINSTANCE penWindows = HINSTANCE::FromWord(static_cast<WORD>(GetSystemMetrics(SM_PENWINDOWS)));
     if (penWindows) {

@@ -7,11 +7,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
+# The builds are the presets of CMakePresets.json: default (build/) and
+# sanitize (build-sanitize/).
 tools/setup.sh --tests
-cmake -S . -B build -DBUILD_TESTING=ON -DSCURRIMPS_WERROR=ON
-cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
-
-CC=clang CXX=clang++ cmake -S . -B build-sanitize -DBUILD_TESTING=ON -DSCURRIMPS_WERROR=ON -DSCURRIMPS_FUZZ=ON
-cmake --build build-sanitize -j"$jobs"
-ctest --test-dir build-sanitize --output-on-failure -j"$jobs" --label-exclude e2e
+for preset in default sanitize; do
+    cmake --preset "$preset"
+    cmake --build --preset "$preset" -j"$jobs"
+    ctest --preset "$preset" -j"$jobs"
+done

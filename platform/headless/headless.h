@@ -137,9 +137,9 @@ void SetInputHeld(bool held);
 // The core hears of the change as of one the server reports.
 void SetScreenLayout(const platform::ScreenLayout& layout);
 
-// Whether the saver asked, since Reset, for its process to be guarded as a
-// lock's (a real host then ignores the terminal's signals and forbids dumps).
-bool LockGuarded();
+// Whether the saver asked, since Reset, for the process hardening of a
+// lock (a real host then ignores the terminal's signals and forbids dumps).
+bool ProcessHardened();
 
 // WinHelp requests, in order, with the help engine's answer. Reset empties
 // the record.

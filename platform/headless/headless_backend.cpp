@@ -46,7 +46,7 @@ void HeadlessBackend::Reset(int screenWidth, int screenHeight) {
     copies_.clear();
     windowManager_ = false;
     foreignActive_ = 0;
-    lockGuarded_ = false;
+    processHardened_ = false;
     inputHeld_ = true;
     beeps_ = 0;
     capsLock_ = false;
@@ -265,7 +265,7 @@ void SetScreenLayout(const platform::ScreenLayout& layout) {
     platform::ForgetScreen();
 }
 
-bool LockGuarded() { return TheBackend().LockGuarded(); }
+bool ProcessHardened() { return TheBackend().ProcessHardened(); }
 void SetInputHeld(bool held) { TheBackend().SetInputHeld(held); }
 
 }  // namespace headless

@@ -47,7 +47,7 @@ public:
     bool InputGrabbed(platform::NativeWindow) override { return inputHeld_; }
     platform::NativeWindow ForeignActiveWindow() override;
     bool WindowManagerDecorates() override { return windowManager_; }
-    void GuardLockedProcess() override { lockGuarded_ = true; }
+    void GuardLockedProcess() override { processHardened_ = true; }
     void Beep() override { ++beeps_; }
     bool CapsLockOn() override { return capsLock_; }
 
@@ -81,7 +81,7 @@ public:
     void SetWindowManager(bool decorates) { windowManager_ = decorates; }
     void SetForeignActive(platform::NativeWindow native) { foreignActive_ = native; }
     void SetScreen(const platform::ScreenLayout& layout);
-    bool LockGuarded() const { return lockGuarded_; }
+    bool ProcessHardened() const { return processHardened_; }
     void SetInputHeld(bool held) { inputHeld_ = held; }
 
 private:
@@ -100,7 +100,7 @@ private:
     std::vector<Copy> copies_;
     bool windowManager_ = false;
     platform::NativeWindow foreignActive_ = 0;
-    bool lockGuarded_ = false;
+    bool processHardened_ = false;
     bool inputHeld_ = true;
 
 public:

@@ -4,6 +4,7 @@
 
 #include "colony_fixture.h"
 #include "heap_count.h"
+#include "leak_check.h"
 
 // Found by argument lookup, for EXPECT_EQ on slots.
 bool operator==(const ZikSlot& a, const ZikSlot& b) {
@@ -345,12 +346,7 @@ TEST_F(ColonyTest, TickAllocatesNothing) {
     for (int i = 0; i < 100; ++i) copies += static_cast<int>(Tick(window).size());
     headless::ClearFailures();
     EXPECT_GT(copies, 1000);
-    const headless::ObjectCounts after = headless::Counts();
-    EXPECT_EQ(after.bitmaps, before.bitmaps);
-    EXPECT_EQ(after.brushes, before.brushes);
-    EXPECT_EQ(after.memoryDCs, before.memoryDCs);
-    EXPECT_EQ(after.windowDCs, before.windowDCs);
-    EXPECT_EQ(after.globalBlocks, before.globalBlocks);
+    EXPECT_TRUE(NothingLeftSince(before));
 }
 
 // The saver runs for hours: once every sprite has been drawn, a tick that
@@ -421,11 +417,7 @@ TEST_F(ColonyTest, FailedStartShowsTheNoticeAndDestroysTheWindow) {
         EXPECT_EQ(box.type, MB_OK);
         EXPECT_TRUE(box.owner);
         EXPECT_FALSE(IsWindow(box.owner));
-        const headless::ObjectCounts after = headless::Counts();
-        EXPECT_EQ(after.bitmaps, before.bitmaps);
-        EXPECT_EQ(after.memoryDCs, before.memoryDCs);
-        EXPECT_EQ(after.timers, 0);
-        EXPECT_EQ(after.invalidDeletes, 0);
+        EXPECT_TRUE(NothingLeftSince(before));
     }
 }
 
@@ -435,12 +427,7 @@ TEST_F(ColonyTest, DestructionReleasesTheBankAndStopsTheTimer) {
     EXPECT_EQ(headless::Counts().timers, 1);
     for (int i = 0; i < 3; ++i) Tick(window);
     DestroyWindow(window);
-    const headless::ObjectCounts after = headless::Counts();
-    EXPECT_EQ(after.bitmaps, before.bitmaps);
-    EXPECT_EQ(after.memoryDCs, before.memoryDCs);
-    EXPECT_EQ(after.windowDCs, before.windowDCs);
-    EXPECT_EQ(after.timers, 0);
-    EXPECT_EQ(after.invalidDeletes, 0);
+    EXPECT_TRUE(NothingLeftSince(before));
 }
 
 }  // namespace

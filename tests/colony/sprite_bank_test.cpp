@@ -4,6 +4,7 @@
 
 #include "colony/bitmap_transforms.h"
 #include "colony_fixture.h"
+#include "leak_check.h"
 
 namespace {
 
@@ -165,12 +166,7 @@ TEST_F(SpriteBankTest, ReleaseLeavesNothingAndCanRunTwice) {
     EXPECT_EQ(headless::Counts().memoryDCs, before.memoryDCs + 2);
     ReleaseSpriteBank();
     ReleaseSpriteBank();
-    const headless::ObjectCounts after = headless::Counts();
-    EXPECT_EQ(after.bitmaps, before.bitmaps);
-    EXPECT_EQ(after.memoryDCs, before.memoryDCs);
-    EXPECT_EQ(after.windowDCs, before.windowDCs);
-    EXPECT_EQ(after.globalBlocks, before.globalBlocks);
-    EXPECT_EQ(after.invalidDeletes, 0);
+    EXPECT_TRUE(NothingLeftSince(before));
 }
 
 TEST_F(SpriteBankTest, MissingSecondImageMakesNoSprite) {
@@ -239,12 +235,7 @@ TEST_F(SpriteBankTest, AnyFailingCallLeavesNothingAfterRelease) {
                 EXPECT_FALSE(spriteBank.spritesB[26]);  // the last one made
             }
             ReleaseSpriteBank();
-            const headless::ObjectCounts after = headless::Counts();
-            ASSERT_EQ(after.bitmaps, before.bitmaps);
-            ASSERT_EQ(after.memoryDCs, before.memoryDCs);
-            ASSERT_EQ(after.windowDCs, before.windowDCs);
-            ASSERT_EQ(after.globalBlocks, before.globalBlocks);
-            ASSERT_EQ(after.invalidDeletes, 0);
+            ASSERT_TRUE(NothingLeftSince(before));
         }
     }
 }

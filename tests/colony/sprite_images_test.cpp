@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/module.h"
+#include "case_names.h"
 
 namespace {
 
@@ -92,7 +93,8 @@ TEST_P(SpriteImage, IsABlackInsectOnWhiteSymmetricAndClearOfTheCorners) {
     EXPECT_GT(width(top), width(bottom));  // two antenna tips against the abdomen's end
 }
 
-INSTANTIATE_TEST_SUITE_P(BothPoses, SpriteImage, ::testing::Values("ziks.bmp", "ziks2.bmp"));
+INSTANTIATE_TEST_SUITE_P(BothPoses, SpriteImage, ::testing::Values("ziks.bmp", "ziks2.bmp"),
+                         [](const auto& test) { return TestNameOf(test.param); });
 
 TEST(SpriteImages, BothPosesShareTheBodyAndMoveTheLegs) {
     const auto a = Insect(ReadFile("ziks.bmp"));

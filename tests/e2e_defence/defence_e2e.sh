@@ -190,6 +190,7 @@ give_input() {
     fi
 }
 
+# e2e: for each input: cyrillic greek altgr media wheel_up wheel_down back forward
 case_ends() {
     start_display
     write_unprotected_config
@@ -200,6 +201,7 @@ case_ends() {
     expect_code 0 $? "unprotected saver after $case_label"
 }
 
+# e2e: for each input: cyrillic greek altgr media wheel_up wheel_down back forward
 case_prompts() {
     start_display
     write_protected_config

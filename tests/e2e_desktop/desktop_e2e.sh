@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# End-to-end tests of Scurrimps among the desktop's programs: saver mode in a
+# End-to-end tests of Scurrimps among the desktop's programs: embedded mode in a
 # window that a framework gives it (a stand-in client, the real XScreenSaver
 # daemon, xsecurelock), the command line without a display, and the idle
 # machinery of the full-screen saver (the X server's own screen saver,
@@ -101,7 +101,7 @@ ziks_move() {
     return 1
 }
 
-# What every saver-mode run in the framework's window shows.
+# What every embedded-mode run in the framework's window shows.
 check_hosted_saver() {
     poll_until 10 "no saver window fills the framework's window" fills_framework
     poll_until 10 "no ziks inside the framework's window" ziks_inside
@@ -122,7 +122,7 @@ expect_ends_on() {
     [ ! -s "$work/saver.err" ] || fail "the saver wrote errors: $(cat "$work/saver.err")"
 }
 
-# --- cases: saver mode in the stand-in framework's window --------------------
+# --- cases: embedded mode in the stand-in framework's window --------------------
 
 # How the frameworks name the window: XScreenSaver sets XSCREENSAVER_WINDOW in
 # hex, xsecurelock in decimal; previews pass it on the command line.
@@ -187,7 +187,7 @@ case_hosted_ignores_input() {
     expect_ends_on TERM
 }
 
-# The framework is the lock: with protection on in control.ini, saver mode
+# The framework is the lock: with protection on in control.ini, embedded mode
 # still guards nothing of its process. SIGINT ends it, it stays dumpable and
 # keeps the core limit it was given.
 case_hosted_protected_unguarded() {
@@ -205,9 +205,9 @@ case_hosted_protected_unguarded() {
         "$scurrimps" --window-id "$frame_id"
     check_hosted_saver
     grep -Eq '^Max core file size +1048576 ' "/proc/$saver/limits" ||
-        fail "saver mode gave up its core dumps: $(grep 'core file' "/proc/$saver/limits")"
+        fail "embedded mode gave up its core dumps: $(grep 'core file' "/proc/$saver/limits")"
     if [ -n "$user" ]; then
-        [ "$(stat -c %U "/proc/$saver/environ")" = "$user" ] || fail "saver mode made itself undumpable"
+        [ "$(stat -c %U "/proc/$saver/environ")" = "$user" ] || fail "embedded mode made itself undumpable"
     fi
     expect_ends_on INT
 }
@@ -274,7 +274,7 @@ case_hosted_copies_differ() {
     alive "$left_saver" && alive "$right_saver" || fail "a copy ended by itself"
 }
 
-# Saver mode marks no running copy: a framework's saver and the user's own
+# Embedded mode marks no running copy: a framework's saver and the user's own
 # full-screen saver run side by side.
 case_hosted_beside_saver() {
     start_display
@@ -283,11 +283,11 @@ case_hosted_beside_saver() {
     check_hosted_saver
     local own=""
     start_program own /s
-    poll_until 10 "the full-screen saver did not show beside saver mode" saver_windows_shown 2
+    poll_until 10 "the full-screen saver did not show beside embedded mode" saver_windows_shown 2
     xdo key a
     wait_exit "$own" 5
     expect_code 0 $? "the full-screen saver after a key"
-    alive "$saver" || fail "saver mode ended with the full-screen saver"
+    alive "$saver" || fail "embedded mode ended with the full-screen saver"
     expect_ends_on TERM
 }
 
@@ -325,7 +325,7 @@ root_shows_ziks() {
     [ "$white" -gt 0 ] && [ "$other" = $((FRAME_WIDTH * FRAME_HEIGHT)) ]
 }
 
-# One clear line and the exit code, for each wrong start of saver mode.
+# One clear line and the exit code, for each wrong start of embedded mode.
 case_hosted_refusals() {
     start_display
     local missing=0x3ffffff

@@ -234,6 +234,7 @@ case_config_range_above() { range_case 31 30; }
 case_config_range_zero() { range_case 0 1; }
 case_config_range_empty() { range_case "" 1; }
 
+# e2e: also under a window manager
 case_config_session() {
     start_display
     open_configuration
@@ -290,6 +291,7 @@ case_config_write_failure_reported() {
 
 # --- the change-password dialog -----------------------------------------------
 
+# e2e: also under a window manager
 case_set_password() {
     start_display
     open_configuration
@@ -344,6 +346,7 @@ case_set_password_refuses_other_scripts() {
     wait_exit "$config" 5
 }
 
+# e2e: also under a window manager
 case_change_password() {
     start_display
     write_protected_config "$ABC_ENCODED"
@@ -480,6 +483,7 @@ resize_help() {
     fail "the help window is ${width}x$height after resizing it to 300x500"
 }
 
+# e2e: also under a window manager
 case_password_help() {
     start_display
     open_configuration

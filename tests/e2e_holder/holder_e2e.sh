@@ -4,7 +4,7 @@
 # beside it crashes, is killed or stops, and starts it again; the password
 # still opens it, and the wait after a wrong one is not cut short.
 #
-# usage: holder_e2e.sh CASE SCURRIMPS XPROBE ATTACKER [SIGNAL STATE]
+# usage: holder_e2e.sh CASE SCURRIMPS XPROBE ATTACKER [SIGNAL.STATE]
 #   crash: SIGNAL (SEGV, ABRT, KILL) sent to the module while STATE
 #   (colony, prompt, typed, notice)
 set -uo pipefail
@@ -13,8 +13,9 @@ case_name=${1:?case}
 scurrimps=${2:?path of scurrimps}
 xprobe=${3:?path of xprobe}
 attacker=${4:?path of attacker}
-signal_name=${5:-}
-state=${6:-}
+signal_and_state=${5:-}
+signal_name=${signal_and_state%%.*}
+state=${signal_and_state#*.}
 case_label="$case_name${signal_name:+ $signal_name $state}"
 
 SCREEN_WIDTH=1024
@@ -133,6 +134,7 @@ watch_result() {
 # The module hit with a signal in a given state: never a grab for another
 # client, never the desktop, the lock back with a prompt on the next key, and
 # the right password still ends it with 0.
+# e2e: for each input: SEGV.colony SEGV.prompt SEGV.typed SEGV.notice ABRT.colony ABRT.prompt ABRT.typed ABRT.notice KILL.colony KILL.prompt KILL.typed KILL.notice
 case_crash() {
     start_lock
     reach_state "$state"

@@ -411,8 +411,10 @@ config_case() {
     expect_code 1 $? "configuration dialog after Esc"
 }
 
+# e2e: also under a window manager
 case_halves_config() { config_case 960x1080+0+0 960x1080+960+0\*; }
 
+# e2e: also under a window manager
 case_mixed_config() {
     SCREEN_WIDTH=3200
     config_case 1280x1024+0+0 1920x1080+1280+0\*

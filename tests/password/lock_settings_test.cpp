@@ -14,6 +14,7 @@
 #include "settings/settings_state.h"
 #include "settings/settings_store.h"
 #include "state/shared_strings.h"
+#include "case_names.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ protected:
         LoadSettings();
         RememberLockSettings();
         ASSERT_EQ(protectedAtStart, 1);
-        EXPECT_TRUE(headless::LockGuarded());
+        EXPECT_TRUE(headless::ProcessHardened());
     }
     std::string Stored() const {
         char buffer[32];
@@ -79,7 +80,7 @@ TEST_P(LockSettingsTest, AtStartOnlyAMissingOrWholeFileIsReadable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Losses, LockSettingsTest, ::testing::ValuesIn(kLosses),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         CaseName());
 
 // A file read whole: only a flag that is the number 0 ends the protection,
 // and only a password that is there replaces the one read at start.
@@ -127,11 +128,11 @@ TEST_F(LockSettingsTest, WithoutAPasswordAtStartAnEmptyOneStands) {
     EXPECT_EQ(Stored(), "NEW");
 }
 
-TEST_F(LockSettingsTest, OnlyAProtectedSaverIsGuarded) {
+TEST_F(LockSettingsTest, OnlyAProtectedSaverHardensItsProcess) {
     WriteControlIni("[ScreenSaver.Ziks]\nPWProtected=0\n");
     LoadSettings();
     RememberLockSettings();
-    EXPECT_FALSE(headless::LockGuarded());
+    EXPECT_FALSE(headless::ProcessHardened());
 }
 
 TEST_F(LockSettingsTest, AByteOrderMarkIsNoPartOfTheFirstSection) {
@@ -149,7 +150,7 @@ TEST_F(PasswordDialogTest, TheLoginLockIgnoresControlIni) {
     ChooseLoginLock();
     RememberLockSettings();
     EXPECT_EQ(protectedAtStart, 1);
-    EXPECT_TRUE(headless::LockGuarded());
+    EXPECT_TRUE(headless::ProcessHardened());
     const std::string path = configDir + "/control.ini";
     for (const char* text : {"[ScreenSaver.Ziks]\nPWProtected=0\n", "", "[ScreenSaver.Ziks]\nPWProtected=1\n"}) {
         WriteControlIni(text);

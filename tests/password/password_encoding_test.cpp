@@ -2,6 +2,7 @@
 // here is exact.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <ostream>
@@ -10,6 +11,7 @@
 #include "password/password_encoding.h"
 #include "password/password_state.h"
 #include "platform/headless/headless.h"
+#include "case_names.h"
 
 namespace {
 
@@ -28,6 +30,12 @@ struct MixCase {
     unsigned k;
     unsigned expected;
 };
+
+std::string NameOf(const MixCase& c) {
+    char name[32];
+    std::snprintf(name, sizeof name, "ch %02X k %02X", c.ch, c.k);
+    return name;
+}
 
 class MixByteTest : public ::testing::TestWithParam<MixCase> {};
 
@@ -55,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MixCase{0x20, 0x80, 0xA0},   // A0 up to FF accepted
                       MixCase{0x00, 0xFF, 0xFF},
                       MixCase{0x41, 0x103, 0x42},  // only k's low 8 bits count
-                      MixCase{0x05, 0x00, 0x05}));
+                      MixCase{0x05, 0x00, 0x05}),
+    DescribedCase());
 
 struct EncodeCase {
     const char* name;
@@ -92,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EncodeCase{"twenty_chars", "SCREENSAVER12345678!",
                                  "\x57\x2E\x32\x60\x25\x60\x2E\x7D\x3C\x6A\x2F\x7D\x69\x39\x42\x5E\x33\x73\x4E\x50"},
                       EncodeCase{"high_bytes", "\x8D\x41", "\x68\xCD"}),
-    [](const auto& test) { return std::string(test.param.name); });
+    CaseName());
 
 TEST(EncodePasswordCaseTest, Windows1252LettersFoldToo) {
     headless::Reset(ProgramModule());

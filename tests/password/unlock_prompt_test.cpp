@@ -12,6 +12,7 @@
 #include "platform/user.h"
 #include "resources/resource_ids.h"
 #include "state/saver_state.h"
+#include "case_names.h"
 
 namespace {
 
@@ -268,57 +269,60 @@ TEST_F(UnlockPromptTest, NoNoticeWhenItsProcedureCannotBeMade) {
     EXPECT_EQ(noticeOpen, 0);
 }
 
-// The procedures' answers to the messages that keep the activation.
-struct AnswerCase {
-    const char* name;
-    DLGPROC proc;
-    UINT message;
-    WPARAM wParam;
-    WORD noticeOpen;
-    WORD noticeClosing;
-    bool handled;
-};
-
-void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
-
-class ActivationAnswerTest : public ::testing::TestWithParam<AnswerCase> {};
-
-TEST_P(ActivationAnswerTest, Answers) {
-    const AnswerCase& c = GetParam();
-    noticeOpen = c.noticeOpen;
-    noticeClosing = c.noticeClosing;
-    EXPECT_EQ(c.proc(HWND(), c.message, c.wParam, 0) != 0, c.handled);
-    noticeOpen = 0;
-    noticeClosing = 0;
+// Another program taking the focus does not make the prompt inactive: it
+// stays the window that the typing goes to, and yields only to its notice.
+TEST_F(UnlockPromptTest, ThePromptStaysActiveWhenAnotherProgramTakesTheFocus) {
+    StorePassword("secret");
+    EXPECT_EQ(Prompt({[] { headless::QueueFocus(dialog, false); },
+                      [] {
+                          EXPECT_EQ(GetActiveWindow(), dialog);
+                          Type("secret");
+                          Press(VK_RETURN);
+                      }}),
+              1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Messages, ActivationAnswerTest,
-    ::testing::Values(
-        AnswerCase{"prompt_keeps_activation", DLGGETPASSWORD, WM_ACTIVATE, 0, 0, 0, true},
-        AnswerCase{"prompt_keeps_app_activation", DLGGETPASSWORD, WM_ACTIVATEAPP, 0, 0, 0, true},
-        AnswerCase{"prompt_keeps_caption_active", DLGGETPASSWORD, WM_NCACTIVATE, 0, 0, 0, true},
-        AnswerCase{"prompt_lets_notice_activate", DLGGETPASSWORD, WM_ACTIVATE, 0, 1, 0, false},
-        AnswerCase{"prompt_lets_notice_take_caption", DLGGETPASSWORD, WM_NCACTIVATE, 0, 1, 0, false},
-        AnswerCase{"prompt_activation_gained", DLGGETPASSWORD, WM_ACTIVATE, 1, 0, 0, false},
-        AnswerCase{"prompt_next_window", DLGGETPASSWORD, WM_SYSCOMMAND, SC_NEXTWINDOW, 0, 0, true},
-        AnswerCase{"prompt_prev_window", DLGGETPASSWORD, WM_SYSCOMMAND, SC_PREVWINDOW, 0, 0, true},
-        AnswerCase{"prompt_next_window_notice_open", DLGGETPASSWORD, WM_SYSCOMMAND, SC_NEXTWINDOW, 1, 0, false},
-        AnswerCase{"prompt_close", DLGGETPASSWORD, WM_SYSCOMMAND, SC_CLOSE, 0, 0, true},
-        AnswerCase{"prompt_close_notice_open", DLGGETPASSWORD, WM_SYSCOMMAND, SC_CLOSE, 1, 0, true},
-        AnswerCase{"prompt_task_list", DLGGETPASSWORD, WM_SYSCOMMAND, SC_TASKLIST, 0, 0, true},
-        AnswerCase{"prompt_hot_key", DLGGETPASSWORD, WM_SYSCOMMAND, SC_HOTKEY, 0, 0, true},
-        AnswerCase{"prompt_move", DLGGETPASSWORD, WM_SYSCOMMAND, SC_MOVE, 0, 0, false},
-        AnswerCase{"notice_keeps_caption_active", DLGINVALIDPASSWORD, WM_NCACTIVATE, 0, 1, 0, true},
-        AnswerCase{"notice_closing_lets_go", DLGINVALIDPASSWORD, WM_NCACTIVATE, 0, 1, 1, false},
-        AnswerCase{"notice_ignores_activate", DLGINVALIDPASSWORD, WM_ACTIVATE, 0, 1, 0, false},
-        AnswerCase{"notice_ignores_activate_app", DLGINVALIDPASSWORD, WM_ACTIVATEAPP, 0, 1, 0, false},
-        AnswerCase{"notice_next_window", DLGINVALIDPASSWORD, WM_SYSCOMMAND, SC_NEXTWINDOW, 1, 0, true},
-        AnswerCase{"notice_prev_window", DLGINVALIDPASSWORD, WM_SYSCOMMAND, SC_PREVWINDOW, 1, 0, true},
-        AnswerCase{"notice_task_list", DLGINVALIDPASSWORD, WM_SYSCOMMAND, SC_TASKLIST, 1, 0, true},
-        AnswerCase{"notice_hot_key", DLGINVALIDPASSWORD, WM_SYSCOMMAND, SC_HOTKEY, 1, 0, true},
-        AnswerCase{"notice_close_left_to_default", DLGINVALIDPASSWORD, WM_SYSCOMMAND, SC_CLOSE, 1, 0, false}),
-    [](const auto& test) { return std::string(test.param.name); });
+TEST_F(UnlockPromptTest, TheNoticeTakesTheActivationAndKeepsIt) {
+    StorePassword("secret");
+    HWND notice = HWND();
+    EXPECT_EQ(Prompt({[] {
+                          Type("guess");
+                          Press(VK_RETURN);
+                      },
+                      [&] {
+                          notice = ActiveNotice(dialog);
+                          ASSERT_TRUE(notice) << "the notice has the activation";
+                          SetActiveWindow(dialog);
+                          EXPECT_EQ(GetActiveWindow(), notice) << "the prompt cannot take it back";
+                          for (WPARAM command : {SC_NEXTWINDOW, SC_PREVWINDOW, SC_TASKLIST, SC_HOTKEY})
+                              PostMessage(notice, WM_SYSCOMMAND, command, 0);
+                      },
+                      [&] {
+                          EXPECT_TRUE(IsWindow(notice)) << "no system command leaves the notice";
+                          EXPECT_EQ(GetActiveWindow(), notice);
+                          headless::AdvanceClock(RetryDelay());
+                          Press(VK_RETURN);
+                      }}),
+              0) << "a wrong password fails the prompt once the notice is closed";
+}
+
+// The notice's Close goes the way of any dialog's: it closes the notice as
+// its button would, once the delay has passed, and the prompt fails.
+TEST_F(UnlockPromptTest, TheNoticesCloseCommandClosesIt) {
+    StorePassword("secret");
+    EXPECT_EQ(Prompt({[] {
+                          Type("guess");
+                          Press(VK_RETURN);
+                      },
+                      [] {
+                          HWND notice = ActiveNotice(dialog);
+                          ASSERT_TRUE(notice);
+                          headless::AdvanceClock(RetryDelay());
+                          PostMessage(notice, WM_SYSCOMMAND, SC_CLOSE, 0);
+                      }}),
+              0);
+    EXPECT_EQ(noticeOpen, 0);
+}
 
 // Another program destroyed the prompt's window: a prompt that no one sees
 // must not go on taking the typing, not even the right password.

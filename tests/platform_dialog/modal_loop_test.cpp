@@ -3,6 +3,7 @@
 // system menu, and the frame drawn above the saver.
 #include "dialog_fixture.h"
 #include "resources/resource_ids.h"
+#include "leak_check.h"
 
 namespace {
 
@@ -176,10 +177,5 @@ TEST_F(ModalLoopTest, NothingIsLeftOnceTheDialogHasEnded) {
                      },
                      [] { Press(VK_ESCAPE); },
                      [] { Press(VK_ESCAPE); }});
-    headless::ObjectCounts counts = headless::Counts();
-    EXPECT_EQ(counts.windows, 0);
-    EXPECT_EQ(counts.brushes, 0);
-    EXPECT_EQ(counts.windowDCs, 0);
-    EXPECT_EQ(counts.invalidDeletes, 0);
-    EXPECT_EQ(headless::Counts().fonts, 0);
+    EXPECT_TRUE(NothingLeft());
 }

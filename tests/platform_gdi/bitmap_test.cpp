@@ -3,6 +3,7 @@
 #include <numeric>
 
 #include "gdi_fixture.h"
+#include "leak_check.h"
 
 namespace {
 
@@ -123,9 +124,7 @@ TEST_F(BitmapTest, DeleteObjectFreesOnceAndCountsTheSecondTry) {
     EXPECT_EQ(headless::Counts().brushes, 1);
     EXPECT_TRUE(DeleteObject(bitmap));
     EXPECT_TRUE(DeleteObject(brush));
-    EXPECT_EQ(headless::Counts().bitmaps, 0);
-    EXPECT_EQ(headless::Counts().brushes, 0);
-    EXPECT_EQ(headless::Counts().invalidDeletes, 0);
+    EXPECT_TRUE(NothingLeft());
 
     EXPECT_FALSE(DeleteObject(bitmap));
     EXPECT_FALSE(DeleteObject(HGDIOBJ()));
@@ -143,10 +142,7 @@ TEST_F(BitmapTest, StockObjectsStayAndAreNotCounted) {
     }
     EXPECT_FALSE(GetStockObject(6));
     EXPECT_FALSE(GetStockObject(-1));
-    headless::ObjectCounts counts = headless::Counts();
-    EXPECT_EQ(counts.brushes, 0);
-    EXPECT_EQ(counts.bitmaps, 0);
-    EXPECT_EQ(counts.invalidDeletes, 0);
+    EXPECT_TRUE(NothingLeft());
 }
 
 }  // namespace

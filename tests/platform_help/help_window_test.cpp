@@ -14,7 +14,6 @@
 namespace {
 
 constexpr std::uint32_t kInk = 0x000000;
-constexpr WPARAM VK_NEXT = 0x22;
 
 class HelpWindowTest : public ::testing::Test {
 protected:

@@ -8,6 +8,7 @@
 
 #include "platform/kernel.h"
 #include "profile_fixture.h"
+#include "case_names.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"nul_ends_value", std::string("[S]\nk=ab\0cd\n", 12), "S", "k", "ab"},
         LayoutCase{"utf8_byte_order_mark_skipped", "\xEF\xBB\xBF[S]\r\nk=v\r\n", "S", "k", "v"},
         LayoutCase{"byte_order_mark_only_at_the_start", "[A]\n\xEF\xBB\xBF[S]\nk=v\n", "S", "k", kMissing}),
-    [](const auto& test) { return std::string(test.param.name); });
+    CaseName());
 
 TEST_F(ProfileReadTest, MissingFileGivesDefaults) {
     EXPECT_EQ(GetPrivateProfileInt("S", "k", 8, "control.ini"), 8u);
@@ -76,6 +77,17 @@ struct NumberCase {
     const char* value;
     UINT expected;
 };
+
+std::string NameOf(const NumberCase& c) {
+    std::string name = "value ";
+    for (const char* v = c.value; *v != '\0'; ++v) {
+        if (*v == ' ') name += " blank ";
+        else if (*v == '-') name += " minus ";
+        else if (*v == '+') name += " plus ";
+        else name += *v;
+    }
+    return name;
+}
 
 class ProfileNumberTest : public ProfileTest, public ::testing::WithParamInterface<NumberCase> {};
 
@@ -91,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(Values, ProfileNumberTest,
                                            NumberCase{"12abc", 12}, NumberCase{"abc", 0},
                                            NumberCase{"", 0}, NumberCase{"-5", 0},
                                            NumberCase{"+5", 0}, NumberCase{"65535", 65535},
-                                           NumberCase{"65536", 0}, NumberCase{"70000", 4464}));
+                                           NumberCase{"65536", 0}, NumberCase{"70000", 4464}),
+                         DescribedCase());
 
 TEST_F(ProfileReadTest, MissingKeyGivesTheDefaultAs16Bit) {
     Put("[S]\nother=1\n");

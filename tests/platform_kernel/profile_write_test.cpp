@@ -10,6 +10,7 @@
 
 #include "platform/kernel.h"
 #include "profile_fixture.h"
+#include "case_names.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "\xEF\xBB\xBF[S]\nk=v\n"},
         EditCase{"byte_order_mark_kept_when_the_first_section_goes", "\xEF\xBB\xBF[S]\nk=1\n[T]\nt=1\n", "S",
                  nullptr, nullptr, "\xEF\xBB\xBF[T]\nt=1\n"}),
-    [](const auto& test) { return std::string(test.param.name); });
+    CaseName());
 
 TEST_F(ProfileWriteTest, NewFileAndDirectoryAreOwnerOnly) {
     headless::SetConfigDir(dir + "/deeper/still");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/x11/x11_scale.h"
+#include "case_names.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ TEST_P(ScaleRule, ChoosesTheFactor) {
     EXPECT_EQ(ChooseScale(GetParam().sources), GetParam().scale);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, ScaleRule, ::testing::ValuesIn(kScaleCases));
+INSTANTIATE_TEST_SUITE_P(Sources, ScaleRule, ::testing::ValuesIn(kScaleCases), CaseName());
 
 TEST(ScaleRule, DpiValuesParse) {
     EXPECT_EQ(x11::ParseDpi("192"), 192.0);

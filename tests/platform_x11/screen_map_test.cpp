@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/x11/x11_screen_map.h"
+#include "case_names.h"
 
 namespace {
 
@@ -97,6 +98,6 @@ TEST_P(Layout, PrimaryAtTheOriginAndTheDesktopOverAll) {
     EXPECT_GE(root.bottom, c.screen.height);
 }
 
-INSTANTIATE_TEST_SUITE_P(Monitors, Layout, ::testing::ValuesIn(kLayoutCases));
+INSTANTIATE_TEST_SUITE_P(Monitors, Layout, ::testing::ValuesIn(kLayoutCases), CaseName());
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "shell_fixture.h"
 #include "state/saver_state.h"
 #include "state/shared_strings.h"
+#include "case_names.h"
 
 namespace {
 
@@ -47,93 +48,72 @@ POINT Cursor() {
     return point;
 }
 
-// --- the message table ---------------------------------------------------
+// --- what ends the saver ---------------------------------------------------
 
-enum class Result { Zero, Default };
-
-constexpr LPARAM ALT_HELD = LPARAM(1) << 29;
-constexpr WPARAM VK_F4 = 0x73;
-
-struct MessageCase {
+// Input as the user gives it, through the message loop, to an unprotected
+// saver: what ends it and what leaves it running.
+struct InputCase {
     const char* name;
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-    WORD unlockBefore;  // unlockInProgress when the message arrives
-    Result result;
-    bool gateAgrees;    // WM_CLOSE posted: the gate ran and agreed (no protection)
-    // What the default procedure sends back to the window when the message
-    // reaches it (Alt+F4 asks for SC_CLOSE, SC_CLOSE asks for WM_CLOSE), so
-    // that reaching it shows; 0 where the result alone shows it.
-    UINT defaultEffect;
+    void (*give)();
+    bool ends;
 };
 
-const MessageCase messageCases[] = {
-    {"activate", WM_ACTIVATE, WA_ACTIVE, 0, 0, Result::Default, false, 0},
-    {"activateapp", WM_ACTIVATEAPP, 1, 0, 0, Result::Default, false, 0},
-    {"setcursor", WM_SETCURSOR, 0, 0, 0, Result::Default, false, 0},
-    {"ncactivate_inactive", WM_NCACTIVATE, 0, 0, 0, Result::Zero, false, 0},
-    {"ncactivate_inactive_during_gate", WM_NCACTIVATE, 0, 0, 1, Result::Default, false, 0},
-    {"ncactivate_active", WM_NCACTIVATE, 1, 0, 0, Result::Default, false, 0},
-    {"keydown", WM_KEYDOWN, 'A', 0, 0, Result::Default, true, 0},
-    {"syskeydown", WM_SYSKEYDOWN, 'A', ALT_HELD, 0, Result::Default, true, 0},
-    {"syskeydown_alt_f4", WM_SYSKEYDOWN, VK_F4, ALT_HELD, 0, Result::Default, true, WM_SYSCOMMAND},
-    {"keydown_during_gate", WM_KEYDOWN, 'A', 0, 1, Result::Zero, false, 0},
-    {"syskeydown_alt_f4_during_gate", WM_SYSKEYDOWN, VK_F4, ALT_HELD, 1, Result::Zero, false,
-     WM_SYSCOMMAND},
-    {"lbuttondown", WM_LBUTTONDOWN, MK_LBUTTON, 0, 0, Result::Default, true, 0},
-    {"rbuttondown", WM_RBUTTONDOWN, MK_RBUTTON, 0, 0, Result::Default, true, 0},
-    {"mbuttondown", WM_MBUTTONDOWN, MK_MBUTTON, 0, 0, Result::Default, true, 0},
-    {"lbuttondown_during_gate", WM_LBUTTONDOWN, MK_LBUTTON, 0, 1, Result::Zero, false, 0},
-    {"syscommand_screensave", WM_SYSCOMMAND, SC_SCREENSAVE, 0, 0, Result::Zero, false, 0},
-    {"syscommand_close", WM_SYSCOMMAND, SC_CLOSE, 0, 0, Result::Zero, false, WM_CLOSE},
-    {"syscommand_close_low_bits", WM_SYSCOMMAND, SC_CLOSE + 2, 0, 0, Result::Default, false,
-     WM_CLOSE},
-    {"syscommand_screensave_low_bits", WM_SYSCOMMAND, SC_SCREENSAVE + 1, 0, 0, Result::Default,
-     false, 0},
-    {"syscommand_move", WM_SYSCOMMAND, SC_MOVE, 0, 0, Result::Default, false, 0},
-    {"keyup", WM_KEYUP, 'A', 0, 0, Result::Default, false, 0},
-    {"char", WM_CHAR, 'a', 0, 0, Result::Default, false, 0},
-    {"syskeyup", WM_SYSKEYUP, 'A', ALT_HELD, 0, Result::Default, false, 0},
-    {"lbuttonup", WM_LBUTTONUP, 0, 0, 0, Result::Default, false, 0},
-    {"lbuttondblclk", WM_LBUTTONDBLCLK, MK_LBUTTON, 0, 0, Result::Default, false, 0},
-    {"rbuttondblclk", WM_RBUTTONDBLCLK, MK_RBUTTON, 0, 0, Result::Default, false, 0},
-    {"mbuttondblclk", WM_MBUTTONDBLCLK, MK_MBUTTON, 0, 0, Result::Default, false, 0},
-    {"gettextlength", WM_GETTEXTLENGTH, 0, 0, 0, Result::Default, false, 0},
-    {"timer", WM_TIMER, 200, 0, 0, Result::Default, false, 0},
+constexpr int VK_A = 'A';
+
+const InputCase inputCases[] = {
+    {"key press", [] { headless::QueueKeyPress(VK_A, 'a'); }, true},
+    {"key with alt", [] { headless::QueueKey(VK_A, true, 'a', true); }, true},
+    {"alt f4", [] { headless::QueueKey(VK_F4, true, 0, true); }, true},
+    {"key released alone", [] { headless::QueueKey(VK_A, false, 'a'); }, false},
+    {"left button", [] { headless::QueueButton(1, true, 10, 10); }, true},
+    {"middle button", [] { headless::QueueButton(2, true, 10, 10); }, true},
+    {"right button", [] { headless::QueueButton(3, true, 10, 10); }, true},
+    {"button released alone", [] { headless::QueueButton(1, false, 10, 10); }, false},
+    {"three pixels away", [] { headless::QueueMotion(13, 10); }, false},
+    {"four pixels away", [] { headless::QueueMotion(14, 10); }, true},
 };
 
-void PrintTo(const MessageCase& c, std::ostream* out) { *out << c.name; }
+class InputTest : public DefaultSaverProcTest, public ::testing::WithParamInterface<InputCase> {};
 
-class MessageTableTest : public DefaultSaverProcTest,
-                         public ::testing::WithParamInterface<MessageCase> {};
-
-TEST_P(MessageTableTest, AnswersAsTheTableSays) {
-    const MessageCase& c = GetParam();
-    // what the default procedure makes of the message, on a twin window
-    HWND twin = CreatePlainWindow(instance, "abc");
-    LRESULT defaultResult = DefWindowProc(twin, c.message, c.wParam, c.lParam);
-    DestroyWindow(twin);
-    receivedMessages.clear();
-
-    unlockInProgress = c.unlockBefore;
-    LRESULT result = Send(c.message, c.wParam, c.lParam);
-
-    EXPECT_EQ(result, c.result == Result::Zero ? 0 : defaultResult);
-    if (c.defaultEffect != 0) {
-        EXPECT_EQ(Received(c.defaultEffect), c.result == Result::Default)
-            << "reaching the default procedure";
+TEST_P(InputTest, EndsTheSaverOrLeavesItRunning) {
+    MoveTo(10, 10);  // the movement test's first position, on the click's spot
+    GetParam().give();
+    headless::SetIdleHandler([] { return false; });  // nothing more: the loop ends
+    MSG msg;
+    while (GetMessage(&msg, HWND(), 0, 0)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
     }
-    EXPECT_EQ(ClosePosted(), c.gateAgrees);
-    EXPECT_EQ(unlockInProgress, c.gateAgrees ? 1 : c.unlockBefore);
-    // (a window being destroyed loses the activation, which is a movement test)
-    if (IsWindow(window)) {
-        EXPECT_EQ(cursorBaselineSet, 0) << "no movement test here";
-    }
+    EXPECT_EQ(!IsWindow(window), GetParam().ends);
 }
 
-INSTANTIATE_TEST_SUITE_P(Messages, MessageTableTest, ::testing::ValuesIn(messageCases),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Inputs, InputTest, ::testing::ValuesIn(inputCases), CaseName());
+
+// What the system asks of the saver window: no second saver, no closing by
+// the system menu's Close; the other commands as for any window.
+TEST_F(DefaultSaverProcTest, TheSystemCannotStartASecondSaverOrCloseThisOne) {
+    EXPECT_EQ(SendMessage(window, WM_SYSCOMMAND, SC_SCREENSAVE, 0), 0);
+    EXPECT_EQ(SendMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0), 0);
+    EXPECT_FALSE(Received(WM_CLOSE));
+    EXPECT_FALSE(ClosePosted());
+    EXPECT_TRUE(IsWindow(window));
+}
+
+// The low four bits of a system command are the system's own; only the
+// commands themselves are refused.
+TEST_F(DefaultSaverProcTest, SystemCommandsWithTheirLowBitsSetGoTheDefaultWay) {
+    SendMessage(window, WM_SYSCOMMAND, SC_CLOSE + 2, 0);
+    EXPECT_TRUE(Received(WM_CLOSE));
+}
+
+// The saver window keeps its caption active against other windows, except
+// while its own unlock prompt takes the activation.
+TEST_F(DefaultSaverProcTest, KeepsItsCaptionActiveExceptForItsOwnPrompt) {
+    EXPECT_EQ(SendMessage(window, WM_NCACTIVATE, 0, 0), 0) << "refuses to look inactive";
+    unlockInProgress = 1;
+    EXPECT_NE(SendMessage(window, WM_NCACTIVATE, 0, 0), 0) << "lets the prompt look active";
+    unlockInProgress = 0;
+}
 
 TEST_F(DefaultSaverProcTest, OtherMessagesReachTheDefaultProcedure) {
     EXPECT_EQ(Send(WM_GETTEXTLENGTH), 3);  // the window's title "abc"

@@ -14,6 +14,7 @@
 #include "shell/saver_main.h"
 #include "state/saver_state.h"
 #include "state/shared_strings.h"
+#include "case_names.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"not_limited_here", "[screensaver.ziks]\nnumber of ziks=31\n", 31, 0},
         LoadCase{"read_as_signed", "[ScreenSaver.Ziks]\nNumber of ziks=40000\n", -25536, 0},
         LoadCase{"crlf_file", "[ScreenSaver.Ziks]\r\nNumber of ziks=3\r\nPWProtected=1\r\n", 3, 1}),
-    [](const auto& test) { return std::string(test.param.name); });
+    CaseName());
 
 TEST_F(SettingsStoreTest, EveryLoadReadsTheFileAgain) {
     Load("[ScreenSaver.Ziks]\nNumber of ziks=12\n");

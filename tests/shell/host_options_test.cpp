@@ -1,5 +1,5 @@
 // The host's command-line conventions: which command lines are the host's
-// (help, version, saver mode, refusals) and which reach the entry routine as
+// (help, version, embedded mode, refusals) and which reach the entry routine as
 // they are.
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shell/host_options.h"
+#include "case_names.h"
 
 namespace {
 
@@ -19,6 +20,13 @@ struct OptionsCase {
     const char* problemPart = "";   // a part of the refusal's line
     bool loginLock = false;
 };
+
+std::string NameOf(const OptionsCase& c) {
+    if (c.args.empty()) return "no arguments";
+    std::string name;
+    for (const char* arg : c.args) name += std::string(arg) + " ";
+    return name;
+}
 
 void PrintTo(const OptionsCase& c, std::ostream* out) {
     for (const char* arg : c.args) *out << '"' << arg << "\" ";
@@ -36,13 +44,13 @@ const OptionsCase optionCases[] = {
     {{"/s", "--help"}, HostAction::Help},
     {{"--version"}, HostAction::Version},
     {{"--root", "--ziks", "99", "--version"}, HostAction::Version},
-    // saver mode
-    {{"-root"}, HostAction::SaverMode},
-    {{"--root", "--ziks", "1"}, HostAction::SaverMode, 0, 1},
-    {{"--ziks", "30", "-root"}, HostAction::SaverMode, 0, 30},
-    {{"--window-id", "0x400008"}, HostAction::SaverMode, 0x400008},
-    {{"-window-id", "4194312", "--ziks", "7"}, HostAction::SaverMode, 4194312, 7},
-    {{"-root", "--window-id", "0X1F"}, HostAction::SaverMode, 0x1F},
+    // embedded mode
+    {{"-root"}, HostAction::EmbeddedMode},
+    {{"--root", "--ziks", "1"}, HostAction::EmbeddedMode, 0, 1},
+    {{"--ziks", "30", "-root"}, HostAction::EmbeddedMode, 0, 30},
+    {{"--window-id", "0x400008"}, HostAction::EmbeddedMode, 0x400008},
+    {{"-window-id", "4194312", "--ziks", "7"}, HostAction::EmbeddedMode, 4194312, 7},
+    {{"-root", "--window-id", "0X1F"}, HostAction::EmbeddedMode, 0x1F},
     // the login lock, beside the saver's switch alone
     {{"/s", "--lock"}, HostAction::EntryRoutine, 0, 0, "", true},
     {{"--lock", "-S"}, HostAction::EntryRoutine, 0, 0, "", true},
@@ -53,7 +61,7 @@ const OptionsCase optionCases[] = {
     {{"/c", "--lock"}, HostAction::Refuse, 0, 0, "/s"},
     {{"/s", "/s", "--lock"}, HostAction::Refuse, 0, 0, "/s"},
     {{"/s", "--lock", "extra"}, HostAction::Refuse, 0, 0, "/s"},
-    {{"--root", "--lock"}, HostAction::Refuse, 0, 0, "saver mode"},
+    {{"--root", "--lock"}, HostAction::Refuse, 0, 0, "embedded mode"},
     {{"--frobnicate"}, HostAction::Refuse, 0, 0, "--frobnicate"},
     {{"/s", "--frobnicate"}, HostAction::Refuse, 0, 0, "--frobnicate"},
     {{"--root", "/s"}, HostAction::Refuse, 0, 0, "/s"},
@@ -86,6 +94,7 @@ TEST_P(HostOptionsTest, ReadsTheCommandLine) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(CommandLines, HostOptionsTest, ::testing::ValuesIn(optionCases));
+INSTANTIATE_TEST_SUITE_P(CommandLines, HostOptionsTest, ::testing::ValuesIn(optionCases),
+                         DescribedCase());
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "shell/saver_main.h"
 #include "shell_fixture.h"
 #include "state/saver_state.h"
+#include "case_names.h"
+#include "leak_check.h"
 
 namespace {
 
@@ -99,7 +101,7 @@ TEST_P(SwitchTableTest, ChoosesTheModeAndOwner) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, SwitchTableTest, ::testing::ValuesIn(switchCases),
-                         [](const auto& param) { return std::string(param.param.name); });
+                         CaseName());
 
 // --- start and end -----------------------------------------------------------
 
@@ -120,18 +122,13 @@ TEST_F(SaverMainTest, WithoutTheHelpMessageNoHookIsInstalled) {
     EXPECT_EQ(Run("/c"), 1);
     EXPECT_EQ(helpMessage, 0);
     EXPECT_EQ(hooksDuringRun, 0);
-    EXPECT_EQ(headless::Counts().hooks, 0);
-    EXPECT_EQ(headless::Counts().procInstances, 0);
+    EXPECT_TRUE(NothingLeft());
 }
 
 TEST_F(SaverMainTest, SaverRunEndsWithZeroAndReleasesEverything) {
     headless::QueueKeyPress(VK_SPACE, ' ');
     EXPECT_EQ(Run("/s"), 0);
-    headless::ObjectCounts counts = headless::Counts();
-    EXPECT_EQ(counts.windows, 0);
-    EXPECT_EQ(counts.timers, 0);
-    EXPECT_EQ(counts.hooks, 0);
-    EXPECT_EQ(counts.procInstances, 0);
+    EXPECT_TRUE(NothingLeft());
 }
 
 // A protected saver that cannot hold the keyboard and pointer would only look
@@ -153,9 +150,7 @@ TEST_F(SaverMainTest, SaverWithoutHeldInputEndsWithTwoOnlyWhenProtected) {
         EXPECT_EQ(Run("/s"), c.exitCode);
         EXPECT_TRUE(saverWindow);
         EXPECT_FALSE(IsWindow(saverWindow));
-        EXPECT_EQ(headless::Counts().windows, 0);
-        EXPECT_EQ(headless::Counts().timers, 0);
-        EXPECT_EQ(headless::Counts().hooks, 0);
+        EXPECT_TRUE(NothingLeft());
     }
 }
 
@@ -200,8 +195,7 @@ TEST_F(SaverMainTest, FailedDialogProcedureEndsWithZero) {
     headless::FailOperation(headless::Operation::MakeProcInstance, 2);
     headless::SetIdleHandler([] { return false; });
     EXPECT_EQ(Run("/c"), 0);
-    EXPECT_EQ(headless::Counts().windows, 0);
-    EXPECT_EQ(headless::Counts().procInstances, 0);
+    EXPECT_TRUE(NothingLeft());
 }
 
 }  // namespace

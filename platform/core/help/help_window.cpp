@@ -25,8 +25,6 @@ constexpr int kDefaultHeight = 340;
 constexpr int kMargin = 10;
 constexpr int kListIndent = 16;
 constexpr int kScrollBarWidth = 16;
-constexpr WPARAM VK_PRIOR = 0x21;
-constexpr WPARAM VK_NEXT = 0x22;
 
 using look::Fill;
 using look::MakeRect;

@@ -14,7 +14,7 @@ void HostSaverShown(HWND saver) {
     platform::NativeWindow native = platform::NativeOf(saver);
     if (native != 0) platform::CurrentBackend().SaverShown(native);
 }
-void HostGuardLock() { platform::CurrentBackend().GuardLockedProcess(); }
+void HostHardenProcess() { platform::CurrentBackend().GuardLockedProcess(); }
 
 void HostWrongAttempt(WORD count) { platform::CurrentBackend().WrongAttemptRecorded(count); }
 

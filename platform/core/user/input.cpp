@@ -13,10 +13,6 @@
 namespace platform {
 namespace {
 
-constexpr WPARAM VK_LBUTTON = 0x01;
-constexpr WPARAM VK_RBUTTON = 0x02;
-constexpr WPARAM VK_MBUTTON = 0x04;
-constexpr WPARAM VK_F10 = 0x79;
 constexpr DWORD kDoubleClickMs = 500;
 constexpr int kDoubleClickDistance = 4;
 

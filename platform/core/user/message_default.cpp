@@ -9,7 +9,6 @@
 namespace platform {
 namespace {
 
-constexpr WPARAM VK_F4 = 0x73;
 constexpr DWORD kAltHeld = 1u << 29;
 
 void StoreText(HWND window, const char* text) {

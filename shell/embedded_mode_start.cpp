@@ -1,4 +1,4 @@
-#include "shell/saver_mode_start.h"
+#include "shell/embedded_mode_start.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/module.h"
-#include "shell/saver_mode.h"
+#include "shell/embedded_mode.h"
 
 namespace {
 
@@ -43,5 +43,5 @@ int RunInGivenWindow(x11::X11Backend& backend, const HostOptions& options) {
         std::fprintf(stderr, "scurrimps: cannot draw in window 0x%lx: %s\n", host, problem.c_str());
         return 1;
     }
-    return RunSaverMode(RegisterModule(ProgramModule()), options.ziks);
+    return RunEmbeddedMode(RegisterModule(ProgramModule()), options.ziks);
 }

@@ -1,8 +1,8 @@
-// Saver mode: the framework locks the screen and ends the run, so the window
+// Embedded mode: the framework locks the screen and ends the run, so the window
 // takes none of the saver window's own handling of input: no dismissal, no
 // password, no cursor of its own. It passes the colony its messages, and
 // follows the framework's window when that changes size.
-#include "shell/saver_mode.h"
+#include "shell/embedded_mode.h"
 
 #include "colony/colony.h"
 #include "platform/kernel.h"
@@ -29,7 +29,7 @@ void FollowScreen(HWND window) {
 
 }  // namespace
 
-LRESULT SAVERMODEPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT EMBEDDEDMODEPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE: {
         const LRESULT result = SCREENSAVERPROC(window, message, wParam, lParam);
@@ -49,11 +49,11 @@ LRESULT SAVERMODEPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-int RunSaverMode(HINSTANCE instance, int ziks) {
+int RunEmbeddedMode(HINSTANCE instance, int ziks) {
     hInstance = instance;
     LoadString(hInstance, IDS_APP_SECTION, appSection, sizeof appSection);
     zikOverride = static_cast<std::int16_t>(ziks);
 
-    if (!CreateSaverClassWindow(SAVERMODEPROC)) return 1;
+    if (!CreateSaverClassWindow(EMBEDDEDMODEPROC)) return 1;
     return RunMessageLoop();
 }

@@ -1,4 +1,4 @@
-// Saver mode's start on the X11 backend.
+// Embedded mode's start on the X11 backend.
 #pragma once
 
 #include "platform/x11/x11_backend.h"

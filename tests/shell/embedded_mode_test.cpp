@@ -1,4 +1,4 @@
-// Saver mode: the colony of the saver window runs, with control.ini's number
+// Embedded mode: the colony of the saver window runs, with control.ini's number
 // of ziks or the one given, and input of every kind neither ends it nor asks
 // for the password, for the framework that gives the window does both.
 #include <gtest/gtest.h>
@@ -10,16 +10,16 @@
 #include "platform/headless/headless.h"
 #include "platform/user.h"
 #include "settings/settings_state.h"
-#include "shell/saver_mode.h"
+#include "shell/embedded_mode.h"
 #include "shell_fixture.h"
 #include "state/saver_state.h"
 #include "state/shared_strings.h"
 
 namespace {
 
-class SaverModeTest : public ShellTest {
+class EmbeddedModeTest : public ShellTest {
 protected:
-    // Runs saver mode; each time its loop waits, the next step runs (with
+    // Runs embedded mode; each time its loop waits, the next step runs (with
     // the clock one tick on), and after the last one the run ends.
     int RunSteps(int ziks, std::vector<std::function<void()>> steps) {
         std::size_t next = 0;
@@ -32,7 +32,7 @@ protected:
             steps[next++]();
             return true;
         });
-        return RunSaverMode(instance, ziks);
+        return RunEmbeddedMode(instance, ziks);
     }
 
     int maxWindows = 0;
@@ -42,7 +42,7 @@ std::function<void()> Tick() {
     return [] {};
 }
 
-TEST_F(SaverModeTest, InputNeitherEndsItNorAsksForThePassword) {
+TEST_F(EmbeddedModeTest, InputNeitherEndsItNorAsksForThePassword) {
     WriteControlIni("[ScreenSaver.Ziks]\r\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=kiC\r\n");
     std::size_t copiesBeforeInput = 0;
     std::size_t copiesAfterInput = 0;
@@ -73,7 +73,7 @@ TEST_F(SaverModeTest, InputNeitherEndsItNorAsksForThePassword) {
     EXPECT_EQ(headless::CursorPos().y, 20) << "the cursor was moved";
 }
 
-TEST_F(SaverModeTest, TheGivenNumberOfZiksOverridesControlIni) {
+TEST_F(EmbeddedModeTest, TheGivenNumberOfZiksOverridesControlIni) {
     WriteControlIni("[ScreenSaver.Ziks]\r\nNumber of ziks=20\r\n");
     for (int given : {0, 1, 30}) {
         StartPlatform(640, 480);
@@ -84,15 +84,15 @@ TEST_F(SaverModeTest, TheGivenNumberOfZiksOverridesControlIni) {
     }
 }
 
-TEST_F(SaverModeTest, DestroyingTheWindowEndsTheRunWithZero) {
+TEST_F(EmbeddedModeTest, DestroyingTheWindowEndsTheRunWithZero) {
     EXPECT_EQ(RunSteps(0, {Tick(), [] { DestroyWindow(saverWindow); }}), 0);
     EXPECT_FALSE(IsWindow(saverWindow));
     EXPECT_EQ(headless::Counts().timers, 0);
 }
 
-TEST_F(SaverModeTest, AWindowThatCannotBeMadeEndsWithOne) {
+TEST_F(EmbeddedModeTest, AWindowThatCannotBeMadeEndsWithOne) {
     headless::FailOperation(headless::Operation::CreateWindow);
-    EXPECT_EQ(RunSaverMode(instance, 0), 1);
+    EXPECT_EQ(RunEmbeddedMode(instance, 0), 1);
     EXPECT_EQ(headless::Counts().windows, 0);
 }
 
