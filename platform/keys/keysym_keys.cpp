@@ -5,12 +5,12 @@
 #define XK_PUBLISHING
 #define XK_TECHNICAL
 #include <X11/keysym.h>
-#include <xkbcommon/xkbcommon.h>
 
 #include <cstdint>
 #include <iterator>
 
 #include "platform/constants.h"
+#include "platform/keys/xkbcommon_library.h"
 
 namespace keys {
 namespace {
@@ -191,7 +191,13 @@ unsigned char Windows1252Of(unsigned long effective, bool control) {
 
 char32_t CharacterOf(unsigned long effective, bool control) {
     if (control) return 0;
-    const char32_t cp = xkb_keysym_to_utf32(static_cast<xkb_keysym_t>(effective));
+    // Only keysyms of other scripts outside our own table need libxkbcommon's,
+    // loaded the first time one comes.
+    char32_t cp = static_cast<char32_t>(CodePointOf(effective));
+    if (cp == 0) {
+        const XkbcommonLibrary* xkb = LoadXkbcommon();
+        if (xkb != nullptr) cp = xkb->keysymToUtf32(static_cast<xkb_keysym_t>(effective));
+    }
     if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return 0;
     return cp;
 }

@@ -11,10 +11,15 @@
 
 #include "platform/constants.h"
 #include "platform/keys/keysym_keys.h"
+#include "platform/keys/xkbcommon_library.h"
 #include "platform/wayland/wayland_backend.h"
 
 namespace wayland {
 namespace {
+
+// Loaded with the first keymap; every call below is made only once a keymap
+// (and so the library) is there.
+const keys::XkbcommonLibrary& Xkb() { return *keys::LoadXkbcommon(); }
 
 WaylandBackend& Of(void* data) { return *static_cast<WaylandBackend*>(data); }
 
@@ -101,8 +106,8 @@ void WaylandBackend::ReleaseKeyboard() {
     keyboardFocus_ = nullptr;
     repeating_ = false;
     keysDown_.clear();
-    if (xkbState_ != nullptr) xkb_state_unref(xkbState_);
-    if (keymap_ != nullptr) xkb_keymap_unref(keymap_);
+    if (xkbState_ != nullptr) Xkb().stateUnref(xkbState_);
+    if (keymap_ != nullptr) Xkb().keymapUnref(keymap_);
     xkbState_ = nullptr;
     keymap_ = nullptr;
 }
@@ -121,17 +126,22 @@ void WaylandBackend::OnKeymap(int fd, std::uint32_t size) {
     void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     close(fd);
     if (text == MAP_FAILED) return;
-    if (xkb_ == nullptr) xkb_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    // without libxkbcommon no key can be read: a lock stays locked
+    if (keys::LoadXkbcommon() == nullptr) {
+        munmap(text, size);
+        return;
+    }
+    if (xkb_ == nullptr) xkb_ = Xkb().contextNew(XKB_CONTEXT_NO_FLAGS);
     xkb_keymap* keymap = xkb_ == nullptr ? nullptr
-                                         : xkb_keymap_new_from_string(xkb_, static_cast<const char*>(text),
+                                         : Xkb().keymapNewFromString(xkb_, static_cast<const char*>(text),
                                                                       XKB_KEYMAP_FORMAT_TEXT_V1,
                                                                       XKB_KEYMAP_COMPILE_NO_FLAGS);
     munmap(text, size);
     if (keymap == nullptr) return;
-    if (xkbState_ != nullptr) xkb_state_unref(xkbState_);
-    if (keymap_ != nullptr) xkb_keymap_unref(keymap_);
+    if (xkbState_ != nullptr) Xkb().stateUnref(xkbState_);
+    if (keymap_ != nullptr) Xkb().keymapUnref(keymap_);
     keymap_ = keymap;
-    xkbState_ = xkb_state_new(keymap_);
+    xkbState_ = Xkb().stateNew(keymap_);
 }
 
 void WaylandBackend::OnKeyboardEnter(wl_surface* surface) { keyboardFocus_ = SurfaceOf(surface); }
@@ -157,19 +167,19 @@ platform::NativeWindow WaylandBackend::KeyTarget() const {
 void WaylandBackend::OnKey(std::uint32_t key, bool down) {
     if (xkbState_ == nullptr) return;
     const xkb_keycode_t code = key + 8;
-    const xkb_layout_index_t layout = xkb_state_key_get_layout(xkbState_, code);
+    const xkb_layout_index_t layout = Xkb().stateKeyGetLayout(xkbState_, code);
     const auto level = [&](xkb_level_index_t index) -> unsigned long {
         const xkb_keysym_t* syms = nullptr;
-        const int count = xkb_keymap_key_get_syms_by_level(keymap_, code, layout, index, &syms);
+        const int count = Xkb().keymapKeyGetSymsByLevel(keymap_, code, layout, index, &syms);
         return count > 0 ? syms[0] : XKB_KEY_NoSymbol;
     };
-    const unsigned long effective = xkb_state_key_get_one_sym(xkbState_, code);
+    const unsigned long effective = Xkb().stateKeyGetOneSym(xkbState_, code);
     platform::KeyEvent event;
     event.virtualKey = keys::MessageVirtualKeyOf(level(0), level(1), effective);
     event.down = down;
     // The state is the one before this event; a modifier counts from its own press on.
     const auto active = [this](const char* name) {
-        return xkb_state_mod_name_is_active(xkbState_, name, XKB_STATE_MODS_EFFECTIVE) > 0;
+        return Xkb().stateModNameIsActive(xkbState_, name, XKB_STATE_MODS_EFFECTIVE) > 0;
     };
     event.shift = event.virtualKey == VK_SHIFT ? down : active(XKB_MOD_NAME_SHIFT);
     event.control = event.virtualKey == VK_CONTROL ? down : active(XKB_MOD_NAME_CTRL);
@@ -178,7 +188,7 @@ void WaylandBackend::OnKey(std::uint32_t key, bool down) {
     event.character = keys::CharacterOf(effective, event.control);
     event.autoRepeat = down && keysDown_[key];
     keysDown_[key] = down;
-    if (down && repeatRate_ > 0 && xkb_keymap_key_repeats(keymap_, code)) {
+    if (down && repeatRate_ > 0 && Xkb().keymapKeyRepeats(keymap_, code)) {
         repeating_ = true;
         repeatKey_ = key;
         repeatAt_ = Now() + static_cast<std::uint32_t>(repeatDelay_);
@@ -198,11 +208,11 @@ void WaylandBackend::RepeatDue() {
 
 void WaylandBackend::OnModifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked,
                                  std::uint32_t group) {
-    if (xkbState_ != nullptr) xkb_state_update_mask(xkbState_, depressed, latched, locked, 0, 0, group);
+    if (xkbState_ != nullptr) Xkb().stateUpdateMask(xkbState_, depressed, latched, locked, 0, 0, group);
 }
 
 bool WaylandBackend::CapsLockOn() {
-    return xkbState_ != nullptr && xkb_state_mod_name_is_active(xkbState_, XKB_MOD_NAME_CAPS, XKB_STATE_MODS_LOCKED) > 0;
+    return xkbState_ != nullptr && Xkb().stateModNameIsActive(xkbState_, XKB_MOD_NAME_CAPS, XKB_STATE_MODS_LOCKED) > 0;
 }
 
 void WaylandBackend::OnRepeatInfo(int rate, int delay) {
