@@ -2,7 +2,7 @@
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
-#include <wayland-client.h>
+#include "platform/wayland/wayland_client_library.h"  // before any other Wayland header
 
 #include <algorithm>
 #include <cstring>
@@ -42,6 +42,7 @@ T* Bind(wl_registry* registry, std::uint32_t name, const wl_interface* interface
 WaylandBackend::~WaylandBackend() { Close(); }
 
 bool WaylandBackend::Open(const char* displayName) {
+    if (!LoadClientLibrary()) return false;
     KeepWaylandMessages();
     display_ = wl_display_connect(displayName);
     if (display_ == nullptr) return false;

@@ -2,7 +2,7 @@
 // surfaces that the compositor is ready for are committed, and the process
 // sleeps on the connection until the next event, key repeat or deadline.
 #include <poll.h>
-#include <wayland-client.h>
+#include "platform/wayland/wayland_client_library.h"  // before any other Wayland header
 
 #include <algorithm>
 #include <cerrno>

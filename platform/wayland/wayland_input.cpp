@@ -5,8 +5,7 @@
 #include <linux/input-event-codes.h>
 #include <sys/mman.h>
 #include <unistd.h>
-#include <wayland-client.h>
-#include <wayland-cursor.h>
+#include "platform/wayland/wayland_client_library.h"  // before any other Wayland header
 #include <xkbcommon/xkbcommon.h>
 
 #include "platform/constants.h"

@@ -5,7 +5,7 @@
 // saver's layer surfaces cover the outputs; the compositor forgets that one
 // when the process dies. With neither there is no lock.
 #include <poll.h>
-#include <wayland-client.h>
+#include "platform/wayland/wayland_client_library.h"  // before any other Wayland header
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // The outputs: where each lies in the compositor's layout, its size and its
 // scale. The first output is the platform's screen, its corner at (0, 0).
-#include <wayland-client.h>
+#include "platform/wayland/wayland_client_library.h"  // before any other Wayland header
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // in: the next one takes over, first copying in what it missed.
 #include <sys/mman.h>
 #include <unistd.h>
-#include <wayland-client.h>
+#include "platform/wayland/wayland_client_library.h"  // before any other Wayland header
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 // output, in the overlay layer with the keyboard to itself (or the session
 // lock's surfaces, when it locks). A dialog over it: a subsurface of the
 // primary output's saver surface. Every other window: an xdg toplevel.
-#include <wayland-client.h>
+#include "platform/wayland/wayland_client_library.h"  // before any other Wayland header
 
 #include <algorithm>
 
