@@ -25,15 +25,14 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/debian/conffiles)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 # The linked libraries come from dpkg-shlibdeps. The ones opened only when
-# first needed are named by hand: Xft on X11, libwayland-client and
-# libwayland-cursor on Wayland, FreeType and fontconfig there (when a dialog
-# draws text, with a font for them to find),
-# libxkbcommon (for keys of other scripts, and Wayland's keyboard) and PAM
-# (in the login check).
+# first needed are named by hand: Xft on X11 (when a dialog draws text, with
+# a font for it to find); libwayland-client and libwayland-cursor, FreeType
+# and fontconfig on Wayland; libxkbcommon (keys of other scripts, Wayland's
+# keyboard); PAM (the login check).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libxft2, libfreetype6, libfontconfig1, fonts-dejavu-core | fonts-liberation2 | fonts-freefont-ttf, libwayland-client0, libwayland-cursor0, libxkbcommon0, libpam0g,
-     libpam-runtime")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libxft2, fonts-dejavu-core | fonts-liberation2 | fonts-freefont-ttf")
+string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libwayland-client0, libwayland-cursor0, libfreetype6, libfontconfig1")
+string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libxkbcommon0, libpam0g, libpam-runtime")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xss-lock | xautolock | xscreensaver | xsecurelock")
 
 # `cpack --config CPackSourceConfig.cmake` packs the sources, not the builds.
