@@ -146,7 +146,9 @@ case_deb() {
     local deb=${debs[0]} depends d
     [ "$(dpkg-deb -f "$deb" Package)" = scurrimps ] || fail "the package is not called scurrimps"
     depends=$(dpkg-deb -f "$deb" Depends)
-    for d in libx11-6 libxft2 libc6 libgif7; do
+    # the linked libraries, and those opened when first needed
+    for d in libx11-6 libc6 libgif7 libxft2 libwayland-client0 libwayland-cursor0 libfreetype6 libfontconfig1 \
+        libxkbcommon0 libpam0g; do
         [[ ", $depends," == *", $d"[\ ,]* ]] || fail "the package does not depend on $d: $depends"
     done
     # no error and no warning
