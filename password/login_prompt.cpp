@@ -132,6 +132,10 @@ void OpenLoginPrompt(HWND dialog) {
     SetTimer(dialog, STATUS_TIMER, STATUS_INTERVAL_MS, nullptr);
 }
 
+void OpenLoginNotice(HWND notice) {
+    SetDlgItemText(notice, IDC_STATIC, "Incorrect password;\n\nCheck your login password and try again.");
+}
+
 void StartLoginCheck(HWND dialog) {
     if (loginCheckRunning) return;
     char typed[LOGIN_PASSWORD_MAX_BYTES + 1];

@@ -156,6 +156,7 @@ BOOL DLGINVALIDPASSWORD(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     case WM_INITDIALOG:
         noticeClosing = 0;
         SetIcon(dialog, IDI_HAND);
+        if (LoginLockChosen()) OpenLoginNotice(dialog);
         ShowWindow(dialog, SW_SHOWNORMAL);
         SetWindowText(dialog, DISPLAY_NAME);
         return 1;

@@ -90,12 +90,20 @@ protected:
         headless::QueueCharacters(utf8);
         Press(VK_RETURN);
     }
-    // The wrong-password notice over the prompt, closed once its wait is over.
+    // The wrong-password notice over the prompt, in its form but naming the
+    // login password, closed once its wait is over.
     std::function<void()> CloseNotice() {
         return [this] {
             HWND active = GetActiveWindow();
             ASSERT_NE(active, dialog) << "no notice over the prompt";
             EXPECT_EQ(noticeOpen, 1);
+            char text[128];
+            GetDlgItemText(active, IDC_STATIC, text, sizeof text);
+            EXPECT_STREQ(text, "Incorrect password;\n\nCheck your login password and try again.");
+            GetWindowText(active, text, sizeof text);
+            EXPECT_STREQ(text, "Scurrimps");
+            EXPECT_EQ(HICON::FromWord(static_cast<WORD>(SendDlgItemMessage(active, IDC_PASSWORD_ICON, STM_GETICON, 0, 0))),
+                      LoadIcon(nullptr, IDI_HAND));
             noticesSeen++;
             headless::AdvanceClock(RetryDelay());
             Press(VK_RETURN);
