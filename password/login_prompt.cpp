@@ -10,6 +10,7 @@
 #include <string>
 
 #include "password/login_lock.h"
+#include "password/login_prompt_layout.h"
 #include "password/password_state.h"
 #include "password/retry_delay.h"
 #include "password/unlock_prompt.h"
@@ -123,6 +124,7 @@ BOOL LoginLockChosen() { return loginLock != 0; }
 
 void OpenLoginPrompt(HWND dialog) {
     SetWindowText(DescriptionOf(dialog), LockedSinceText().c_str());
+    FitLoginDescription(dialog);
     HWND field = GetDlgItem(dialog, IDC_PASSWORD_FIELD);
     // every character the keyboard types, and more than the field shows
     SendMessage(field, EM_HOSTSETUTF8, 1, 0);
