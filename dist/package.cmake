@@ -5,7 +5,7 @@ set(CPACK_PACKAGE_VENDOR "The Scurrimps authors")
 # Where bugs are reported: the project's address (a name under .example,
 # reserved for examples, until the project has a real one).
 set(CPACK_PACKAGE_CONTACT "Scurrimps maintainers <bugs@scurrimps.example>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "screen saver and screen lock for X11 with crawling insects")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "screen saver and screen lock for X11 and Wayland with crawling insects")
 set(CPACK_PACKAGE_DESCRIPTION [[
 Scurrimps covers the X screen in black and lets up to 30 insects, the ziks,
 crawl on it. With password protection on it is also a screen lock. It runs on

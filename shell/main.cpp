@@ -2,7 +2,8 @@
 // (--help, --version, saver mode), the display, the mark of a running saver,
 // and then the program's own entry routine, whose result is the exit code.
 // Without a display the program ends at once with code 1; a connection lost
-// later ends it with code 3 (see platform/x11/x11_display.cpp).
+// later ends it with code 3 (see platform/x11/x11_display.cpp). The display is
+// an X server or a Wayland compositor (shell/open_backend.cpp).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -18,10 +19,13 @@
 #include "platform/constants.h"
 #include "platform/core/backend.h"
 #include "platform/module.h"
+#include "platform/wayland/wayland_backend.h"
+#include "platform/wayland/wayland_instance_mark.h"
 #include "platform/x11/x11_backend.h"
 #include "platform/x11/x11_instance_lock.h"
 #include "password/login_lock.h"
 #include "shell/host_options.h"
+#include "shell/open_backend.h"
 #include "shell/saver_main.h"
 #include "shell/saver_mode_start.h"
 #include "shell/usage.h"
@@ -63,39 +67,26 @@ std::optional<rlim_t> TooSmallStackLimit() {
 }
 
 // Marks this saver as running and tells whether another one already was on
-// the same X server, as the server says. Only savers count: an open settings
-// dialog does not keep the screen from being locked; and in doubt there was
-// none, and this one locks.
-bool AnotherSaverRuns(x11::X11Backend& backend) {
+// the same X server or compositor, as the server says. Only savers count: an
+// open settings dialog does not keep the screen from being locked; and in
+// doubt there was none, and this one locks.
+bool AnotherSaverRuns(const OpenedBackend& opened) {
     std::string error;
     const std::string directory = x11::InstanceLockDirectory(&error);
     x11::InstanceMark mark;
     if (directory.empty()) {
         mark.error = error;
+    } else if (opened.wayland != nullptr) {
+        const wayland::CompositorMark held = wayland::HoldCompositorMark(directory, opened.wayland->CompositorIdentity());
+        mark.previousInstance = held.previousInstance;
+        mark.error = held.error;
     } else {
-        mark = x11::HoldInstanceMark(backend.Connection(), directory);
+        mark = x11::HoldInstanceMark(opened.x11->Connection(), directory);
     }
     if (!mark.error.empty()) {
         std::fprintf(stderr, "scurrimps: cannot mark this copy as running: %s\n", mark.error.c_str());
     }
     return mark.previousInstance;
-}
-
-// The backend on $DISPLAY, or nullptr after saying why there is none.
-x11::X11Backend* OpenBackend() {
-    auto opened = std::make_unique<x11::X11Backend>();
-    if (!opened->Open(nullptr)) {
-        const char* name = XDisplayName(nullptr);
-        if (name == nullptr || name[0] == '\0') {
-            std::fprintf(stderr, "scurrimps: cannot open display: DISPLAY is not set\n");
-        } else {
-            std::fprintf(stderr, "scurrimps: cannot open display \"%s\"\n", name);
-        }
-        return nullptr;
-    }
-    // Never deleted: the platform's own objects may still call on it while
-    // the process ends, and once closed it answers them harmlessly.
-    return opened.release();
 }
 
 int Printed(void (*print)(std::FILE*)) {
@@ -131,21 +122,21 @@ int main(int argc, char** argv) {
     // process without a word.
     signal(SIGPIPE, SIG_IGN);
 
-    x11::X11Backend* backend = OpenBackend();
-    if (backend == nullptr) return 1;
-    platform::SetBackend(backend);
+    OpenedBackend opened = OpenBackend(saver, options.action == HostAction::SaverMode);
+    if (opened.backend == nullptr) return 1;
+    platform::SetBackend(opened.backend);
 
     int exitCode = 0;
     if (options.action == HostAction::SaverMode) {
-        exitCode = RunInGivenWindow(*backend, options);
+        exitCode = RunInGivenWindow(*opened.x11, options);
     } else {
         HINSTANCE instance = RegisterModule(ProgramModule());
-        bool anotherSaver = saver && AnotherSaverRuns(*backend);
+        bool anotherSaver = saver && AnotherSaverRuns(opened);
         // A lock asked for is not given up for another saver, which may not
         // be one: it takes the input or says that it could not.
         HINSTANCE previousInstance = anotherSaver && !options.loginLock ? instance : HINSTANCE();
         exitCode = SaverMain(instance, previousInstance, commandLine.data(), SW_SHOWNORMAL);
     }
-    backend->Close();
+    opened.Close();
     return exitCode;
 }

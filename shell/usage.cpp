@@ -43,17 +43,20 @@ void PrintUsage(std::FILE* out) {
         "  SCURRIMPS_SCALE      a whole number (1 to 8) of screen pixels to the program's\n"
         "                       pixel, instead of the one from Xft.dpi or the screen's size\n"
         "  DISPLAY              the X display\n"
+        "  WAYLAND_DISPLAY      the Wayland compositor, used instead of DISPLAY when it\n"
+        "                       answers; a saver never falls back to X11 when it is set\n"
+        "  SCURRIMPS_BACKEND    x11 or wayland: the display to use, whatever is set\n"
         "\n"
         "Exit codes:\n"
         "  0  the saver ended (dismissed, unlocked, ended by its framework), another copy\n"
-        "     already runs for this user on this X server, or --help, --version\n"
+        "     already runs for this user on this X server or compositor, or --help, --version\n"
         "  1  the settings dialog closed; the display cannot be opened; in saver mode,\n"
         "     the window does not exist\n"
         "  2  the saver does not lock: protection is on (or --lock given) but the\n"
-        "     keyboard and mouse cannot be grabbed, control.ini cannot be read at start,\n"
-        "     or the stack limit is too small; or a wrong command line or\n"
-        "     XSCREENSAVER_WINDOW\n"
-        "  3  the connection to the X server was lost\n",
+        "     keyboard and mouse cannot be grabbed or the compositor offers no lock,\n"
+        "     control.ini cannot be read at start, or the stack limit is too small; or a\n"
+        "     wrong command line or XSCREENSAVER_WINDOW\n"
+        "  3  the connection to the X server or the compositor was lost\n",
         out);
 }
 

@@ -7,19 +7,22 @@ set -euo pipefail
 
 # Building and running: the compiler and CMake, Xlib, Xft with fontconfig and
 # a font for the dialogs, libxkbcommon for the characters of every keyboard
-# layout, PAM for the login lock, and giflib for zikview.
+# layout, PAM for the login lock, giflib for zikview, and for Wayland
+# libwayland with its scanner and the protocols, and FreeType.
 packages=(
     build-essential cmake pkg-config
     libx11-dev libxext-dev libxft-dev libfontconfig-dev fonts-dejavu-core libxrandr-dev
     libxinerama-dev libxkbcommon-dev libpam0g-dev
     libgif-dev
+    libwayland-dev libwayland-bin wayland-protocols libfreetype-dev
 )
 # The tests: GoogleTest and Google Benchmark, and libXtst for the benchmarks'
 # start-up probe; Xvfb, xdotool, the X utilities and a window manager for the
 # end-to-end tests; the checkers and packaging tools of the install and
 # package tests; XScreenSaver, xsecurelock, xset and libXss for the desktop
 # tests; socat for a second X server reached under another's name; pam_wrapper
-# and pam_matrix for the login lock's tests.
+# and pam_matrix for the login lock's tests; headless sway (with swaybg for its
+# background), weston, grim, wtype and swayidle for the Wayland tests.
 test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev
     xvfb xdotool x11-utils x11-apps x11-xkb-utils x11-xserver-utils openbox
@@ -28,6 +31,7 @@ test_packages=(
     libxss-dev x11-xserver-utils procps passwd xscreensaver xsecurelock xautolock
     socat
     libpam-wrapper
+    sway swaybg weston grim wtype swayidle xkb-data util-linux
 )
 
 case "${1-}" in

@@ -10,6 +10,7 @@
 
 #include "platform/core/user/user_internal.h"
 #include "platform/core/user/window_store.h"
+#include "platform/pixels/pixel_canvas.h"
 #include "platform/user.h"
 
 namespace headless {
@@ -18,15 +19,6 @@ namespace {
 using platform::Rect;
 
 constexpr int kCharWidth = 6;
-
-Rect Intersect(const Rect& a, const Rect& b) {
-    return Rect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                std::min(a.bottom, b.bottom)};
-}
-
-Rect Limit(const NativeRecord& record, const Rect& area, const Rect& clip) {
-    return Intersect(Intersect(area, clip), Rect{0, 0, record.width, record.height});
-}
 
 int CodePoints(std::string_view utf8) {
     int n = 0;
@@ -143,12 +135,12 @@ void HeadlessBackend::SetTitle(platform::NativeWindow window, const std::string&
     if (NativeRecord* record = FindRecord(window)) record->spec.title = title;
 }
 
+pixels::Canvas HeadlessBackend::CanvasOf(NativeRecord& record) {
+    return pixels::Canvas{record.pixels.data(), record.width, record.height, record.width, 1};
+}
+
 void HeadlessBackend::FillRect(platform::NativeWindow window, Rect area, platform::Color color, Rect clip) {
-    NativeRecord* record = FindRecord(window);
-    if (record == nullptr) return;
-    Rect r = Limit(*record, area, clip);
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) record->pixels[static_cast<std::size_t>(y * record->width + x)] = color;
+    if (NativeRecord* record = FindRecord(window)) pixels::Fill(CanvasOf(*record), area, color, clip);
 }
 
 void HeadlessBackend::CopyMono(platform::NativeWindow window, const platform::MonoImage& image, int sourceX,
@@ -164,33 +156,14 @@ void HeadlessBackend::CopyMono(platform::NativeWindow window, const platform::Mo
     copy.sourceY = sourceY;
     copies_.push_back(copy);
 
-    NativeRecord* record = FindRecord(window);
-    if (record == nullptr || image.bits == nullptr) return;
-    Rect r = Limit(*record, dest, clip);
-    for (int y = r.top; y < r.bottom; ++y) {
-        int sy = sourceY + (y - dest.top);
-        if (sy < 0 || sy >= image.height) continue;
-        for (int x = r.left; x < r.right; ++x) {
-            int sx = sourceX + (x - dest.left);
-            if (sx < 0 || sx >= image.width) continue;
-            std::uint8_t byte = image.bits[sy * image.bytesPerRow + sx / 8];
-            bool set = ((byte >> (7 - sx % 8)) & 1) != 0;
-            record->pixels[static_cast<std::size_t>(y * record->width + x)] = set ? one : zero;
-        }
-    }
+    if (NativeRecord* record = FindRecord(window))
+        pixels::CopyMono(CanvasOf(*record), image, sourceX, sourceY, dest, one, zero, clip);
 }
 
-void HeadlessBackend::DrawPixels(platform::NativeWindow window, const std::uint32_t* pixels, int width,
+void HeadlessBackend::DrawPixels(platform::NativeWindow window, const std::uint32_t* colours, int width,
                                  int height, platform::Point dest, Rect clip) {
-    NativeRecord* record = FindRecord(window);
-    if (record == nullptr || pixels == nullptr) return;
-    Rect r = Limit(*record, Rect{dest.x, dest.y, dest.x + width, dest.y + height}, clip);
-    for (int y = r.top; y < r.bottom; ++y) {
-        for (int x = r.left; x < r.right; ++x) {
-            std::uint32_t p = pixels[(y - dest.y) * width + (x - dest.x)];
-            if ((p & 0xFF000000u) == 0) record->pixels[static_cast<std::size_t>(y * record->width + x)] = p;
-        }
-    }
+    if (NativeRecord* record = FindRecord(window))
+        pixels::DrawPixels(CanvasOf(*record), colours, width, height, dest, clip);
 }
 
 platform::FontMetrics HeadlessBackend::MeasureFont(const platform::FontSpec&) {
@@ -210,12 +183,8 @@ void HeadlessBackend::DrawText(platform::NativeWindow window, const platform::Fo
     int x = origin.x;
     for (unsigned char c : utf8) {
         if ((c & 0xC0) == 0x80) continue;
-        if (c != ' ') {
-            Rect r = Limit(*record, Rect{x + 1, origin.y + 2, x + kCharWidth - 1, origin.y + 11}, clip);
-            for (int y = r.top; y < r.bottom; ++y)
-                for (int px = r.left; px < r.right; ++px)
-                    record->pixels[static_cast<std::size_t>(y * record->width + px)] = color;
-        }
+        if (c != ' ')
+            pixels::Fill(CanvasOf(*record), Rect{x + 1, origin.y + 2, x + kCharWidth - 1, origin.y + 11}, color, clip);
         x += kCharWidth;
     }
 }

@@ -9,6 +9,7 @@
 
 #include "platform/core/backend.h"
 #include "platform/headless/headless.h"
+#include "platform/pixels/pixel_canvas.h"
 
 namespace headless {
 
@@ -85,6 +86,7 @@ public:
 
 private:
     NativeRecord* FindRecord(platform::NativeWindow window);
+    static pixels::Canvas CanvasOf(NativeRecord& record);
     void Deliver(platform::EventSink& sink, const PendingInput& input);
 
     std::uint32_t clock_ = 0;

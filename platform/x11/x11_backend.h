@@ -16,11 +16,11 @@
 //   x11_defence_xlib.cpp   its requests made with Xlib
 //   x11_defence_link.cpp   those requests that need the backend's windows
 //   x11_error_report.cpp   X errors told once a second per kind, with a count (pure)
-//   x11_keys.cpp           keysyms to virtual keys and Windows-1252 characters
+//   x11_key_repeat.cpp     the server's repeat of a held key told apart (pure)
 //   x11_instance_lock.cpp  the per-user, per-server mark of a running copy
 //   x11_embedded_mode.cpp  embedded mode: the saver inside a framework window (EmbeddedMode)
 //   x11_embedded_link.cpp  the framework window as the core's screen
-//   x11_process_hardening.cpp  what a lock does to its own process (ProcessHardening)
+//   x11_process_hardening.cpp  what a lock loads before it hardens its process
 //   x11_idle.cpp           the desktop's idle machinery: server blanking, sleep lock
 //
 // The process start-up that opens it is the program's own: shell/main.cpp.

@@ -6,7 +6,8 @@
 
 #include "platform/constants.h"
 #include "platform/x11/x11_backend.h"
-#include "platform/x11/x11_keys.h"
+#include "platform/keys/keysym_keys.h"
+#include "platform/x11/x11_key_repeat.h"
 
 namespace x11 {
 
@@ -101,7 +102,7 @@ bool X11Backend::TakesSentEvent(const XEvent& event) {
 
 void X11Backend::DispatchButton(const XButtonEvent& button, platform::EventSink& sink) {
     pointer_ = {button.x_root, button.y_root};
-    sink.OnButton(button.window, PlatformButtonOf(button.button), button.type == ButtonPress,
+    sink.OnButton(button.window, keys::PlatformButtonOf(button.button), button.type == ButtonPress,
                   ScreenPointOf(button.window, button.x, button.y, button.x_root, button.y_root));
 }
 
@@ -183,14 +184,14 @@ void X11Backend::DispatchKey(XKeyEvent& key, platform::EventSink& sink) {
     KeySym effective = NoSymbol;
     XLookupString(&key, text, sizeof text, &effective, nullptr);
     platform::KeyEvent event;
-    event.virtualKey = MessageVirtualKeyOf(XLookupKeysym(&key, 0), XLookupKeysym(&key, 1), effective);
+    event.virtualKey = keys::MessageVirtualKeyOf(XLookupKeysym(&key, 0), XLookupKeysym(&key, 1), effective);
     event.down = down;
     // The state is the one before this event; a modifier counts from its own press on.
     event.shift = event.virtualKey == VK_SHIFT ? down : (key.state & ShiftMask) != 0;
     event.control = event.virtualKey == VK_CONTROL ? down : (key.state & ControlMask) != 0;
     event.alt = event.virtualKey == VK_MENU ? down : (key.state & Mod1Mask) != 0;
-    event.ansiChar = Windows1252Of(effective, event.control);
-    event.character = CharacterOf(effective, event.control);
+    event.ansiChar = keys::Windows1252Of(effective, event.control);
+    event.character = keys::CharacterOf(effective, event.control);
     const unsigned code = key.keycode & 0xFF;
     event.autoRepeat = down && keyDown_[code];
     keyDown_[code] = down;

@@ -42,19 +42,6 @@ fail_details() {
     [ -n "${DISPLAY:-}" ] && { echo "--- windows" >&2; timeout 5 xwininfo -root -tree >&2; }
 }
 
-# poll_until SECONDS WHAT COMMAND...: runs COMMAND (its output dropped) every
-# tenth of a second until it succeeds; fails naming WHAT when it has not after
-# SECONDS.
-poll_until() {
-    local limit=$1 what=$2 i
-    shift 2
-    for ((i = 0; i < limit * 10; i++)); do
-        "$@" >/dev/null && return 0
-        sleep 0.1
-    done
-    fail "$what (waited ${limit}s)"
-}
-
 # --- the stand-in framework --------------------------------------------------
 
 # Opens the framework's window; its id in frame_id (hex) and frame_decimal.
@@ -374,15 +361,6 @@ case_hosted_refusals() {
 
 # --- cases: the real frameworks ------------------------------------------------
 
-# Runs a command as the unprivileged test user when run as root, else as is.
-as_test_user() {
-    if [ "$(id -u)" = 0 ]; then
-        setpriv --reuid="$TEST_USER" --regid="$(id -g "$TEST_USER")" --clear-groups -- "$@"
-    else
-        "$@"
-    fi
-}
-
 
 # A copy of the program that the test user can run, at a path of this run's
 # own, so that its processes are told apart from those of other runs.
@@ -620,7 +598,10 @@ case_idle_xautolock() {
     xautolock -time 5 -locker "$scurrimps /s" >"$work/xautolock.out" 2>"$work/xautolock.err" &
     local watcher=$!
     started+=("$watcher")
-    poll_until 10 "xautolock did not take the order to lock" timeout 5 xautolock -locknow
+    # xautolock takes the order at its next look, and on a busy machine it
+    # may miss one sent while it was still starting: the order is repeated
+    # until its locker shows.
+    poll_until 20 "xautolock started no saver" xautolock_locked_now
     local window
     window=$(wait_window find-class "$SAVER_CLASS" "$watcher") || exit 1
     wait_ziks shown || fail "no ziks in the saver that xautolock started"
@@ -630,6 +611,18 @@ case_idle_xautolock() {
 }
 
 not_shown() { ! viewable "$1"; }
+
+xautolock_locked_now() {
+    local i id
+    timeout 5 xautolock -locknow >/dev/null 2>&1 || return 1
+    for ((i = 0; i < 20; i++)); do
+        for id in $(probe find-class "$SAVER_CLASS"); do
+            viewable "$id" && return 0
+        done
+        sleep 0.1
+    done
+    return 1
+}
 
 # start_with_sleep_lock VALUE ARGS...: starts the saver with fd 5 open on a
 # pipe and XSS_SLEEP_LOCK_FD=VALUE, as xss-lock -l does. A watcher notes when

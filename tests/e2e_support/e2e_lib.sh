@@ -264,6 +264,28 @@ test_user() {
     echo "$TEST_USER"
 }
 
+# Runs a command as the unprivileged test user when run as root, else as is.
+as_test_user() {
+    if [ "$(id -u)" = 0 ]; then
+        setpriv --reuid="$TEST_USER" --regid="$(id -g "$TEST_USER")" --clear-groups -- "$@"
+    else
+        "$@"
+    fi
+}
+
+# poll_until SECONDS WHAT COMMAND...: runs COMMAND (its output dropped) every
+# tenth of a second until it succeeds; fails naming WHAT when it has not after
+# SECONDS.
+poll_until() {
+    local limit=$1 what=$2 i
+    shift 2
+    for ((i = 0; i < limit * 10; i++)); do
+        "$@" >/dev/null && return 0
+        sleep 0.1
+    done
+    fail "$what (waited ${limit}s)"
+}
+
 # expect_one_line FILE: FILE, a program's error output, holds one line.
 expect_one_line() {
     local file=$1 lines

@@ -3,7 +3,7 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
-#include "platform/x11/x11_keys.h"
+#include "platform/keys/keysym_keys.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ const KeyCase kKeyCases[] = {
 
 TEST(VirtualKeyOf, GivesThePlatformsCodes) {
     for (const KeyCase& c : kKeyCases) {
-        EXPECT_EQ(x11::VirtualKeyOf(c.base, c.shifted, c.effective), c.virtualKey) << c.name;
+        EXPECT_EQ(keys::VirtualKeyOf(c.base, c.shifted, c.effective), c.virtualKey) << c.name;
     }
 }
 
@@ -75,15 +75,15 @@ const UnnamedCase kUnnamedCases[] = {
 
 TEST(MessageVirtualKeyOf, GivesKeysWithoutACodeTheUnnamedOne) {
     for (const UnnamedCase& c : kUnnamedCases) {
-        EXPECT_EQ(x11::MessageVirtualKeyOf(c.base, c.shifted, c.effective), x11::VK_UNNAMED) << c.name;
-        EXPECT_EQ(x11::Windows1252Of(c.effective, false), c.character) << c.name;
+        EXPECT_EQ(keys::MessageVirtualKeyOf(c.base, c.shifted, c.effective), keys::VK_UNNAMED) << c.name;
+        EXPECT_EQ(keys::Windows1252Of(c.effective, false), c.character) << c.name;
     }
 }
 
 TEST(MessageVirtualKeyOf, KeepsTheCodesOfNamedKeys) {
     for (const KeyCase& c : kKeyCases) {
         if (c.virtualKey == 0) continue;
-        EXPECT_EQ(x11::MessageVirtualKeyOf(c.base, c.shifted, c.effective), c.virtualKey) << c.name;
+        EXPECT_EQ(keys::MessageVirtualKeyOf(c.base, c.shifted, c.effective), c.virtualKey) << c.name;
     }
 }
 
@@ -92,7 +92,7 @@ TEST(PlatformButtonOf, MakesTheWheelAndExtraButtonsMiddlePresses) {
         unsigned int xButton;
         int button;
     } cases[] = {{1, 1}, {2, 2}, {3, 3}, {4, 2}, {5, 2}, {6, 2}, {7, 2}, {8, 2}, {9, 2}, {20, 2}};
-    for (const auto& c : cases) EXPECT_EQ(x11::PlatformButtonOf(c.xButton), c.button) << c.xButton;
+    for (const auto& c : cases) EXPECT_EQ(keys::PlatformButtonOf(c.xButton), c.button) << c.xButton;
 }
 
 struct CharCase {
@@ -136,61 +136,9 @@ const CharCase kCharCases[] = {
 
 TEST(Windows1252Of, GivesTheCharacterOrNone) {
     for (const CharCase& c : kCharCases) {
-        EXPECT_EQ(x11::Windows1252Of(c.keysym, c.control), c.character)
+        EXPECT_EQ(keys::Windows1252Of(c.keysym, c.control), c.character)
             << std::hex << "keysym 0x" << c.keysym << (c.control ? " with Control" : "");
     }
 }
-
-}  // namespace
-
-namespace {
-
-// A held key without detectable repeat: a release and a press with one time
-// stamp. Any other pair is two real key strokes.
-struct RepeatCase {
-    const char* name;
-    int nextType;
-    unsigned nextKeycode;
-    Time nextTime;
-    bool repeat;
-};
-
-const RepeatCase kRepeatCases[] = {
-    {"press of the same key at the same time", KeyPress, 38, 5000, true},
-    {"press of the same key later", KeyPress, 38, 5001, false},
-    {"press of another key at the same time", KeyPress, 39, 5000, false},
-    {"another release at the same time", KeyRelease, 38, 5000, false},
-    {"motion at the same time", MotionNotify, 38, 5000, false},
-};
-
-class RepeatPairTest : public ::testing::TestWithParam<RepeatCase> {};
-
-TEST_P(RepeatPairTest, OnlyAPressOfTheSameKeyAtTheSameTimeIsARepeat) {
-    const RepeatCase& c = GetParam();
-    XEvent release{};
-    release.xkey.type = KeyRelease;
-    release.xkey.keycode = 38;
-    release.xkey.time = 5000;
-    XEvent next{};
-    next.type = c.nextType;
-    if (c.nextType == KeyPress || c.nextType == KeyRelease) {
-        next.xkey.keycode = c.nextKeycode;
-        next.xkey.time = c.nextTime;
-    } else {
-        next.xmotion.time = c.nextTime;
-    }
-    EXPECT_EQ(x11::IsRepeatPair(release.xkey, next), c.repeat);
-}
-
-// The case's own words, as the test's name.
-std::string NameOf(const ::testing::TestParamInfo<RepeatCase>& param) {
-    std::string name = param.param.name;
-    for (char& c : name) {
-        if (c == ' ' || c == ',') c = '_';
-    }
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Pairs, RepeatPairTest, ::testing::ValuesIn(kRepeatCases), NameOf);
 
 }  // namespace

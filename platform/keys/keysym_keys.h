@@ -1,11 +1,10 @@
 // Keysyms to the platform's virtual keys and Windows-1252 characters, and X
-// buttons to the platform's. Pure functions, so that they can be checked
-// without a display.
+// buttons to the platform's. X11 and xkbcommon share the keysyms' values, so
+// both display backends use this one table. Pure functions, so that they can
+// be checked without a display.
 #pragma once
 
-#include <X11/Xlib.h>
-
-namespace x11 {
+namespace keys {
 
 // The virtual key of a key whose keysyms are base (no modifier), shifted (Shift
 // held) and effective (the event's modifiers applied, Num Lock included);
@@ -35,9 +34,4 @@ char32_t CharacterOf(unsigned long effective, bool control);
 // wheel turn ends the saver and does nothing in a dialog.
 int PlatformButtonOf(unsigned int xButton);
 
-// Without detectable repeat, the server repeats a held key as a release and
-// a press with one time stamp: true when release and the event after it are
-// such a pair.
-bool IsRepeatPair(const XKeyEvent& release, const XEvent& next);
-
-}  // namespace x11
+}  // namespace keys

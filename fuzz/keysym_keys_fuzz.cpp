@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/x11/x11_keys.h"
+#include "platform/keys/keysym_keys.h"
 
 namespace {
 
@@ -35,18 +35,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 13) return 0;
     const unsigned long base = Keysym(data), shifted = Keysym(data + 4), effective = Keysym(data + 8);
     const bool control = (data[12] & 1) != 0;
-    const int virtualKey = x11::VirtualKeyOf(base, shifted, effective);
+    const int virtualKey = keys::VirtualKeyOf(base, shifted, effective);
     Check(virtualKey >= 0 && virtualKey <= 0xFF);
-    const int carried = x11::MessageVirtualKeyOf(base, shifted, effective);
+    const int carried = keys::MessageVirtualKeyOf(base, shifted, effective);
     Check(carried > 0 && carried <= 0xFF && (virtualKey == 0 || carried == virtualKey));
-    const int button = x11::PlatformButtonOf(static_cast<unsigned int>(base));
+    const int button = keys::PlatformButtonOf(static_cast<unsigned int>(base));
     Check(button >= 1 && button <= 3);
-    const unsigned char character = x11::Windows1252Of(effective, control);
+    const unsigned char character = keys::Windows1252Of(effective, control);
     if (control && ((effective >= 'a' && effective <= 'z') || (effective >= 'A' && effective <= 'Z'))) {
         Check(character == (effective & 0x1F));
     }
     // any script's character is text, never a control code, and Control types none
-    const char32_t typed = x11::CharacterOf(effective, control);
+    const char32_t typed = keys::CharacterOf(effective, control);
     Check(typed == 0 || (typed >= 0x20 && typed <= 0x10FFFF && !(typed >= 0x7F && typed < 0xA0)));
     Check(!control || typed == 0);
     return 0;

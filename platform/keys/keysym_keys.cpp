@@ -1,4 +1,4 @@
-#include "platform/x11/x11_keys.h"
+#include "platform/keys/keysym_keys.h"
 
 // The publishing and technical keysyms hold the typographic quotes, dashes
 // and the florin sign.
@@ -12,7 +12,7 @@
 
 #include "platform/constants.h"
 
-namespace x11 {
+namespace keys {
 namespace {
 
 // Virtual keys that the saver itself never names.
@@ -234,9 +234,4 @@ int PlatformButtonOf(unsigned int xButton) {
     return xButton >= 1 && xButton <= 3 ? static_cast<int>(xButton) : kMiddle;
 }
 
-bool IsRepeatPair(const XKeyEvent& release, const XEvent& next) {
-    return release.type == KeyRelease && next.type == KeyPress && next.xkey.keycode == release.keycode &&
-           next.xkey.time == release.time;
-}
-
-}  // namespace x11
+}  // namespace keys

@@ -1,0 +1,325 @@
+// The Wayland backend: the platform's top-level windows as surfaces of a
+// compositor, drawn in software into shared-memory buffers, with input from
+// the seat through xkbcommon.
+//
+//   wayland_display.cpp   the connection, the globals, the clock
+//   wayland_outputs.cpp   the outputs, their layout and scale: the screen
+//   wayland_surface.cpp   one surface's buffers, damage and frame pacing
+//   wayland_window.cpp    windows by role: saver surfaces, dialogs over them,
+//                         xdg toplevels
+//   wayland_lock.cpp      holding the input: ext-session-lock, or layer-shell
+//                         with the input inhibitor
+//   wayland_draw.cpp      drawing, spread over a window's surfaces
+//   wayland_text.cpp      fonts and text through fontconfig and FreeType
+//   wayland_input.cpp     the seat: keyboard, repeat, pointer
+//   wayland_events.cpp    Wait(): sleeping on the connection
+//   wayland_instance_mark.cpp  the per-user, per-compositor mark of a running copy
+//
+// The saver window is one surface on every output, each showing its part of
+// the saver; the dialogs over it are subsurfaces of the primary output's one,
+// so that nothing but the saver and its dialogs can be seen or take input.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/backend.h"
+#include "platform/pixels/pixel_canvas.h"
+#include "platform/wayland/wayland_text.h"
+
+struct wl_buffer;
+struct wl_callback;
+struct wl_compositor;
+struct wl_display;
+struct wl_keyboard;
+struct wl_output;
+struct wl_pointer;
+struct wl_registry;
+struct wl_seat;
+struct wl_shm;
+struct wl_subcompositor;
+struct wl_subsurface;
+struct wl_surface;
+struct xdg_surface;
+struct xdg_toplevel;
+struct xdg_wm_base;
+struct zxdg_decoration_manager_v1;
+struct zxdg_toplevel_decoration_v1;
+struct zxdg_output_manager_v1;
+struct zxdg_output_v1;
+struct zwlr_layer_shell_v1;
+struct zwlr_layer_surface_v1;
+struct zwlr_input_inhibit_manager_v1;
+struct zwlr_input_inhibitor_v1;
+struct ext_session_lock_manager_v1;
+struct ext_session_lock_v1;
+struct ext_session_lock_surface_v1;
+struct wl_cursor_theme;
+struct xkb_context;
+struct xkb_keymap;
+struct xkb_state;
+
+namespace wayland {
+
+// libwayland's own messages kept for the program's one line, not printed
+// (wayland_events.cpp).
+void KeepWaylandMessages();
+
+// What the compositor offers for holding the input.
+enum class LockKind { None, SessionLock, InputInhibitor };
+
+// A buffer in shared memory, and the parts of the surface's picture it has
+// not received yet (for when drawing moves on to another buffer).
+struct ShmBuffer {
+    wl_buffer* buffer = nullptr;
+    std::uint32_t* data = nullptr;
+    std::size_t bytes = 0;
+    int width = 0;
+    int height = 0;
+    bool busy = false;  // the compositor still reads it
+    std::vector<platform::Rect> missing;
+};
+
+class WaylandBackend;
+
+struct Output {
+    WaylandBackend* backend = nullptr;
+    std::uint32_t name = 0;  // the registry's
+    wl_output* output = nullptr;
+    zxdg_output_v1* xdgOutput = nullptr;
+    platform::Rect logical;  // in the compositor's layout
+    platform::Size mode;     // its own pixels
+    int scale = 1;
+    bool logicalKnown = false;
+};
+
+// One wl_surface and what it shows: its buffers, the damage not yet sent,
+// and whether the compositor is ready for another frame.
+struct Surface {
+    WaylandBackend* backend = nullptr;
+    platform::NativeWindow window = 0;
+    wl_surface* surface = nullptr;
+    platform::Point origin;    // its top-left corner in the window's coordinates
+    platform::Size size;       // logical
+    int scale = 1;
+    bool configured = false;
+    bool frameDue = false;     // a frame callback is outstanding
+    wl_callback* frame = nullptr;
+    std::vector<std::unique_ptr<ShmBuffer>> buffers;
+    ShmBuffer* back = nullptr; // the one drawn in
+    ShmBuffer* front = nullptr;  // the last one sent
+    std::vector<platform::Rect> damage;  // drawn since the last commit
+    // its role, whichever it has
+    zwlr_layer_surface_v1* layer = nullptr;
+    ext_session_lock_surface_v1* lockSurface = nullptr;
+    wl_subsurface* subsurface = nullptr;
+    xdg_surface* xdgSurface = nullptr;
+    xdg_toplevel* toplevel = nullptr;
+    zxdg_toplevel_decoration_v1* decoration = nullptr;
+    std::uint32_t outputName = 0;  // a saver surface's output
+
+    ~Surface();
+    bool Drawable() const { return configured && size.width > 0 && size.height > 0; }
+    pixels::Canvas Canvas();
+    void Damage(platform::Rect device);
+    void Resize(platform::Size logical, int newScale);
+    void Commit();
+};
+
+class WaylandBackend final : public platform::Backend {
+public:
+    WaylandBackend() = default;
+    ~WaylandBackend() override;
+    WaylandBackend(const WaylandBackend&) = delete;
+    WaylandBackend& operator=(const WaylandBackend&) = delete;
+
+    // Connects to the compositor (nullptr: $WAYLAND_DISPLAY) and learns its
+    // globals and outputs; false when there is none that answers.
+    bool Open(const char* displayName);
+    void Close();
+    // The compositor's process, as its socket tells it: what makes two
+    // copies "on the same compositor". Empty when unknown.
+    std::string CompositorIdentity() const;
+    LockKind LockOffered() const;
+
+    std::uint32_t Now() override;
+    platform::ScreenLayout Screen() override;
+
+    platform::NativeWindow CreateWindow(const platform::WindowSpec& spec) override;
+    void DestroyWindow(platform::NativeWindow window) override;
+    void ShowWindow(platform::NativeWindow window, bool visible) override;
+    void MoveWindow(platform::NativeWindow window, platform::Rect bounds) override;
+    void SetTitle(platform::NativeWindow window, const std::string& title) override;
+    void Activate(platform::NativeWindow window) override;
+    bool InputGrabbed(platform::NativeWindow saver) override;
+    void GuardLockedProcess() override;
+    bool WindowManagerDecorates() override;
+    // No bell in the protocols this compositor speaks: the beep is silent.
+    void Beep() override {}
+    bool CapsLockOn() override;
+
+    platform::Point CursorPos() override { return pointer_; }
+    void SetCursorPos(platform::Point screen) override;
+
+    void FillRect(platform::NativeWindow window, platform::Rect area, platform::Color color,
+                  platform::Rect clip) override;
+    void CopyMono(platform::NativeWindow window, const platform::MonoImage& image, int sourceX,
+                  int sourceY, platform::Rect dest, platform::Color one, platform::Color zero,
+                  platform::Rect clip) override;
+    void ForgetImage(std::uint32_t) override {}
+    void DrawPixels(platform::NativeWindow window, const std::uint32_t* pixels, int width,
+                    int height, platform::Point dest, platform::Rect clip) override;
+    platform::FontMetrics MeasureFont(const platform::FontSpec& font) override;
+    int TextWidth(const platform::FontSpec& font, std::string_view utf8) override;
+    void DrawText(platform::NativeWindow window, const platform::FontSpec& font,
+                  platform::Point origin, std::string_view utf8, platform::Color color,
+                  platform::Rect clip) override;
+
+    bool Wait(platform::EventSink& sink, std::optional<std::uint32_t> deadline) override;
+
+    // Called from the protocol listeners.
+    void Queue(std::function<void(platform::EventSink&)> event) { events_.push_back(std::move(event)); }
+    void OnGlobal(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version);
+    void OnGlobalRemoved(std::uint32_t name);
+    void OnOutputDone(Output& output);
+    void OnSurfaceConfigured(Surface& surface, platform::Size size);
+    void OnSurfaceClosed(Surface& surface);
+    void OnToplevelClose(Surface& surface);
+    void OnToplevelSize(Surface& surface, platform::Size size);
+    void OnLocked();
+    void OnLockFinished();
+    void OnSeatCapabilities(std::uint32_t capabilities);
+    void OnKeymap(int fd, std::uint32_t size);
+    void OnKeyboardEnter(wl_surface* surface);
+    void OnKeyboardLeave(wl_surface* surface);
+    void OnKey(std::uint32_t key, bool down);
+    void OnModifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked, std::uint32_t group);
+    void OnRepeatInfo(int rate, int delay);
+    void OnPointerEnter(std::uint32_t serial, wl_surface* surface, double x, double y);
+    void OnPointerLeave(wl_surface* surface);
+    void OnPointerMotion(double x, double y);
+    void OnPointerButton(std::uint32_t button, bool down);
+    void OnPointerAxis();
+    void OnBufferReleased(wl_buffer* buffer);
+    void OnFrameDone(Surface& surface);
+    void OnOutputsChanged();
+
+    wl_shm* Shm() const { return shm_; }
+
+private:
+    struct WindowState {
+        platform::WindowSpec spec;
+        platform::Rect bounds;     // screen coordinates, as the core placed it
+        bool shown = false;
+        std::vector<std::unique_ptr<Surface>> surfaces;  // a saver's: one per output
+    };
+
+    // wayland_window.cpp
+    WindowState* Find(platform::NativeWindow window);
+    Surface* SurfaceOf(wl_surface* surface);
+    void MapSaver(platform::NativeWindow native, WindowState& state);
+    void AddSaverSurface(platform::NativeWindow native, WindowState& state, const Output& output);
+    void CoverOutputs();
+    void MapOverSaver(platform::NativeWindow native, WindowState& state);
+    void MapToplevel(platform::NativeWindow native, WindowState& state);
+    void Unmap(WindowState& state);
+    void ForgetSurface(Surface& surface);
+    std::unique_ptr<Surface> NewSurface(platform::NativeWindow native);
+    void PlaceSaverSurfaces(WindowState& state);
+    void PlaceDialogsOverSaver();
+    void RemapDialogsOverSaver();
+    Surface* PrimarySaverSurface();
+    platform::Point ScreenPointOf(const Surface& surface, double x, double y);
+
+    // wayland_lock.cpp
+    bool StartLock();
+    bool SettleLock();
+    void RelockDue();
+    void EndLock();
+
+    // wayland_outputs.cpp
+    void AddOutput(wl_registry* registry, std::uint32_t name, std::uint32_t version);
+    void WatchLogicalOutput(Output& output);
+    const Output* PrimaryOutput() const;
+    platform::Point LayoutOrigin() const;  // the primary output's corner
+    int Scale() const;
+
+    // wayland_surface.cpp helpers
+    void CommitDue();
+
+    // wayland_input.cpp
+    void WatchSeat();
+    void ReleaseKeyboard();
+    void ReleasePointer();
+    void RepeatDue();
+    void ShowArrow(std::uint32_t serial);
+    platform::NativeWindow KeyTarget() const;
+
+    // wayland_events.cpp
+    bool Dispatch(int timeout);
+    void Deliver(platform::EventSink& sink);
+    bool Roundtrip();
+    void Lost();
+
+    wl_display* display_ = nullptr;
+    wl_registry* registry_ = nullptr;
+    wl_compositor* compositor_ = nullptr;
+    wl_subcompositor* subcompositor_ = nullptr;
+    wl_shm* shm_ = nullptr;
+    wl_seat* seat_ = nullptr;
+    xdg_wm_base* wmBase_ = nullptr;
+    zxdg_decoration_manager_v1* decorations_ = nullptr;
+    zxdg_output_manager_v1* outputManager_ = nullptr;
+    zwlr_layer_shell_v1* layerShell_ = nullptr;
+    zwlr_input_inhibit_manager_v1* inhibitManager_ = nullptr;
+    ext_session_lock_manager_v1* lockManager_ = nullptr;
+    bool failed_ = false;  // the connection broke
+    bool opened_ = false;  // past Open: a broken connection ends the program
+
+    std::vector<std::unique_ptr<Output>> outputs_;
+    bool outputsChanged_ = false;
+
+    std::map<platform::NativeWindow, WindowState> windows_;
+    platform::NativeWindow nextNative_ = 1;
+    platform::NativeWindow saver_ = 0;
+    platform::NativeWindow active_ = 0;
+    std::deque<std::function<void(platform::EventSink&)>> events_;
+
+    // the lock
+    bool lockWanted_ = false;
+    ext_session_lock_v1* sessionLock_ = nullptr;
+    zwlr_input_inhibitor_v1* inhibitor_ = nullptr;
+    bool locked_ = false;        // the compositor said the session is locked
+    bool settlingLock_ = false;  // waiting for the compositor to hold the input
+    bool relocking_ = false;     // the compositor ended the lock: lock again
+    std::uint32_t relockAt_ = 0;
+    bool lockFinished_ = false;  // it refused or ended the lock
+
+    // input
+    wl_keyboard* keyboard_ = nullptr;
+    wl_pointer* pointer_device_ = nullptr;
+    xkb_context* xkb_ = nullptr;
+    xkb_keymap* keymap_ = nullptr;
+    xkb_state* xkbState_ = nullptr;
+    Surface* keyboardFocus_ = nullptr;
+    Surface* pointerFocus_ = nullptr;
+    platform::Point pointer_;
+    bool pointerKnown_ = false;
+    wl_cursor_theme* cursorTheme_ = nullptr;
+    wl_surface* cursorSurface_ = nullptr;
+    int repeatRate_ = 25;   // per second; 0: no repeat
+    int repeatDelay_ = 600; // ms
+    std::uint32_t repeatKey_ = 0;
+    std::uint32_t repeatAt_ = 0;
+    bool repeating_ = false;
+    std::map<std::uint32_t, bool> keysDown_;
+
+    Fonts fonts_;
+};
+
+}  // namespace wayland

@@ -1,0 +1,136 @@
+// Wait(): what the compositor sent is turned into the core's events, the
+// surfaces that the compositor is ready for are committed, and the process
+// sleeps on the connection until the next event, key repeat or deadline.
+#include <poll.h>
+#include <wayland-client.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+#include <cstdlib>
+
+#include "platform/wayland/wayland_backend.h"
+
+namespace wayland {
+namespace {
+
+// libwayland says what went wrong on standard error itself; the program
+// says it once, in its own line.
+char lastLibraryMessage[256];
+
+void KeepLibraryMessage(const char* format, va_list arguments) {
+    std::vsnprintf(lastLibraryMessage, sizeof lastLibraryMessage, format, arguments);
+    const std::size_t length = std::strlen(lastLibraryMessage);
+    if (length > 0 && lastLibraryMessage[length - 1] == '\n') lastLibraryMessage[length - 1] = '\0';
+}
+
+}  // namespace
+
+void KeepWaylandMessages() { wl_log_set_handler_client(KeepLibraryMessage); }
+
+// A broken connection, or a request the compositor refused, ends the
+// program as a lost X connection does: with 3. A lock through
+// ext-session-lock stays locked without this process.
+void WaylandBackend::Lost() {
+    failed_ = true;
+    if (!opened_ || display_ == nullptr) return;
+    const int error = wl_display_get_error(display_);
+    const wl_interface* interface = nullptr;
+    std::uint32_t id = 0;
+    if (error == EPROTO) {
+        const std::uint32_t code = wl_display_get_protocol_error(display_, &interface, &id);
+        if (lastLibraryMessage[0] != '\0') {
+            std::fprintf(stderr, "scurrimps: the compositor refused a request: %s\n", lastLibraryMessage);
+        } else {
+            std::fprintf(stderr, "scurrimps: the compositor refused a request (%s error %u)\n",
+                         interface != nullptr ? interface->name : "unknown", code);
+        }
+    } else {
+        std::fprintf(stderr, "scurrimps: lost the connection to the Wayland compositor\n");
+    }
+    // refused while taking the input (another locker holds it): not locked
+    std::_Exit(settlingLock_ ? 2 : 3);
+}
+
+bool WaylandBackend::Roundtrip() {
+    if (display_ == nullptr || failed_) return false;
+    if (wl_display_roundtrip(display_) < 0) Lost();
+    return !failed_;
+}
+
+// Reads and dispatches what arrives within timeout ms (-1: until something
+// does); false once the connection is broken.
+bool WaylandBackend::Dispatch(int timeout) {
+    if (display_ == nullptr || failed_) return false;
+    while (wl_display_prepare_read(display_) != 0) {
+        if (wl_display_dispatch_pending(display_) < 0) {
+            Lost();
+            return false;
+        }
+    }
+    if (wl_display_flush(display_) < 0 && errno != EAGAIN) {
+        wl_display_cancel_read(display_);
+        Lost();
+        return false;
+    }
+    pollfd connection{wl_display_get_fd(display_), POLLIN, 0};
+    const int ready = poll(&connection, 1, timeout);
+    if (ready > 0) {
+        if (wl_display_read_events(display_) < 0) {
+            Lost();
+            return false;
+        }
+    } else {
+        wl_display_cancel_read(display_);
+    }
+    if (wl_display_dispatch_pending(display_) < 0) Lost();
+    return !failed_;
+}
+
+void WaylandBackend::Deliver(platform::EventSink& sink) {
+    // Handlers may queue more (a drawing that configures a surface).
+    while (!events_.empty()) {
+        auto event = std::move(events_.front());
+        events_.pop_front();
+        event(sink);
+    }
+}
+
+bool WaylandBackend::Wait(platform::EventSink& sink, std::optional<std::uint32_t> deadline) {
+    if (display_ == nullptr || failed_) return false;
+    if (wl_display_dispatch_pending(display_) < 0) Lost();
+    RelockDue();
+    RepeatDue();
+    if (!events_.empty()) {
+        Deliver(sink);
+        CommitDue();
+        wl_display_flush(display_);
+        return !failed_;
+    }
+    CommitDue();
+    int timeout = -1;
+    if (deadline) {
+        const auto left = static_cast<std::int32_t>(*deadline - Now());
+        if (left <= 0) {
+            wl_display_flush(display_);
+            return !failed_;
+        }
+        timeout = left;
+    }
+    for (const auto& [due, at] : {std::pair{repeating_, repeatAt_}, std::pair{relocking_, relockAt_}}) {
+        if (!due) continue;
+        const auto left = std::max(0, static_cast<int>(static_cast<std::int32_t>(at - Now())));
+        timeout = timeout < 0 ? left : std::min(timeout, left);
+    }
+    if (!Dispatch(timeout)) return false;
+    RepeatDue();
+    Deliver(sink);
+    CommitDue();
+    wl_display_flush(display_);
+    return !failed_;
+}
+
+}  // namespace wayland

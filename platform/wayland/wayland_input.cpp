@@ -1,0 +1,276 @@
+// The seat: the keyboard through xkbcommon, with the compositor's repeat
+// rate, and the pointer. The keyboard and the pointer may come and go while
+// the program runs (a virtual keyboard exists only while its program types):
+// each one is taken when the seat offers it. Every key and button counts.
+#include <linux/input-event-codes.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <wayland-client.h>
+#include <wayland-cursor.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include "platform/constants.h"
+#include "platform/keys/keysym_keys.h"
+#include "platform/wayland/wayland_backend.h"
+
+namespace wayland {
+namespace {
+
+WaylandBackend& Of(void* data) { return *static_cast<WaylandBackend*>(data); }
+
+void Capabilities(void* data, wl_seat*, std::uint32_t capabilities) { Of(data).OnSeatCapabilities(capabilities); }
+void SeatName(void*, wl_seat*, const char*) {}
+const wl_seat_listener kSeatListener{Capabilities, SeatName};
+
+void Keymap(void* data, wl_keyboard*, std::uint32_t format, int32_t fd, std::uint32_t size) {
+    if (format != WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1) {
+        close(fd);
+        return;
+    }
+    Of(data).OnKeymap(fd, size);
+}
+void KeyboardEnter(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array*) {
+    Of(data).OnKeyboardEnter(surface);
+}
+void KeyboardLeave(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface) { Of(data).OnKeyboardLeave(surface); }
+void Key(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key, std::uint32_t state) {
+    Of(data).OnKey(key, state == WL_KEYBOARD_KEY_STATE_PRESSED);
+}
+void Modifiers(void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed, std::uint32_t latched,
+               std::uint32_t locked, std::uint32_t group) {
+    Of(data).OnModifiers(depressed, latched, locked, group);
+}
+void RepeatInfo(void* data, wl_keyboard*, int32_t rate, int32_t delay) { Of(data).OnRepeatInfo(rate, delay); }
+const wl_keyboard_listener kKeyboardListener{Keymap, KeyboardEnter, KeyboardLeave, Key, Modifiers, RepeatInfo};
+
+void PointerEnter(void* data, wl_pointer*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
+    Of(data).OnPointerEnter(serial, surface, wl_fixed_to_double(x), wl_fixed_to_double(y));
+}
+void PointerLeave(void* data, wl_pointer*, std::uint32_t, wl_surface* surface) { Of(data).OnPointerLeave(surface); }
+void PointerMotion(void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
+    Of(data).OnPointerMotion(wl_fixed_to_double(x), wl_fixed_to_double(y));
+}
+void PointerButton(void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t button, std::uint32_t state) {
+    Of(data).OnPointerButton(button, state == WL_POINTER_BUTTON_STATE_PRESSED);
+}
+void PointerAxis(void* data, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) { Of(data).OnPointerAxis(); }
+void PointerFrame(void*, wl_pointer*) {}
+void PointerAxisSource(void*, wl_pointer*, std::uint32_t) {}
+void PointerAxisStop(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
+void PointerAxisDiscrete(void*, wl_pointer*, std::uint32_t, int32_t) {}
+void PointerAxisValue120(void*, wl_pointer*, std::uint32_t, int32_t) {}
+const wl_pointer_listener kPointerListener{PointerEnter,      PointerLeave,    PointerMotion,      PointerButton,
+                                          PointerAxis,       PointerFrame,    PointerAxisSource,  PointerAxisStop,
+                                          PointerAxisDiscrete, PointerAxisValue120};
+
+// The platform's button of an evdev one: left, right and middle as they
+// are; every other button presses the middle one, which the dialogs leave
+// alone, so that it still ends the saver.
+int PlatformButtonOf(std::uint32_t button) {
+    switch (button) {
+    case BTN_LEFT: return 1;
+    case BTN_RIGHT: return 3;
+    default: return 2;
+    }
+}
+
+}  // namespace
+
+void WaylandBackend::WatchSeat() { wl_seat_add_listener(seat_, &kSeatListener, this); }
+
+void WaylandBackend::OnSeatCapabilities(std::uint32_t capabilities) {
+    const bool keyboard = (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
+    const bool pointer = (capabilities & WL_SEAT_CAPABILITY_POINTER) != 0;
+    if (keyboard && keyboard_ == nullptr) {
+        keyboard_ = wl_seat_get_keyboard(seat_);
+        wl_keyboard_add_listener(keyboard_, &kKeyboardListener, this);
+    } else if (!keyboard && keyboard_ != nullptr) {
+        ReleaseKeyboard();
+    }
+    if (pointer && pointer_device_ == nullptr) {
+        pointer_device_ = wl_seat_get_pointer(seat_);
+        wl_pointer_add_listener(pointer_device_, &kPointerListener, this);
+    } else if (!pointer && pointer_device_ != nullptr) {
+        ReleasePointer();
+    }
+}
+
+void WaylandBackend::ReleaseKeyboard() {
+    if (keyboard_ != nullptr) wl_keyboard_release(keyboard_);
+    keyboard_ = nullptr;
+    keyboardFocus_ = nullptr;
+    repeating_ = false;
+    keysDown_.clear();
+    if (xkbState_ != nullptr) xkb_state_unref(xkbState_);
+    if (keymap_ != nullptr) xkb_keymap_unref(keymap_);
+    xkbState_ = nullptr;
+    keymap_ = nullptr;
+}
+
+void WaylandBackend::ReleasePointer() {
+    if (pointer_device_ != nullptr) wl_pointer_release(pointer_device_);
+    if (cursorSurface_ != nullptr) wl_surface_destroy(cursorSurface_);
+    if (cursorTheme_ != nullptr) wl_cursor_theme_destroy(cursorTheme_);
+    cursorSurface_ = nullptr;
+    cursorTheme_ = nullptr;
+    pointer_device_ = nullptr;
+    pointerFocus_ = nullptr;
+}
+
+void WaylandBackend::OnKeymap(int fd, std::uint32_t size) {
+    void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (text == MAP_FAILED) return;
+    if (xkb_ == nullptr) xkb_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    xkb_keymap* keymap = xkb_ == nullptr ? nullptr
+                                         : xkb_keymap_new_from_string(xkb_, static_cast<const char*>(text),
+                                                                      XKB_KEYMAP_FORMAT_TEXT_V1,
+                                                                      XKB_KEYMAP_COMPILE_NO_FLAGS);
+    munmap(text, size);
+    if (keymap == nullptr) return;
+    if (xkbState_ != nullptr) xkb_state_unref(xkbState_);
+    if (keymap_ != nullptr) xkb_keymap_unref(keymap_);
+    keymap_ = keymap;
+    xkbState_ = xkb_state_new(keymap_);
+}
+
+void WaylandBackend::OnKeyboardEnter(wl_surface* surface) { keyboardFocus_ = SurfaceOf(surface); }
+
+void WaylandBackend::OnKeyboardLeave(wl_surface* surface) {
+    if (keyboardFocus_ != nullptr && keyboardFocus_->surface == surface) keyboardFocus_ = nullptr;
+    repeating_ = false;
+}
+
+// Over the saver every key belongs to the window that the core made active
+// (the prompt), as the grab brings them on X11.
+platform::NativeWindow WaylandBackend::KeyTarget() const {
+    const platform::NativeWindow focused = keyboardFocus_ != nullptr ? keyboardFocus_->window : 0;
+    auto state = windows_.find(focused);
+    auto active = windows_.find(active_);
+    if (state != windows_.end() && state->second.spec.role != platform::WindowRole::Managed &&
+        active != windows_.end() && active->second.spec.role != platform::WindowRole::Managed) {
+        return active_;
+    }
+    return focused;
+}
+
+void WaylandBackend::OnKey(std::uint32_t key, bool down) {
+    if (xkbState_ == nullptr) return;
+    const xkb_keycode_t code = key + 8;
+    const xkb_layout_index_t layout = xkb_state_key_get_layout(xkbState_, code);
+    const auto level = [&](xkb_level_index_t index) -> unsigned long {
+        const xkb_keysym_t* syms = nullptr;
+        const int count = xkb_keymap_key_get_syms_by_level(keymap_, code, layout, index, &syms);
+        return count > 0 ? syms[0] : XKB_KEY_NoSymbol;
+    };
+    const unsigned long effective = xkb_state_key_get_one_sym(xkbState_, code);
+    platform::KeyEvent event;
+    event.virtualKey = keys::MessageVirtualKeyOf(level(0), level(1), effective);
+    event.down = down;
+    // The state is the one before this event; a modifier counts from its own press on.
+    const auto active = [this](const char* name) {
+        return xkb_state_mod_name_is_active(xkbState_, name, XKB_STATE_MODS_EFFECTIVE) > 0;
+    };
+    event.shift = event.virtualKey == VK_SHIFT ? down : active(XKB_MOD_NAME_SHIFT);
+    event.control = event.virtualKey == VK_CONTROL ? down : active(XKB_MOD_NAME_CTRL);
+    event.alt = event.virtualKey == VK_MENU ? down : active(XKB_MOD_NAME_ALT);
+    event.ansiChar = keys::Windows1252Of(effective, event.control);
+    event.character = keys::CharacterOf(effective, event.control);
+    event.autoRepeat = down && keysDown_[key];
+    keysDown_[key] = down;
+    if (down && repeatRate_ > 0 && xkb_keymap_key_repeats(keymap_, code)) {
+        repeating_ = true;
+        repeatKey_ = key;
+        repeatAt_ = Now() + static_cast<std::uint32_t>(repeatDelay_);
+    } else if (!down && repeating_ && repeatKey_ == key) {
+        repeating_ = false;
+    }
+    const platform::NativeWindow target = KeyTarget();
+    Queue([target, event](platform::EventSink& sink) { sink.OnKey(target, event); });
+}
+
+// The compositor leaves repeating a held key to its clients.
+void WaylandBackend::RepeatDue() {
+    if (!repeating_ || static_cast<std::int32_t>(Now() - repeatAt_) < 0) return;
+    repeatAt_ = Now() + static_cast<std::uint32_t>(1000 / repeatRate_);
+    OnKey(repeatKey_, true);
+}
+
+void WaylandBackend::OnModifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked,
+                                 std::uint32_t group) {
+    if (xkbState_ != nullptr) xkb_state_update_mask(xkbState_, depressed, latched, locked, 0, 0, group);
+}
+
+bool WaylandBackend::CapsLockOn() {
+    return xkbState_ != nullptr && xkb_state_mod_name_is_active(xkbState_, XKB_MOD_NAME_CAPS, XKB_STATE_MODS_LOCKED) > 0;
+}
+
+void WaylandBackend::OnRepeatInfo(int rate, int delay) {
+    repeatRate_ = rate > 0 ? rate : 0;
+    repeatDelay_ = delay > 0 ? delay : 0;
+}
+
+// Entering tells where the pointer is; only a movement after it is one.
+void WaylandBackend::OnPointerEnter(std::uint32_t serial, wl_surface* surface, double x, double y) {
+    pointerFocus_ = SurfaceOf(surface);
+    if (pointerFocus_ == nullptr) return;
+    pointer_ = ScreenPointOf(*pointerFocus_, x, y);
+    pointerKnown_ = true;
+    // The saver shows no cursor (the dialogs over it take the arrow); an
+    // ordinary window, the theme's arrow.
+    const WindowState* state = Find(pointerFocus_->window);
+    if (state != nullptr && state->spec.hideCursor) {
+        wl_pointer_set_cursor(pointer_device_, serial, nullptr, 0, 0);
+    } else {
+        ShowArrow(serial);
+    }
+}
+
+// The cursor theme's arrow (libwayland-cursor has one of its own when no
+// theme is installed), at the windows' scale.
+void WaylandBackend::ShowArrow(std::uint32_t serial) {
+    const int scale = Scale();
+    if (cursorTheme_ == nullptr) cursorTheme_ = wl_cursor_theme_load(nullptr, 24 * scale, shm_);
+    wl_cursor* arrow = cursorTheme_ != nullptr ? wl_cursor_theme_get_cursor(cursorTheme_, "left_ptr") : nullptr;
+    if (arrow == nullptr || arrow->image_count == 0) return;
+    wl_cursor_image* image = arrow->images[0];
+    wl_buffer* buffer = wl_cursor_image_get_buffer(image);
+    if (buffer == nullptr) return;
+    if (cursorSurface_ == nullptr) cursorSurface_ = wl_compositor_create_surface(compositor_);
+    wl_surface_set_buffer_scale(cursorSurface_, scale);
+    wl_surface_attach(cursorSurface_, buffer, 0, 0);
+    wl_surface_damage_buffer(cursorSurface_, 0, 0, static_cast<int32_t>(image->width),
+                             static_cast<int32_t>(image->height));
+    wl_surface_commit(cursorSurface_);
+    wl_pointer_set_cursor(pointer_device_, serial, cursorSurface_, static_cast<int32_t>(image->hotspot_x) / scale,
+                          static_cast<int32_t>(image->hotspot_y) / scale);
+}
+
+void WaylandBackend::OnPointerLeave(wl_surface* surface) {
+    if (pointerFocus_ != nullptr && pointerFocus_->surface == surface) pointerFocus_ = nullptr;
+}
+
+void WaylandBackend::OnPointerMotion(double x, double y) {
+    if (pointerFocus_ == nullptr) return;
+    pointer_ = ScreenPointOf(*pointerFocus_, x, y);
+    const platform::NativeWindow window = pointerFocus_->window;
+    const platform::Point at = pointer_;
+    Queue([window, at](platform::EventSink& sink) { sink.OnMotion(window, at); });
+}
+
+void WaylandBackend::OnPointerButton(std::uint32_t button, bool down) {
+    const platform::NativeWindow window = pointerFocus_ != nullptr ? pointerFocus_->window : saver_;
+    const platform::Point at = pointer_;
+    const int platformButton = PlatformButtonOf(button);
+    Queue([window, at, platformButton, down](platform::EventSink& sink) {
+        sink.OnButton(window, platformButton, down, at);
+    });
+}
+
+// A wheel turn is a press and release of the middle button, as on X11.
+void WaylandBackend::OnPointerAxis() {
+    OnPointerButton(BTN_MIDDLE, true);
+    OnPointerButton(BTN_MIDDLE, false);
+}
+
+}  // namespace wayland

@@ -1,0 +1,487 @@
+#include "tests/e2e_session_lock/test_compositor.h"
+
+#include <sys/mman.h>
+#include <time.h>
+#include <unistd.h>
+#include <wayland-server.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <list>
+#include <stdexcept>
+
+#include "ext-session-lock-v1-server-protocol.h"
+
+namespace test_compositor {
+
+long SurfaceView::PixelsOf(std::uint32_t colour) const {
+    return std::count(pixels.begin(), pixels.end(), colour);
+}
+
+struct Surface {
+    SurfaceView view;
+    wl_resource* pendingBuffer = nullptr;
+    bool bufferAttached = false;
+    long pendingDamage = 0;
+    std::vector<wl_resource*> pendingFrames;
+    int pendingX = 0, pendingY = 0;
+    Compositor::Impl* impl = nullptr;
+};
+
+struct OutputGlobal {
+    Compositor::Impl* impl;
+    int index;
+};
+
+struct Compositor::Impl {
+    Compositor* owner = nullptr;
+    std::vector<std::unique_ptr<OutputGlobal>> outputGlobals;
+    std::vector<wl_global*> outputGlobalHandles;
+    std::vector<bool> outputGone;
+    wl_display* display = nullptr;
+    wl_event_loop* loop = nullptr;
+    std::vector<OutputInfo> outputs;
+    LockAnswer answer = LockAnswer::Lock;
+    std::list<Surface> surfaces;
+    std::vector<wl_resource*> keyboards;
+    std::vector<wl_resource*> pointers;
+    Surface* pointerFocus = nullptr;
+    wl_resource* lock = nullptr;
+    Surface* keyboardFocus = nullptr;
+    std::uint32_t serial = 1;
+    std::string keymap;
+
+    Surface* Of(wl_resource* surface) { return static_cast<Surface*>(wl_resource_get_user_data(surface)); }
+    int OutputIndexOf(wl_resource* output) {
+        return static_cast<int>(reinterpret_cast<std::intptr_t>(wl_resource_get_user_data(output)));
+    }
+    void MaybeLocked();
+    void FocusKeyboard();
+};
+
+namespace {
+
+Compositor::Impl& ImplOf(wl_resource* resource) {
+    return *static_cast<Compositor::Impl*>(wl_resource_get_user_data(resource));
+}
+
+std::uint32_t Millis() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint32_t>(now.tv_sec * 1000 + now.tv_nsec / 1000000);
+}
+
+void DestroyResource(wl_client*, wl_resource* resource) { wl_resource_destroy(resource); }
+
+// --- regions: accepted and forgotten ---
+void RegionAdd(wl_client*, wl_resource*, int32_t, int32_t, int32_t, int32_t) {}
+const struct wl_region_interface kRegion = {DestroyResource, RegionAdd, RegionAdd};
+
+// --- surfaces ---
+void SurfaceAttach(wl_client*, wl_resource* resource, wl_resource* buffer, int32_t, int32_t) {
+    auto* surface = static_cast<Surface*>(wl_resource_get_user_data(resource));
+    surface->pendingBuffer = buffer;
+    surface->bufferAttached = true;
+}
+void SurfaceDamage(wl_client*, wl_resource* resource, int32_t, int32_t, int32_t width, int32_t height) {
+    static_cast<Surface*>(wl_resource_get_user_data(resource))->pendingDamage += static_cast<long>(width) * height;
+}
+void SurfaceFrame(wl_client* client, wl_resource* resource, std::uint32_t id) {
+    wl_resource* callback = wl_resource_create(client, &wl_callback_interface, 1, id);
+    static_cast<Surface*>(wl_resource_get_user_data(resource))->pendingFrames.push_back(callback);
+}
+void SurfaceRegion(wl_client*, wl_resource*, wl_resource*) {}
+void SurfaceCommit(wl_client*, wl_resource* resource) {
+    auto* surface = static_cast<Surface*>(wl_resource_get_user_data(resource));
+    if (surface->bufferAttached && surface->pendingBuffer != nullptr) {
+        wl_shm_buffer* shm = wl_shm_buffer_get(surface->pendingBuffer);
+        if (shm != nullptr) {
+            wl_shm_buffer_begin_access(shm);
+            const int width = wl_shm_buffer_get_width(shm);
+            const int height = wl_shm_buffer_get_height(shm);
+            const int stride = wl_shm_buffer_get_stride(shm);
+            const auto* data = static_cast<const std::uint8_t*>(wl_shm_buffer_get_data(shm));
+            surface->view.width = width;
+            surface->view.height = height;
+            surface->view.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+            for (int y = 0; y < height; ++y) {
+                const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+                for (int x = 0; x < width; ++x)
+                    surface->view.pixels[static_cast<std::size_t>(y * width + x)] = row[x] & 0xFFFFFF;
+            }
+            wl_shm_buffer_end_access(shm);
+        }
+        // copied: the client may draw in it again
+        wl_buffer_send_release(surface->pendingBuffer);
+    }
+    surface->bufferAttached = false;
+    surface->pendingBuffer = nullptr;
+    surface->view.damagedAreas.push_back(surface->pendingDamage);
+    surface->pendingDamage = 0;
+    ++surface->view.commits;
+    if (surface->view.parent != nullptr) {
+        surface->view.x = surface->pendingX;
+        surface->view.y = surface->pendingY;
+    }
+    for (wl_resource* callback : surface->pendingFrames) {
+        wl_callback_send_done(callback, Millis());
+        wl_resource_destroy(callback);
+    }
+    surface->pendingFrames.clear();
+    surface->impl->MaybeLocked();
+}
+void SurfaceTransform(wl_client*, wl_resource*, int32_t) {}
+void SurfaceOffset(wl_client*, wl_resource*, int32_t, int32_t) {}
+const struct wl_surface_interface kSurface = {DestroyResource, SurfaceAttach,   SurfaceDamage,    SurfaceFrame,
+                                              SurfaceRegion,   SurfaceRegion,   SurfaceCommit,    SurfaceTransform,
+                                              SurfaceTransform, SurfaceDamage,  SurfaceOffset};
+
+void SurfaceGone(wl_resource* resource) {
+    auto* surface = static_cast<Surface*>(wl_resource_get_user_data(resource));
+    surface->view.destroyed = true;
+    surface->view.resource = nullptr;
+    for (wl_resource* callback : surface->pendingFrames) wl_resource_destroy(callback);
+    surface->pendingFrames.clear();
+    if (surface->impl->keyboardFocus == surface) surface->impl->keyboardFocus = nullptr;
+    if (surface->impl->pointerFocus == surface) surface->impl->pointerFocus = nullptr;
+}
+
+void CreateSurface(wl_client* client, wl_resource* resource, std::uint32_t id) {
+    Compositor::Impl& impl = ImplOf(resource);
+    Surface& surface = impl.surfaces.emplace_back();
+    surface.impl = &impl;
+    surface.view.resource = wl_resource_create(client, &wl_surface_interface, wl_resource_get_version(resource), id);
+    wl_resource_set_implementation(surface.view.resource, &kSurface, &surface, SurfaceGone);
+}
+void CreateRegion(wl_client* client, wl_resource* resource, std::uint32_t id) {
+    wl_resource* region = wl_resource_create(client, &wl_region_interface, wl_resource_get_version(resource), id);
+    wl_resource_set_implementation(region, &kRegion, nullptr, nullptr);
+}
+const struct wl_compositor_interface kCompositor = {CreateSurface, CreateRegion};
+
+void BindCompositor(wl_client* client, void* data, std::uint32_t version, std::uint32_t id) {
+    wl_resource* resource = wl_resource_create(client, &wl_compositor_interface, static_cast<int>(version), id);
+    wl_resource_set_implementation(resource, &kCompositor, data, nullptr);
+}
+
+// --- subsurfaces ---
+void SubsurfacePosition(wl_client*, wl_resource* resource, int32_t x, int32_t y) {
+    auto* surface = static_cast<Surface*>(wl_resource_get_user_data(resource));
+    surface->pendingX = x;
+    surface->pendingY = y;
+}
+void SubsurfacePlace(wl_client*, wl_resource*, wl_resource*) {}
+void SubsurfaceMode(wl_client*, wl_resource*) {}
+const struct wl_subsurface_interface kSubsurface = {DestroyResource, SubsurfacePosition, SubsurfacePlace,
+                                                    SubsurfacePlace, SubsurfaceMode,     SubsurfaceMode};
+
+void GetSubsurface(wl_client* client, wl_resource* resource, std::uint32_t id, wl_resource* surface,
+                   wl_resource* parent) {
+    wl_resource* sub = wl_resource_create(client, &wl_subsurface_interface, 1, id);
+    auto* child = static_cast<Surface*>(wl_resource_get_user_data(surface));
+    child->view.parent = &static_cast<Surface*>(wl_resource_get_user_data(parent))->view;
+    wl_resource_set_implementation(sub, &kSubsurface, child, nullptr);
+    static_cast<void>(resource);
+}
+const struct wl_subcompositor_interface kSubcompositor = {DestroyResource, GetSubsurface};
+
+void BindSubcompositor(wl_client* client, void* data, std::uint32_t version, std::uint32_t id) {
+    wl_resource* resource = wl_resource_create(client, &wl_subcompositor_interface, static_cast<int>(version), id);
+    wl_resource_set_implementation(resource, &kSubcompositor, data, nullptr);
+}
+
+// --- outputs: two, side by side ---
+const struct wl_output_interface kOutput = {DestroyResource};
+
+void BindOutput(wl_client* client, void* data, std::uint32_t version, std::uint32_t id) {
+    auto* global = static_cast<OutputGlobal*>(data);
+    const OutputInfo& info = global->impl->outputs[static_cast<std::size_t>(global->index)];
+    wl_resource* resource = wl_resource_create(client, &wl_output_interface, static_cast<int>(version), id);
+    wl_resource_set_implementation(resource, &kOutput, reinterpret_cast<void*>(static_cast<std::intptr_t>(global->index)),
+                                   nullptr);
+    wl_output_send_geometry(resource, info.x, info.y, 0, 0, WL_OUTPUT_SUBPIXEL_UNKNOWN, "test", "test",
+                            WL_OUTPUT_TRANSFORM_NORMAL);
+    wl_output_send_mode(resource, WL_OUTPUT_MODE_CURRENT, info.width, info.height, 60000);
+    if (version >= 2) {
+        wl_output_send_scale(resource, info.scale);
+        wl_output_send_done(resource);
+    }
+}
+
+// --- the seat: a keyboard that the test types on, and a pointer ---
+const struct wl_keyboard_interface kKeyboard = {DestroyResource};
+void SetCursor(wl_client*, wl_resource*, std::uint32_t, wl_resource*, int32_t, int32_t) {}
+const struct wl_pointer_interface kPointer = {SetCursor, DestroyResource};
+
+void KeyboardGone(wl_resource* resource) {
+    Compositor::Impl& impl = ImplOf(resource);
+    std::erase(impl.keyboards, resource);
+}
+
+void GetKeyboard(wl_client* client, wl_resource* resource, std::uint32_t id) {
+    Compositor::Impl& impl = ImplOf(resource);
+    wl_resource* keyboard = wl_resource_create(client, &wl_keyboard_interface, wl_resource_get_version(resource), id);
+    wl_resource_set_implementation(keyboard, &kKeyboard, &impl, KeyboardGone);
+    impl.keyboards.push_back(keyboard);
+    const int fd = memfd_create("keymap", MFD_CLOEXEC);
+    const std::size_t size = impl.keymap.size() + 1;
+    if (fd >= 0 && ftruncate(fd, static_cast<off_t>(size)) == 0 &&
+        write(fd, impl.keymap.c_str(), size) == static_cast<ssize_t>(size)) {
+        wl_keyboard_send_keymap(keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd, static_cast<std::uint32_t>(size));
+    }
+    if (fd >= 0) close(fd);
+    if (wl_resource_get_version(keyboard) >= 4) wl_keyboard_send_repeat_info(keyboard, 0, 0);
+}
+void PointerGone(wl_resource* resource) {
+    Compositor::Impl& impl = ImplOf(resource);
+    std::erase(impl.pointers, resource);
+}
+
+void GetPointer(wl_client* client, wl_resource* resource, std::uint32_t id) {
+    Compositor::Impl& impl = ImplOf(resource);
+    wl_resource* pointer = wl_resource_create(client, &wl_pointer_interface, wl_resource_get_version(resource), id);
+    wl_resource_set_implementation(pointer, &kPointer, &impl, PointerGone);
+    impl.pointers.push_back(pointer);
+}
+void GetTouch(wl_client*, wl_resource*, std::uint32_t) {}
+const struct wl_seat_interface kSeat = {GetPointer, GetKeyboard, GetTouch, DestroyResource};
+
+void BindSeat(wl_client* client, void* data, std::uint32_t version, std::uint32_t id) {
+    wl_resource* resource = wl_resource_create(client, &wl_seat_interface, static_cast<int>(version), id);
+    wl_resource_set_implementation(resource, &kSeat, data, nullptr);
+    wl_seat_send_capabilities(resource, WL_SEAT_CAPABILITY_KEYBOARD | WL_SEAT_CAPABILITY_POINTER);
+}
+
+// --- the session lock ---
+void LockSurfaceAck(wl_client*, wl_resource* resource, std::uint32_t serial) {
+    static_cast<Surface*>(wl_resource_get_user_data(resource))->view.ackedSerial = serial;
+}
+const struct ext_session_lock_surface_v1_interface kLockSurface = {DestroyResource, LockSurfaceAck};
+
+void GetLockSurface(wl_client* client, wl_resource* resource, std::uint32_t id, wl_resource* surfaceResource,
+                    wl_resource* output) {
+    Compositor::Impl& impl = ImplOf(resource);
+    wl_resource* lockSurface = wl_resource_create(client, &ext_session_lock_surface_v1_interface, 1, id);
+    Surface* surface = impl.Of(surfaceResource);
+    wl_resource_set_implementation(lockSurface, &kLockSurface, surface, nullptr);
+    surface->view.lockSurface = true;
+    surface->view.output = impl.OutputIndexOf(output);
+    const OutputInfo& info = impl.outputs[static_cast<std::size_t>(surface->view.output)];
+    surface->view.configureSerial = impl.serial++;
+    // in the surface's own (logical) size
+    ext_session_lock_surface_v1_send_configure(lockSurface, surface->view.configureSerial,
+                                               static_cast<std::uint32_t>(info.width / info.scale),
+                                               static_cast<std::uint32_t>(info.height / info.scale));
+}
+void UnlockAndDestroy(wl_client*, wl_resource* resource) {
+    Compositor::Impl& impl = ImplOf(resource);
+    impl.owner->RecordOfLock().unlockAsked = true;
+    wl_resource_destroy(resource);
+}
+const struct ext_session_lock_v1_interface kLock = {DestroyResource, GetLockSurface, UnlockAndDestroy};
+
+void LockGone(wl_resource* resource) {
+    Compositor::Impl& impl = ImplOf(resource);
+    impl.owner->RecordOfLock().destroyed = true;
+    if (impl.lock == resource) impl.lock = nullptr;
+}
+
+void Lock(wl_client* client, wl_resource* resource, std::uint32_t id) {
+    Compositor::Impl& impl = ImplOf(resource);
+    wl_resource* lock = wl_resource_create(client, &ext_session_lock_v1_interface, 1, id);
+    wl_resource_set_implementation(lock, &kLock, &impl, LockGone);
+    Compositor::LockRecord& record = impl.owner->RecordOfLock();
+    record.asked = true;
+    record.lockedSent = false;
+    record.finishedSent = false;
+    ++record.locks;
+    impl.lock = lock;
+    if (impl.answer == LockAnswer::Refuse) {
+        ext_session_lock_v1_send_finished(lock);
+        impl.owner->RecordOfLock().finishedSent = true;
+    }
+}
+const struct ext_session_lock_manager_v1_interface kLockManager = {DestroyResource, Lock};
+
+void BindLockManager(wl_client* client, void* data, std::uint32_t version, std::uint32_t id) {
+    wl_resource* resource =
+        wl_resource_create(client, &ext_session_lock_manager_v1_interface, static_cast<int>(version), id);
+    wl_resource_set_implementation(resource, &kLockManager, data, nullptr);
+}
+
+std::string Keymap() {
+    xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    xkb_rule_names names{"evdev", "pc105", "us", "", ""};
+    xkb_keymap* keymap = context != nullptr ? xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS)
+                                            : nullptr;
+    std::string text;
+    if (keymap != nullptr) {
+        char* made = xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1);
+        if (made != nullptr) text = made;
+        std::free(made);
+        xkb_keymap_unref(keymap);
+    }
+    if (context != nullptr) xkb_context_unref(context);
+    if (text.empty()) throw std::runtime_error("no keymap: is xkb-data installed?");
+    return text;
+}
+
+}  // namespace
+
+// "locked" once the lock has a surface with a picture on every output.
+void Compositor::Impl::MaybeLocked() {
+    if (lock == nullptr || owner->Lock().lockedSent || owner->Lock().finishedSent) return;
+    std::vector<bool> covered = outputGone;
+    for (const Surface& surface : surfaces) {
+        if (surface.view.lockSurface && !surface.view.destroyed && !surface.view.pixels.empty() &&
+            surface.view.ackedSerial == surface.view.configureSerial)
+            covered[static_cast<std::size_t>(surface.view.output)] = true;
+    }
+    if (std::find(covered.begin(), covered.end(), false) != covered.end()) return;
+    ext_session_lock_v1_send_locked(lock);
+    owner->RecordOfLock().lockedSent = true;
+}
+
+// The keyboard goes to the lock surface of the first output there is, as a
+// locking compositor gives it.
+void Compositor::Impl::FocusKeyboard() {
+    if (keyboardFocus != nullptr) return;
+    int first = 0;
+    while (first < static_cast<int>(outputGone.size()) && outputGone[static_cast<std::size_t>(first)]) ++first;
+    for (Surface& surface : surfaces) {
+        if (!surface.view.lockSurface || surface.view.destroyed || surface.view.output != first) continue;
+        keyboardFocus = &surface;
+        wl_array keys;
+        wl_array_init(&keys);
+        for (wl_resource* keyboard : keyboards) {
+            if (wl_resource_get_client(keyboard) != wl_resource_get_client(surface.view.resource)) continue;
+            wl_keyboard_send_enter(keyboard, serial++, surface.view.resource, &keys);
+            wl_keyboard_send_modifiers(keyboard, serial++, 0, 0, 0, 0);
+        }
+        wl_array_release(&keys);
+        return;
+    }
+}
+
+Compositor::Compositor(std::vector<OutputInfo> outputs, LockAnswer answer) : impl_(std::make_unique<Impl>()) {
+    char dir[] = "/tmp/scurrimps-compositor.XXXXXX";
+    if (mkdtemp(dir) == nullptr) throw std::runtime_error("no runtime directory");
+    runtimeDir_ = dir;
+    impl_->owner = this;
+    impl_->outputs = std::move(outputs);
+    impl_->answer = answer;
+    impl_->keymap = Keymap();
+    impl_->display = wl_display_create();
+    impl_->loop = wl_display_get_event_loop(impl_->display);
+    socketName_ = "wayland-test";
+    const std::string path = runtimeDir_ + "/" + socketName_;
+    // libwayland-server puts its socket in XDG_RUNTIME_DIR
+    const char* previous = std::getenv("XDG_RUNTIME_DIR");
+    const std::string kept = previous != nullptr ? previous : "";
+    setenv("XDG_RUNTIME_DIR", runtimeDir_.c_str(), 1);
+    const int added = wl_display_add_socket(impl_->display, socketName_.c_str());
+    if (previous != nullptr) {
+        setenv("XDG_RUNTIME_DIR", kept.c_str(), 1);
+    } else {
+        unsetenv("XDG_RUNTIME_DIR");
+    }
+    if (added != 0) throw std::runtime_error("cannot listen on " + path);
+    wl_display_init_shm(impl_->display);
+    wl_global_create(impl_->display, &wl_compositor_interface, 4, impl_.get(), BindCompositor);
+    wl_global_create(impl_->display, &wl_subcompositor_interface, 1, impl_.get(), BindSubcompositor);
+    wl_global_create(impl_->display, &wl_seat_interface, 5, impl_.get(), BindSeat);
+    for (std::size_t i = 0; i < impl_->outputs.size(); ++i) {
+        impl_->outputGlobals.push_back(std::make_unique<OutputGlobal>(OutputGlobal{impl_.get(), static_cast<int>(i)}));
+        impl_->outputGlobalHandles.push_back(
+            wl_global_create(impl_->display, &wl_output_interface, 3, impl_->outputGlobals.back().get(), BindOutput));
+        impl_->outputGone.push_back(false);
+    }
+    wl_global_create(impl_->display, &ext_session_lock_manager_v1_interface, 1, impl_.get(), BindLockManager);
+}
+
+Compositor::~Compositor() {
+    wl_display_destroy_clients(impl_->display);
+    wl_display_destroy(impl_->display);
+    std::string command = "rm -rf '" + runtimeDir_ + "'";
+    if (std::system(command.c_str()) != 0) {
+    }
+}
+
+bool Compositor::RunUntil(const std::function<bool()>& done, int ms) {
+    const std::uint32_t until = Millis() + static_cast<std::uint32_t>(ms);
+    while (true) {
+        wl_display_flush_clients(impl_->display);
+        if (done()) return true;
+        const auto left = static_cast<std::int32_t>(until - Millis());
+        if (left <= 0) return false;
+        wl_event_loop_dispatch(impl_->loop, std::min(left, 20));
+    }
+}
+
+void Compositor::PressKey(std::uint32_t key) {
+    impl_->FocusKeyboard();
+    for (std::uint32_t state : {WL_KEYBOARD_KEY_STATE_PRESSED, WL_KEYBOARD_KEY_STATE_RELEASED}) {
+        for (wl_resource* keyboard : impl_->keyboards)
+            wl_keyboard_send_key(keyboard, impl_->serial++, Millis(), key, state);
+        Run(30);
+    }
+}
+
+void Compositor::EndLockUnasked() {
+    if (impl_->lock == nullptr) return;
+    ext_session_lock_v1_send_finished(impl_->lock);
+    lock_.finishedSent = true;
+    lock_.lockedSent = false;
+    impl_->keyboardFocus = nullptr;
+    Run(50);
+}
+
+void Compositor::RemoveOutput(int index) {
+    const auto at = static_cast<std::size_t>(index);
+    if (at >= impl_->outputGone.size() || impl_->outputGone[at]) return;
+    impl_->outputGone[at] = true;
+    wl_global_destroy(impl_->outputGlobalHandles[at]);
+    // the keyboard leaves a surface on the output that went
+    if (impl_->keyboardFocus != nullptr && impl_->keyboardFocus->view.output == index) impl_->keyboardFocus = nullptr;
+    Run(200);
+}
+
+void Compositor::MovePointer(double x, double y) {
+    if (impl_->pointerFocus == nullptr) {
+        for (Surface& surface : impl_->surfaces) {
+            if (!surface.view.lockSurface || surface.view.destroyed || surface.view.output != 0) continue;
+            impl_->pointerFocus = &surface;
+            for (wl_resource* pointer : impl_->pointers)
+                wl_pointer_send_enter(pointer, impl_->serial++, surface.view.resource, wl_fixed_from_double(x),
+                                      wl_fixed_from_double(y));
+        }
+    } else {
+        for (wl_resource* pointer : impl_->pointers)
+            wl_pointer_send_motion(pointer, Millis(), wl_fixed_from_double(x), wl_fixed_from_double(y));
+    }
+    for (wl_resource* pointer : impl_->pointers)
+        if (wl_resource_get_version(pointer) >= 5) wl_pointer_send_frame(pointer);
+    Run(50);
+}
+
+void Compositor::TypeKeys(const std::vector<std::uint32_t>& keys) {
+    for (std::uint32_t key : keys) PressKey(key);
+}
+
+std::vector<SurfaceView*> Compositor::LockSurfaces() const {
+    std::vector<SurfaceView*> found;
+    for (Surface& surface : impl_->surfaces)
+        if (surface.view.lockSurface && !surface.view.destroyed) found.push_back(&surface.view);
+    return found;
+}
+
+std::vector<SurfaceView*> Compositor::Subsurfaces() const {
+    std::vector<SurfaceView*> found;
+    for (Surface& surface : impl_->surfaces)
+        if (surface.view.parent != nullptr && !surface.view.destroyed) found.push_back(&surface.view);
+    return found;
+}
+
+}  // namespace test_compositor

@@ -1,0 +1,259 @@
+#!/usr/bin/env bash
+# End-to-end tests on Wayland: the real program on a headless compositor of
+# the test's own (sway, or weston for a compositor without any lock
+# protocol), run as an ordinary user, driven with wtype and seen with grim
+# and swaymsg, as a person would.
+#
+# usage: wayland_e2e.sh CASE SCURRIMPS PPM_COLOURS XPROBE
+set -uo pipefail
+
+case_name=${1:?case}
+scurrimps=${2:?path of scurrimps}
+ppm_colours=${3:?path of ppm_colours}
+xprobe=${4:?path of xprobe}
+
+SCREEN_WIDTH=640
+SCREEN_HEIGHT=480
+PASSWORD=abc
+ENCODED_PASSWORD=kiC   # abc as control.ini stores it
+
+# shellcheck source-path=SCRIPTDIR source=../e2e_support/e2e_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e_support/e2e_lib.sh"
+# shellcheck source-path=SCRIPTDIR source=wayland_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/wayland_lib.sh"
+begin_run scurrimps-wayland-e2e
+saver=""
+sway=""
+weston=""
+session_env=()
+ini=$SCURRIMPS_CONFIG_DIR/control.ini
+
+write_locked_config() {
+    printf '[ScreenSaver.Ziks]\r\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=%s\r\n' \
+        "$ENCODED_PASSWORD" >"$ini"
+    [ "$(id -u)" = 0 ] && chown "$TEST_USER" "$ini"
+}
+
+# The saver alone covers every output: ziks (white) on black, no red of the
+# desktop and nothing else.
+saver_alone() {
+    read -r white _ red other < <(screen_colours) || return 1
+    [ "$white" -gt 0 ] && [ "$red" = 0 ] && [ "$other" = 0 ]
+}
+
+# A dialog over the saver: its grey face, and still no desktop.
+dialog_over_saver() {
+    read -r _ _ red other < <(screen_colours) || return 1
+    [ "$red" = 0 ] && [ "$other" -gt 1000 ]
+}
+
+desktop_shows() {
+    read -r _ _ red _ < <(screen_colours) && [ "$red" -gt 0 ]
+}
+
+wait_saver_alone() {
+    local i
+    for ((i = 0; i < 100; i++)); do
+        saver_alone && return 0
+        alive "$saver" || { wait "$saver"; fail "$1: the saver ended with code $?"; }
+        sleep 0.1
+    done
+    fail "$1: the screen is not the saver's alone ($(screen_colours) white, black, red, other)"
+}
+
+wait_dialog() {
+    local i
+    for ((i = 0; i < 100; i++)); do
+        dialog_over_saver && return 0
+        alive "$saver" || { wait "$saver"; fail "$1: the saver ended with code $?"; }
+        sleep 0.1
+    done
+    fail "$1: no dialog over the saver ($(screen_colours) white, black, red, other)"
+}
+
+# Two shots a moment apart differ: the ziks crawl.
+expect_ziks_moving() {
+    local first second i
+    first=$(in_session timeout 10 grim -t ppm - | md5sum)
+    for ((i = 0; i < 30; i++)); do
+        sleep 0.1
+        second=$(in_session timeout 10 grim -t ppm - | md5sum)
+        [ "$first" != "$second" ] && return 0
+    done
+    fail "the ziks do not move"
+}
+
+start_wayland_saver() {
+    start_session_program saver /s
+    wait_saver_alone "the saver's start"
+}
+
+# --- cases --------------------------------------------------------------------
+
+# Two outputs side by side: the saver covers both, the ziks crawl, and a key
+# ends it with 0.
+case_saver_covers_outputs() {
+    prepare_user_workspace
+    start_sway 2
+    start_wayland_saver
+    expect_ziks_moving
+    keep_shot saver
+    type_keys a
+    wait_exit "$saver" 10
+    expect_code 0 $? "a key on the unprotected saver"
+}
+
+# An output plugged in while the lock runs is covered too.
+case_lock_covers_new_output() {
+    prepare_user_workspace
+    write_locked_config
+    start_sway 1
+    start_wayland_saver
+    in_session timeout 5 swaymsg create_output >/dev/null || fail "sway did not add an output"
+    poll_until 10 "sway shows no second output" eval \
+        '[ "$(in_session timeout 5 swaymsg -t get_outputs | grep -c "\"name\": \"HEADLESS-")" = 2 ]'
+    wait_saver_alone "the second output"
+    alive "$saver" || fail "a new output ended the lock"
+}
+
+# Another locker holding the input (here a second lock that is not a
+# previous instance: its runtime directory is another, the compositor named by
+# path): the compositor refuses it, and it says so in one line and ends with
+# 2; the first lock holds on.
+case_lock_refused_while_input_held() {
+    prepare_user_workspace
+    write_locked_config
+    start_sway 1
+    start_wayland_saver
+    local first=$saver other=$work/run2
+    mkdir -p "$other"
+    chmod 700 "$other"
+    [ "$(id -u)" = 0 ] && chown "$TEST_USER" "$other"
+    start_command saver ${as_user[@]+"${as_user[@]}"} env -i PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$other" \
+        WAYLAND_DISPLAY="$runtime/$wayland_display" SCURRIMPS_CONFIG_DIR="$SCURRIMPS_CONFIG_DIR" "$program" /s
+    wait_exit "$saver" 10
+    expect_code 2 $? "a second lock while the first holds the input"
+    expect_one_line "$work/saver.err"
+    saver=$first
+    alive "$saver" || fail "the refused lock ended the first"
+    unlock_sequence
+}
+
+# unlock_sequence: a key shows the prompt over the saver, a wrong password
+# keeps it locked, and the password ends it with 0.
+unlock_sequence() {
+    type_keys a
+    wait_dialog "a key on the lock"
+    keep_shot prompt
+    type_keys xyz -k Return
+    sleep 0.5
+    alive "$saver" || fail "a wrong password ended the saver"
+    sleep 1.2
+    type_keys -k Return
+    wait_saver_alone "the wrong-password notice dismissed"
+    alive "$saver" || fail "the saver ended after a wrong password"
+    type_keys a
+    wait_dialog "a key after the wrong password"
+    type_keys "$PASSWORD" -k Return
+    wait_exit "$saver" 10
+    expect_code 0 $? "the right password"
+}
+
+case_lock_needs_password() {
+    prepare_user_workspace
+    write_locked_config
+    start_sway 1
+    start_wayland_saver
+    unlock_sequence
+}
+
+# With an X server at hand too (XWayland's, say), a lock on Wayland stays
+# on Wayland: an X11 lock would hold only the X clients.
+case_lock_ignores_display() {
+    start_display
+    prepare_user_workspace
+    write_locked_config
+    start_sway 1
+    session_env=(DISPLAY="$DISPLAY")
+    start_wayland_saver
+    [ -z "$(probe find-class "$SAVER_CLASS")" ] || fail "the lock opened a window on the X server"
+    unlock_sequence
+}
+
+# weston offers neither a session lock nor an input inhibitor: a protected
+# saver says so in one line and ends with 2, and an unprotected one still
+# runs.
+case_weston_refuses_lock() {
+    prepare_user_workspace
+    write_locked_config
+    start_weston
+    start_session_program saver /s
+    wait_exit "$saver" 20
+    expect_code 2 $? "a protected saver on weston"
+    expect_one_line "$work/saver.err"
+}
+
+# The window of a settings dialog in sway's tree: app_id "scurrimps" and the
+# caption as its name.
+config_window_in_tree() {
+    local tree
+    tree=$(in_session timeout 5 swaymsg -t get_tree 2>/dev/null) || return 1
+    grep -q '"name": "Scurrimps"' <<<"$tree" && grep -q '"app_id": "scurrimps"' <<<"$tree" &&
+        grep -q '"shell": "xdg_shell"' <<<"$tree"
+}
+
+# /c is an ordinary window that works by keyboard: the number of ziks typed
+# into its field (selected when it opens), Alt+P for "Password Protected",
+# Enter for OK, written; Esc closes it without writing.
+case_config_by_keyboard() {
+    prepare_user_workspace
+    start_sway 1
+    start_session_program saver /c
+    poll_until 10 "no settings window in sway's tree" config_window_in_tree
+    keep_shot config
+    type_keys 5 -M alt p -m alt -k Return
+    wait_exit "$saver" 10
+    expect_code 1 $? "/c closed with OK"
+    grep -q '^Number of ziks=5' "$ini" || fail "OK did not save the number typed: $(cat "$ini" 2>&1)"
+    grep -q '^PWProtected=1' "$ini" || fail "Alt+P did not tick Password Protected: $(cat "$ini" 2>&1)"
+
+    start_session_program saver /c
+    poll_until 10 "no settings window the second time" config_window_in_tree
+    type_keys 7 -k Escape
+    wait_exit "$saver" 10
+    expect_code 1 $? "/c closed with Esc"
+    grep -q '^Number of ziks=5' "$ini" || fail "Esc saved the number typed: $(cat "$ini" 2>&1)"
+}
+
+# A second saver on the same compositor is a previous instance: it ends at
+# once with 0 and the first one goes on.
+case_second_saver_same_compositor() {
+    prepare_user_workspace
+    start_sway 1
+    start_wayland_saver
+    local first=$saver
+    start_session_program saver /s
+    wait_exit "$saver" 10
+    expect_code 0 $? "a second saver"
+    alive "$first" || fail "the second saver ended the first"
+    saver=$first
+    saver_alone || fail "the first saver no longer covers the screen"
+}
+
+# The README's recipe, quickened: swayidle starts the saver once the session
+# has been idle, here for a second; a key ends it, and the next idle second
+# starts it again.
+case_swayidle_starts_saver() {
+    command -v swayidle >/dev/null || fail "swayidle is missing: run tools/setup.sh --tests"
+    prepare_user_workspace
+    start_sway 1
+    start_command swayidle ${as_user[@]+"${as_user[@]}"} env -i PATH="$work/bin:/usr/bin:/bin" \
+        XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$wayland_display" SCURRIMPS_CONFIG_DIR="$SCURRIMPS_CONFIG_DIR" \
+        swayidle timeout 1 'scurrimps /s'
+    poll_until 10 "swayidle did not start the saver" saver_alone
+    type_keys a
+    poll_until 10 "a key did not end the saver" desktop_shows
+    poll_until 10 "swayidle did not start the saver again" saver_alone
+}
+
+run_case

@@ -1,0 +1,115 @@
+# What the Wayland end-to-end scripts share, beside e2e_lib.sh: a headless
+# compositor of the run's own (sway, or weston where no lock protocol is
+# wanted), run by the ordinary test user with a runtime directory of the
+# run's own, and the tools that the tests drive it with, as that user.
+# Sourced after e2e_lib.sh, once begin_run has made $work. The script sets
+# ppm_colours (the path of the pixel counter).
+
+# The workspace is the test user's to enter, and the program a copy in it
+# that the user may run.
+prepare_user_workspace() {
+    test_user >/dev/null || exit 1
+    chmod 755 "$work"
+    runtime=$work/run
+    mkdir -p "$runtime" "$work/bin"
+    chmod 700 "$runtime"
+    cp "$scurrimps" "$work/bin/scurrimps"
+    chmod 755 "$work/bin" "$work/bin/scurrimps"
+    program=$work/bin/scurrimps
+    [ "$(id -u)" = 0 ] && chown -R "$TEST_USER:$(id -g "$TEST_USER")" "$runtime" "$SCURRIMPS_CONFIG_DIR"
+    as_test_user test -x "$program" ||
+        fail "$TEST_USER cannot run $program: let TMPDIR be a directory every user can enter"
+    # the command prefix that becomes the user: a background process started
+    # with it is the program itself, for cleanup to end
+    as_user=()
+    [ "$(id -u)" = 0 ] && as_user=(setpriv --reuid="$TEST_USER" --regid="$(id -g "$TEST_USER")" --clear-groups --)
+}
+
+# in_session COMMAND...: runs COMMAND as the test user in the compositor's
+# session, with nothing of this shell's environment but what is named.
+in_session() {
+    ${as_user[@]+"${as_user[@]}"} env -i PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$wayland_display" \
+        SWAYSOCK="${swaysock:-}" SCURRIMPS_CONFIG_DIR="$SCURRIMPS_CONFIG_DIR" ${session_env[@]+"${session_env[@]}"} "$@"
+}
+
+# wait_socket NAME PID: waits for the compositor's socket; its name in
+# wayland_display.
+wait_socket() {
+    local what=$1 pid=$2 i socket
+    for ((i = 0; i < 100; i++)); do
+        for socket in "$runtime"/wayland-*; do
+            [ -S "$socket" ] || continue
+            wayland_display=${socket##*/}
+            return 0
+        done
+        alive "$pid" || fail "$what ended before it listened: $(tail -n 5 "$work/$what.err")"
+        sleep 0.1
+    done
+    fail "$what did not listen within 10s"
+}
+
+# start_sway OUTPUTS: headless sway with that many outputs of 640 x 480 side
+# by side, on a pure red background (any red pixel in a shot is the desktop
+# showing).
+start_sway() {
+    command -v sway >/dev/null || fail "sway is missing: run tools/setup.sh --tests"
+    local outputs=${1:-1} i
+    {
+        echo 'output * bg #ff0000 solid_color'
+        for ((i = 1; i <= outputs; i++)); do
+            echo "output HEADLESS-$i resolution 640x480 position $(((i - 1) * 640)) 0"
+        done
+    } >"$work/sway.config"
+    chmod 644 "$work/sway.config"
+    wayland_display=""
+    start_command sway ${as_user[@]+"${as_user[@]}"} env -i PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$runtime" \
+        WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman WLR_HEADLESS_OUTPUTS="$outputs" \
+        sway -c "$work/sway.config"
+    wait_socket sway "$sway"
+    for ((i = 0; i < 100; i++)); do
+        swaysock=$(ls "$runtime"/sway-ipc.*.sock 2>/dev/null | head -n 1)
+        [ -n "$swaysock" ] && in_session timeout 5 swaymsg -t get_outputs >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    [ -n "$swaysock" ] || fail "sway's IPC socket did not show"
+    # the background drawn: the desktop is there to be covered
+    for ((i = 0; i < 100; i++)); do
+        read -r _ _ red _ < <(screen_colours) && [ "$red" -gt 0 ] && return 0
+        sleep 0.1
+    done
+    fail "sway shows no background"
+}
+
+start_weston() {
+    command -v weston >/dev/null || fail "weston is missing: run tools/setup.sh --tests"
+    wayland_display=""
+    start_command weston ${as_user[@]+"${as_user[@]}"} env -i PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$runtime" \
+        weston --backend=headless-backend.so --width=640 --height=480 --idle-time=0
+    wait_socket weston "$weston"
+}
+
+# screen_colours: counts of white, black, red and other pixels of a shot of
+# every output.
+screen_colours() { in_session timeout 10 grim -t ppm - 2>>"$work/grim.err" | "$ppm_colours"; }
+
+# keep_shot NAME: the shot as a PNG, when SCURRIMPS_E2E_SHOTS names a directory.
+keep_shot() {
+    local dir=${SCURRIMPS_E2E_SHOTS:-}
+    [ -n "$dir" ] || return 0
+    mkdir -p "$dir"
+    in_session timeout 10 grim - >"$dir/wayland-$case_name-$1.png" 2>>"$work/grim.err"
+}
+
+# type_keys ARGS...: wtype's arguments, a key every 300 ms: the virtual
+# keyboard exists only while wtype runs, and the program must find it first.
+type_keys() { in_session timeout 20 wtype -s 300 "$@" 2>>"$work/wtype.err" || fail "wtype $* failed"; }
+
+# start_session_program NAME ARGS...: the copy of scurrimps, as the test
+# user in the session; its pid in NAME.
+start_session_program() {
+    local name=$1
+    shift
+    start_command "$name" ${as_user[@]+"${as_user[@]}"} env -i PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$runtime" \
+        WAYLAND_DISPLAY="$wayland_display" SCURRIMPS_CONFIG_DIR="$SCURRIMPS_CONFIG_DIR" \
+        ${session_env[@]+"${session_env[@]}"} "$program" "$@"
+}
