@@ -163,6 +163,8 @@ void TakeLoginAnswer(HWND dialog) {
     const LoginAnswer answer = HostLoginCheckAnswer();
     if (answer.verdict == LoginVerdict::Checking) return;
     EndCheck(dialog);
+    // the boxes and the notice come over a prompt that no longer says it checks
+    ShowCapsLock();
     ShowModuleMessages(dialog, answer);
     switch (answer.verdict) {
     case LoginVerdict::Right:
@@ -187,6 +189,7 @@ void LoginPromptTimer(HWND dialog, WPARAM timerId) {
     if (timerId != TIME_LIMIT_TIMER || !loginCheckRunning) return;
     HostCancelLoginCheck();
     EndCheck(dialog);
+    ShowCapsLock();
     EndFailed(dialog, "it took too long");
 }
 

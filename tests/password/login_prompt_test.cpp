@@ -160,6 +160,7 @@ protected:
             EXPECT_STREQ(text, "Scurrimps");
             EXPECT_EQ(HICON::FromWord(static_cast<WORD>(SendDlgItemMessage(active, IDC_PASSWORD_ICON, STM_GETICON, 0, 0))),
                       LoadIcon(nullptr, IDI_HAND));
+            EXPECT_EQ(StatusLine(), "") << "the prompt behind the notice still says it checks";
             noticesSeen++;
             headless::AdvanceClock(RetryDelay());
             Press(VK_RETURN);
