@@ -7,10 +7,13 @@
 # switches, each also as a ratio to minimal_saver's; whether the saver stays
 # within its goals beside them; and the time from exec to the mapped
 # full-screen window and to held grabs (median of 5) for scurrimps /s and
-# i3lock -n. CPU times are the scheduler's own (/proc/PID/schedstat), in
+# i3lock -n. A protected saver is two processes, the holder and the module
+# beside it: its row counts both, and its start-up is measured beside
+# i3lock's, as are its peak memory at start and after CYCLES prompts opened
+# and closed. CPU times are the scheduler's own (/proc/PID/schedstat), in
 # nanoseconds, shown in seconds. A report: it never fails on the figures.
 #
-# usage: bench/cost_table.sh [BUILD_DIR] [SECONDS]
+# usage: bench/cost_table.sh [BUILD_DIR] [SECONDS] [CYCLES]
 # needs: Xvfb and the build's scurrimps and minimal_saver; the peers' rows
 #        need xscreensaver-data and xscreensaver-data-extra (the hacks), the
 #        start-up times i3lock and the build's startup_probe (libxtst-dev);
@@ -20,6 +23,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$here/build}" && pwd)"
 seconds="${2:-20}"
+cycles="${3:-1000}"
 hacks=/usr/libexec/xscreensaver
 ziks=30
 starts=5
@@ -60,10 +64,22 @@ grep -q . "$work/display" || { echo "Xvfb did not start" >&2; cat "$work/xvfb.lo
 export DISPLAY=":$(head -n1 "$work/display")"
 export SCURRIMPS_CONFIG_DIR="$work" XDG_RUNTIME_DIR="$work"
 printf '[ScreenSaver.Ziks]\r\nNumber of ziks=%d\r\nPWProtected=0\r\n' "$ziks" >"$work/control.ini"
+# the same colony as a lock, password abc
+mkdir -p "$work/locked"
+printf '[ScreenSaver.Ziks]\r\nNumber of ziks=%d\r\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=kiC\r\n' "$ziks" \
+    >"$work/locked/control.ini"
 echo "+ DISPLAY=$DISPLAY SCURRIMPS_CONFIG_DIR=$work XDG_RUNTIME_DIR=$work (control.ini: $ziks ziks)" >&2
 
 run_ns() { awk '{ print $1 }' "/proc/$1/schedstat"; }
 status_field() { awk -v key="$2:" '$1 == key { print $2 }' "/proc/$1/status"; }
+# The process and its children (a lock's holder and its module), summed.
+tree_sum() {
+    local pid total=0
+    for pid in "$1" $(pgrep -P "$1"); do
+        total=$((total + $($2 "$pid" ${3:+"$3"})))
+    done
+    echo "$total"
+}
 
 names=()
 rows=()  # "client_ns server_ns peak_kb switches", one per program
@@ -82,9 +98,9 @@ measure() {
         cat "$work/client.log" >&2
         exit 1
     fi
-    client=$(run_ns "$client_pid")
-    peak=$(status_field "$client_pid" VmHWM)
-    switches=$(status_field "$client_pid" voluntary_ctxt_switches)
+    client=$(tree_sum "$client_pid" run_ns)
+    peak=$(tree_sum "$client_pid" status_field VmHWM)
+    switches=$(tree_sum "$client_pid" status_field voluntary_ctxt_switches)
     server_after=$(run_ns "$xvfb_pid")
     kill "$client_pid"
     wait "$client_pid" 2>/dev/null || true
@@ -98,6 +114,7 @@ measure "scurrimps /s" "$build/scurrimps" /s
 for hack in "${peers[@]}"; do
     measure "$hack" "$hacks/$hack" -root
 done
+measure "scurrimps /s locked (holder + module)" env SCURRIMPS_CONFIG_DIR="$work/locked" "$build/scurrimps" /s
 
 # startup NAME PROGRAM ARGS...: medians of $starts runs of startup_probe.
 startup() {
@@ -140,8 +157,13 @@ done | awk -F'|' '
         printf "  client CPU <= 1.5x:           %s\n", cpu[2] <= 1.5 * cpu[1] + 0.01 ? "held" : "MISSED"
         printf "  X server CPU <= 1.5x:         %s\n", server[2] <= 1.5 * server[1] + 0.01 ? "held" : "MISSED"
         below = 1
-        for (i = 3; i <= NR; i++) if (!(cpu[2] < cpu[i] && rss[2] < rss[i])) below = 0
-        printf "  below every peer, CPU and RSS: %s\n", NR < 3 ? "no peer ran" : below ? "held" : "MISSED"
+        peers = 0
+        for (i = 3; i < NR; i++) { ++peers; if (!(cpu[2] < cpu[i] && rss[2] < rss[i])) below = 0 }
+        printf "  below every peer, CPU and RSS: %s\n", peers == 0 ? "no peer ran" : below ? "held" : "MISSED"
+        # the last row is the lock, both its processes
+        printf "goals for the lock, holder and module together, beside minimal_saver:\n"
+        printf "  peak RSS <= 1.3x:             %s\n", rss[NR] <= 1.3 * rss[1] ? "held" : "MISSED"
+        printf "  client CPU <= 1.5x:           %s\n", cpu[NR] <= 1.5 * cpu[1] + 0.01 ? "held" : "MISSED"
     }'
 
 echo
@@ -154,8 +176,50 @@ echo
 echo "| program | window | grabs |"
 echo "|---|---|---|"
 startup "scurrimps /s" "$build/scurrimps" /s
+startup "scurrimps /s locked" env SCURRIMPS_CONFIG_DIR="$work/locked" "$build/scurrimps" /s
 if command -v i3lock >/dev/null; then
     startup "i3lock -n" i3lock -n
 else
     echo "| i3lock -n | not installed | |"
+fi
+
+# Peak resident memory of the lock (holder, module, both) at start and after
+# $cycles prompts opened and closed, beside i3lock's at start.
+if ! command -v xdotool >/dev/null; then
+    echo "memory after prompts left out: no xdotool"
+    exit 0
+fi
+echo
+echo "peak resident memory, kB (VmHWM), at start and after $cycles prompts:"
+echo
+echo "| program | holder | module | together |"
+echo "|---|---|---|---|"
+lock_memory() {
+    local module
+    module=$(pgrep -P "$client_pid" | head -n 1)
+    printf '| %s | %s | %s | %s |\n' "$1" "$(status_field "$client_pid" VmHWM)" \
+        "$(status_field "$module" VmHWM)" "$(tree_sum "$client_pid" status_field VmHWM)"
+}
+SCURRIMPS_CONFIG_DIR="$work/locked" "$build/scurrimps" /s >"$work/client.log" 2>&1 &
+client_pid=$!
+sleep 2
+lock_memory "scurrimps /s locked, at start"
+for ((i = 0; i < cycles; i++)); do
+    xdotool key a
+    sleep 0.03
+    xdotool key Escape
+done
+sleep 1
+lock_memory "scurrimps /s locked, after $cycles prompts"
+kill "$client_pid"
+wait "$client_pid" 2>/dev/null || true
+client_pid=""
+if command -v i3lock >/dev/null; then
+    i3lock -n >"$work/client.log" 2>&1 &
+    client_pid=$!
+    sleep 2
+    printf '| i3lock -n, at start | %s | | |\n' "$(status_field "$client_pid" VmHWM)"
+    kill "$client_pid"
+    wait "$client_pid" 2>/dev/null || true
+    client_pid=""
 fi

@@ -22,7 +22,10 @@ void RememberLockSettings() {
     protectedAtStart = passwordProtected || loginLock ? 1 : 0;
     if (loginLock) lockedSince = std::time(nullptr);
     ForgetWrongAttempts();
-    if (protectedAtStart) HostGuardLock();
+    if (protectedAtStart) {
+        TakeCarriedWrongAttempts();
+        HostGuardLock();
+    }
     GetPrivateProfileString(passwordSection, passwordKeyName, "", passwordAtStart, sizeof passwordAtStart,
                             iniFileName);
 }

@@ -1,6 +1,7 @@
 #include "password/retry_delay.h"
 
 #include "password/password_state.h"
+#include "platform/host.h"
 #include "platform/user.h"
 
 void ForgetWrongAttempts() {
@@ -11,6 +12,15 @@ void ForgetWrongAttempts() {
 void RecordWrongAttempt() {
     if (wrongAttempts < 0xFFFF) ++wrongAttempts;
     wrongAttemptTick = GetTickCount();
+    HostWrongAttempt(wrongAttempts);
+}
+
+void TakeCarriedWrongAttempts() {
+    WORD count = 0;
+    DWORD sinceLast = 0;
+    if (!HostCarriedWrongAttempts(&count, &sinceLast)) return;
+    wrongAttempts = count;
+    wrongAttemptTick = GetTickCount() - sinceLast;
 }
 
 DWORD RetryDelay() {

@@ -18,6 +18,14 @@ void HostSaverShown(HWND saver);
 // and other processes of the user can neither trace it nor read its memory.
 void HostGuardLock();
 
+// A wrong password, the count-th since the lock began. A host that runs the
+// saver in a process of its own keeps the count, so that starting that
+// process again never shortens the wait before the next attempt.
+void HostWrongAttempt(WORD count);
+// The wrong attempts that an earlier process of this same lock had seen, and
+// how many milliseconds ago the last of them was; false when there were none.
+BOOL HostCarriedWrongAttempts(WORD* count, DWORD* sinceLast);
+
 // The value of key in section of a profile file, but only from a file read
 // whole that holds the key: false, with *value and buffer untouched, when the
 // file is missing, unreadable, not a regular file or larger than what is

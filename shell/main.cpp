@@ -1,6 +1,8 @@
 // Process start-up: the standard descriptors, the host's own options
 // (--help, --version, saver mode), the display, the mark of a running saver,
 // and then the program's own entry routine, whose result is the exit code.
+// A saver that is a lock starts as its holder instead (holder/holder.h),
+// which runs the entry routine in a module process of its own.
 // Without a display the program ends at once with code 1; a connection lost
 // later ends it with code 3 (see platform/x11/x11_display.cpp). The display is
 // an X server or a Wayland compositor (shell/open_backend.cpp).
@@ -9,26 +11,36 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <sys/mman.h>
+#include <sys/socket.h>
+
 #include <cerrno>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "password/login_lock.h"
 #include "platform/constants.h"
 #include "platform/core/backend.h"
+#include "platform/core/kernel/profile.h"
+#include "platform/core/kernel/profile_file.h"
+#include "platform/kernel.h"
 #include "platform/module.h"
 #include "platform/wayland/wayland_backend.h"
 #include "platform/wayland/wayland_instance_mark.h"
+#include "holder/holder.h"  // after the Wayland headers: it brings Xlib's macros
 #include "platform/x11/x11_backend.h"
 #include "platform/x11/x11_instance_lock.h"
-#include "password/login_lock.h"
+#include "resources/resource_ids.h"
 #include "shell/host_options.h"
 #include "shell/open_backend.h"
 #include "shell/saver_main.h"
 #include "shell/saver_mode_start.h"
 #include "shell/usage.h"
+#include "state/shared_strings.h"
 
 namespace {
 
@@ -69,8 +81,9 @@ std::optional<rlim_t> TooSmallStackLimit() {
 // Marks this saver as running and tells whether another one already was on
 // the same X server or compositor, as the server says. Only savers count: an
 // open settings dialog does not keep the screen from being locked; and in
-// doubt there was none, and this one locks.
-bool AnotherSaverRuns(const OpenedBackend& opened) {
+// doubt there was none, and this one locks. A lock's holder marks the X
+// server with its own connection.
+bool AnotherSaverRunsOn(const OpenedBackend& opened, Display* display) {
     std::string error;
     const std::string directory = x11::InstanceLockDirectory(&error);
     x11::InstanceMark mark;
@@ -81,12 +94,83 @@ bool AnotherSaverRuns(const OpenedBackend& opened) {
         mark.previousInstance = held.previousInstance;
         mark.error = held.error;
     } else {
-        mark = x11::HoldInstanceMark(opened.x11->Connection(), directory);
+        mark = x11::HoldInstanceMark(display != nullptr ? display : opened.x11->Connection(), directory);
     }
     if (!mark.error.empty()) {
         std::fprintf(stderr, "scurrimps: cannot mark this copy as running: %s\n", mark.error.c_str());
     }
     return mark.previousInstance;
+}
+
+bool AnotherSaverRuns(const OpenedBackend& opened) { return AnotherSaverRunsOn(opened, nullptr); }
+
+bool AnotherSaverRunsOnHeldDisplay(Display* display) { return AnotherSaverRunsOn(OpenedBackend{}, display); }
+
+// A module process started by the holder of a lock: its channel and window,
+// and the settings file as the lock found it when it began.
+struct HeldModule {
+    int channel = -1;
+    unsigned long window = 0;
+    std::optional<std::string> settingsAtStart;
+};
+
+std::optional<std::string> ReadSettingsAtStart(const char* variable) {
+    if (variable == nullptr) return std::nullopt;
+    char* end = nullptr;
+    const long fd = std::strtol(variable, &end, 10);
+    if (*variable == '\0' || *end != '\0' || fd <= STDERR_FILENO || fd >= 1024) return std::nullopt;
+    std::string content;
+    char chunk[4096];
+    ssize_t got = 0;
+    off_t at = 0;
+    while ((got = pread(static_cast<int>(fd), chunk, sizeof chunk, at)) > 0) {
+        content.append(chunk, static_cast<std::size_t>(got));
+        at += got;
+    }
+    close(static_cast<int>(fd));
+    if (got < 0) return std::nullopt;
+    return content;
+}
+
+// The settings file read whole now, in a sealed memory file for the holder's
+// module processes; -1 when it cannot be read whole.
+int SealedSettingsAtStart() {
+    std::string content;
+    if (platform::ReadProfileFile(platform::ProfileFilePath(iniFileName), &content) != platform::ProfileRead::Complete) {
+        return -1;
+    }
+    const int fd = memfd_create("scurrimps-settings", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0) return -1;
+    if (write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size()) ||
+        fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Read once and taken out of the environment, so that nothing this process
+// starts mistakes itself for a module.
+std::optional<HeldModule> HeldModuleOfEnvironment() {
+    const char* channel = std::getenv(kModuleChannelVariable);
+    const char* window = std::getenv(kModuleWindowVariable);
+    std::optional<HeldModule> held;
+    if (channel != nullptr && window != nullptr) {
+        char* end = nullptr;
+        const long fd = std::strtol(channel, &end, 10);
+        const std::optional<unsigned long> id = ParseWindowId(window);
+        int type = 0;
+        socklen_t length = sizeof type;
+        if (*channel != '\0' && *end == '\0' && fd > STDERR_FILENO && fd < 1024 && id &&
+            getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_TYPE, &type, &length) == 0 && type == SOCK_STREAM) {
+            fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+            held = HeldModule{static_cast<int>(fd), *id, ReadSettingsAtStart(std::getenv(kSettingsAtStartVariable))};
+        }
+    }
+    unsetenv(kModuleChannelVariable);
+    unsetenv(kModuleWindowVariable);
+    unsetenv(kSettingsAtStartVariable);
+    return held;
 }
 
 int Printed(void (*print)(std::FILE*)) {
@@ -122,15 +206,38 @@ int main(int argc, char** argv) {
     // process without a word.
     signal(SIGPIPE, SIG_IGN);
 
-    OpenedBackend opened = OpenBackend(saver, options.action == HostAction::SaverMode);
+    const std::optional<HeldModule> held = HeldModuleOfEnvironment();
+    HINSTANCE instance = HINSTANCE();
+    if (options.action == HostAction::EntryRoutine) instance = RegisterModule(ProgramModule());
+    // A lock on X11: the holder covers the screen before anything else is loaded.
+    if (instance && !held && saver && SaverRunsOnX11() && (options.loginLock || SaverStartsAsLock(instance))) {
+        HolderStart start;
+        start.anotherSaverRuns = AnotherSaverRunsOnHeldDisplay;
+        start.sealSettings = SealedSettingsAtStart;
+        start.loginLock = options.loginLock;
+        return RunHolder(start);
+    }
+
+    OpenedBackend opened = held ? OpenBackend(false, true) : OpenBackend(saver, options.action == HostAction::SaverMode);
     if (opened.backend == nullptr) return 1;
     platform::SetBackend(opened.backend);
 
     int exitCode = 0;
     if (options.action == HostAction::SaverMode) {
         exitCode = RunInGivenWindow(*opened.x11, options);
+    } else if (held && saver && opened.x11 != nullptr) {
+        // The holder has the mark of the running saver, the window and the grabs.
+        if (held->settingsAtStart) {
+            char settingsFile[32] = "";
+            LoadString(instance, IDS_INI_FILE, settingsFile, sizeof settingsFile);
+            platform::KeepProfileReadAtStart(settingsFile, *held->settingsAtStart);
+        }
+        if (!opened.x11->UseHeldSaver(held->window, held->channel)) {
+            std::fprintf(stderr, "scurrimps: the holder of the lock does not answer\n");
+            return 4;
+        }
+        exitCode = opened.x11->FinishHeldModule(SaverMain(instance, HINSTANCE(), commandLine.data(), SW_SHOWNORMAL));
     } else {
-        HINSTANCE instance = RegisterModule(ProgramModule());
         bool anotherSaver = saver && AnotherSaverRuns(opened);
         // A lock asked for is not given up for another saver, which may not
         // be one: it takes the input or says that it could not.

@@ -65,6 +65,12 @@ void OpenedBackend::Close() {
     if (wayland != nullptr) wayland->Close();
 }
 
+bool SaverRunsOnX11() {
+    const char* chosen = std::getenv("SCURRIMPS_BACKEND");
+    const std::string_view choice = chosen != nullptr ? chosen : "";
+    return choice == "x11" || (choice.empty() && !Set("WAYLAND_DISPLAY"));
+}
+
 OpenedBackend OpenBackend(bool saver, bool embedded) {
     const char* chosen = std::getenv("SCURRIMPS_BACKEND");
     const std::string_view choice = chosen != nullptr ? chosen : "";

@@ -25,3 +25,7 @@ struct OpenedBackend {
 // saver: the command line asks for the saver; embedded: for embedded mode,
 // which only X11 has.
 OpenedBackend OpenBackend(bool saver, bool embedded);
+
+// True when a saver would run on the X server, as OpenBackend decides,
+// without connecting to anything: where a lock's holder can hold the screen.
+bool SaverRunsOnX11();

@@ -15,6 +15,9 @@
 #include "saver_window/window_keeper.h"
 #include "settings/config_dialog.h"
 #include "settings/settings_state.h"
+#include "password/password_state.h"
+#include "settings/settings_store.h"
+#include "state/shared_strings.h"
 #include "shell/help_hook.h"
 #include "state/saver_state.h"
 
@@ -39,6 +42,14 @@ RunMode ModeFromCommandLine(LPCSTR commandLine) {
 }  // namespace
 
 BOOL IsSaverCommandLine(LPCSTR commandLine) { return ModeFromCommandLine(commandLine) == RunMode::Saver; }
+
+BOOL SaverStartsAsLock(HINSTANCE instance) {
+    hInstance = instance;
+    LoadString(hInstance, IDS_APP_SECTION, appSection, sizeof appSection);
+    LoadSharedStrings();
+    LoadSettings();
+    return passwordProtected != 0;
+}
 
 namespace {
 

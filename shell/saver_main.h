@@ -11,6 +11,9 @@ constexpr int EXIT_CANNOT_LOCK = 2;
 
 // True when the command line asks for the saver rather than the settings.
 BOOL IsSaverCommandLine(LPCSTR commandLine);
+// True when control.ini makes the saver a lock, read as the saver reads it
+// when it starts.
+BOOL SaverStartsAsLock(HINSTANCE instance);
 int SaverMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showState);
 BOOL CreateSaverWindow(HINSTANCE instance, HINSTANCE previousInstance);
 // Registers the saver window's class with the given procedure and makes the

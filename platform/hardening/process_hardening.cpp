@@ -65,13 +65,17 @@ std::string AllDialogCharacters() {
     return platform::Windows1252ToUtf8(text);
 }
 
-void HardenLockProcess(const std::function<void()>& load) {
+void SealLockProcess() {
     signal(SIGHUP, SIG_IGN);
     signal(SIGINT, SIG_IGN);
     signal(SIGQUIT, SIG_IGN);
     struct rlimit noCore {0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
     prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+}
+
+void HardenLockProcess(const std::function<void()>& load) {
+    SealLockProcess();
     load();
     GrowHeapAndKeepIt();
     GrowStack();

@@ -16,6 +16,10 @@ namespace hardening {
 // the heap and stack they will reach are set aside after it.
 void HardenLockProcess(const std::function<void()>& load);
 
+// Only the signals, the core file and the dumpable flag: for a process that
+// keeps the screen but shows no dialog (a lock's holder).
+void SealLockProcess();
+
 // Every character a dialog can show, as UTF-8: for loading every glyph
 // before the screen is locked.
 std::string AllDialogCharacters();

@@ -22,6 +22,8 @@
 //   x11_embedded_link.cpp  the framework window as the core's screen
 //   x11_process_hardening.cpp  what a lock loads before it hardens its process
 //   x11_idle.cpp           the desktop's idle machinery: server blanking, sleep lock
+//   x11_held_saver.cpp     a lock's module process: the holder's window, input from it
+//   x11_module_channel.cpp the records between a lock's holder and its module process
 //
 // The process start-up that opens it is the program's own: shell/main.cpp.
 //
@@ -37,6 +39,7 @@
 #pragma once
 
 #include <X11/Xlib.h>
+#include <poll.h>
 
 #include <array>
 #include <cstdint>
@@ -49,10 +52,15 @@
 #include "platform/core/backend.h"
 #include "platform/x11/x11_defence.h"
 #include "platform/x11/x11_drawing.h"
+#include "platform/x11/x11_module_channel.h"
 #include "platform/x11/x11_embedded_mode.h"
 #include "platform/x11/x11_screen_map.h"
 
 namespace x11 {
+
+// Errors about this window are not told: it is a holder's, whose going is
+// the holder's to tell (x11_display.cpp).
+void QuietErrorsAbout(Window window);
 
 class X11Backend final : public platform::Backend {
 public:
@@ -80,6 +88,16 @@ public:
     // is made.
     bool EmbedSaverIn(Window framework, std::string* error);
 
+    // A lock's module process (x11_held_saver.cpp): the saver window is
+    // saver, made, shown, held and defended by the holder at the other end
+    // of channel, which brings the input and the state of the grabs. False
+    // when the channel does not open with the holder's greeting. Called
+    // before the saver window is made.
+    bool UseHeldSaver(Window saver, int channel);
+    // The module's exit code, after the holder has heard "unlocked" when
+    // the saver ran and ended with 0 by closing its window.
+    int FinishHeldModule(int exitCode);
+
     std::uint32_t Now() override;
     platform::ScreenLayout Screen() override;
 
@@ -94,6 +112,8 @@ public:
     platform::NativeWindow ForeignActiveWindow() override;
     bool WindowManagerDecorates() override;
     void SaverShown(platform::NativeWindow saver) override;
+    void WrongAttemptRecorded(unsigned count) override;
+    bool CarriedWrongAttempts(unsigned* count, std::uint32_t* sinceMs) override;
     void Beep() override;
     bool CapsLockOn() override;
 
@@ -192,6 +212,17 @@ private:
     void WatchSaverShape(Window saver);
     bool MayShow(Window window) const;
 
+    // x11_held_saver.cpp
+    bool HeldSaver() const { return heldChannel_ >= 0; }
+    platform::NativeWindow AdoptHeldSaver(const platform::WindowSpec& spec);
+    void ClaimForHolder(Window window);
+    void ServeHolder(platform::EventSink& sink);
+    void DeliverFromHolder(const HolderRecord& record, platform::EventSink& sink);
+    void ShowDialogsInHeldSaver(bool shown);
+    Window PointerTargetInHeldSaver(platform::Point screen);
+    // Ends the module process; why is said unless it is the holder's to say.
+    [[noreturn]] void EndHeldModule(const char* why);
+
     // x11_embedded_link.cpp
     platform::NativeWindow CreateEmbeddedSaver(const platform::WindowSpec& spec);
     void ShowEmbeddedSaver(bool visible);
@@ -199,6 +230,16 @@ private:
 
     // x11_draw.cpp
     bool Draws(platform::NativeWindow window);
+
+    // A lock's module process: the channel to the holder, what it last
+    // said of its grabs, and the wrong attempts it carried over.
+    int heldChannel_ = -1;
+    bool heldGrabs_ = false;
+    bool heldSaverClosed_ = false;
+    RecordReader fromHolder_;
+    std::uint32_t recordsRead_ = 0;
+    unsigned carriedAttempts_ = 0;
+    std::uint32_t carriedSinceMs_ = 0;
 
     Display* display_ = nullptr;
     int screen_ = 0;

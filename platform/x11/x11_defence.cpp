@@ -60,7 +60,11 @@ void Defence::SetShown(bool shown) { shown_ = shown; }
 
 bool Defence::Defends() const { return saver_ != 0 && shown_; }
 
-void Defence::AddDialog(Window dialog) { dialogs_[dialog] = false; }
+// A window that is ours now is no other client's.
+void Defence::AddDialog(Window dialog) {
+    dialogs_[dialog] = false;
+    foreign_.erase(dialog);
+}
 
 void Defence::SetDialogShown(Window dialog, bool shown) {
     auto found = dialogs_.find(dialog);

@@ -129,6 +129,9 @@ public:
     bool DefendAgainst(const XEvent& event);
     // After each batch of events: covers what came inside our windows.
     void CoverIfDue();
+    // The next CoverIfDue looks inside every watched window, for children
+    // made before the defence heard of them (a window just named ours).
+    void LookInsideSoon() { coverDue_ = true; }
     // The saver window was destroyed by another client: nothing more may be
     // asked of it.
     void SaverDestroyed();

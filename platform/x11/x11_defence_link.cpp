@@ -58,6 +58,13 @@ void X11Backend::CloseDefence() {
 
 void X11Backend::WatchSaverShape(Window saver) { defenceRequests_->WatchShape(saver); }
 
-bool X11Backend::MayShow(Window window) const { return !defence_ || defence_->MayShow(window); }
+bool X11Backend::MayShow(Window window) const {
+    if (HeldSaver()) {
+        // the holder's grabs decide for the dialogs inside its window
+        auto found = windows_.find(window);
+        return found == windows_.end() || found->second.parent != saver_ || heldGrabs_;
+    }
+    return !defence_ || defence_->MayShow(window);
+}
 
 }  // namespace x11

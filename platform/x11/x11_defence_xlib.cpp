@@ -137,8 +137,12 @@ std::vector<std::optional<ForeignWindow>> XlibDefenceRequests::Describe(const st
 Window XlibDefenceRequests::CreateCover(Window parent, const WindowBox& box) {
     XSetWindowAttributes black{};
     black.background_pixel = BlackPixel(display_, DefaultScreen(display_));
+    // inside a window of a partner process (a lock's module) that redirects
+    // its children, the cover still maps and moves itself
+    black.override_redirect = True;
     const Window cover = XCreateWindow(display_, parent, box.x, box.y, Extent(box.width), Extent(box.height), 0,
-                                       CopyFromParent, InputOutput, CopyFromParent, CWBackPixel, &black);
+                                       CopyFromParent, InputOutput, CopyFromParent,
+                                       CWBackPixel | CWOverrideRedirect, &black);
     if (cover != 0) XMapWindow(display_, cover);
     return cover;
 }

@@ -41,8 +41,11 @@ void TellHeldBack(const std::vector<ErrorThrottle::HeldBack>& heldBack) {
 // A failed request is reported and the program goes on: ending it would end
 // the saver, and with it the lock on the screen. Each kind at most once a
 // second, with how many more there were.
+Window quietWindow = 0;
+
 int ReportError(Display* display, XErrorEvent* error) {
     if (IsErrorOfLostFramework(*error)) return 0;
+    if (quietWindow != 0 && error->resourceid == quietWindow) return 0;
     char text[160] = "";
     XGetErrorText(display, error->error_code, text, sizeof text);
     char description[224];
@@ -67,6 +70,8 @@ int EndOnLostConnection(Display*) {
 
 
 }  // namespace
+
+void QuietErrorsAbout(Window window) { quietWindow = window; }
 
 bool X11Backend::Open(const char* displayName) {
     display_ = XOpenDisplay(displayName);
@@ -137,7 +142,7 @@ void X11Backend::TellHeldBackErrors() { TellHeldBack(errorThrottle.Overdue(Error
 
 platform::Point X11Backend::CursorPos() {
     if (display_ == nullptr) return {};
-    return logical_.map.LogicalOfRoot(defence_->HoldsPointer() ? pointer_ : QueryPointer());
+    return logical_.map.LogicalOfRoot(defence_->HoldsPointer() || HeldSaver() ? pointer_ : QueryPointer());
 }
 
 platform::Point X11Backend::QueryPointer() {

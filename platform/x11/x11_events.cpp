@@ -16,7 +16,13 @@ bool X11Backend::Wait(platform::EventSink& sink, std::optional<std::uint32_t> de
     defence_->Tick();
     TellHeldBackErrors();
     // XPending sends what is buffered before it looks for events.
-    if (DeliverQueued(sink)) return !embedded_.Gone();
+    bool delivered = DeliverQueued(sink);
+    pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {heldChannel_, POLLIN, 0}};
+    if (HeldSaver() && poll(&fds[1], 1, 0) > 0) {
+        ServeHolder(sink);
+        delivered = true;
+    }
+    if (delivered) return display_ != nullptr && !embedded_.Gone();
     int timeout = -1;
     if (deadline) {
         const auto left = static_cast<std::int32_t>(*deadline - Now());
@@ -24,13 +30,18 @@ bool X11Backend::Wait(platform::EventSink& sink, std::optional<std::uint32_t> de
         timeout = left;
     }
     timeout = defence_->Timeout(timeout);
-    std::vector<pollfd> fds{pollfd{ConnectionNumber(display_), POLLIN, 0}};
-    for (int fd : platform::WatchedDescriptors()) fds.push_back(pollfd{fd, POLLIN, 0});
-    if (poll(fds.data(), fds.size(), timeout) > 0) {
-        for (std::size_t i = 1; i < fds.size(); ++i)
-            if (fds[i].revents != 0) sink.OnDescriptorReady(fds[i].fd);
+    // the connection, the holder's channel of a module process, and the
+    // descriptors the core watches
+    std::vector<pollfd> polled{pollfd{ConnectionNumber(display_), POLLIN, 0}};
+    if (HeldSaver()) polled.push_back(pollfd{heldChannel_, POLLIN, 0});
+    const std::size_t watchedFrom = polled.size();
+    for (int fd : platform::WatchedDescriptors()) polled.push_back(pollfd{fd, POLLIN, 0});
+    if (poll(polled.data(), polled.size(), timeout) > 0) {
+        for (std::size_t i = watchedFrom; i < polled.size(); ++i)
+            if (polled[i].revents != 0) sink.OnDescriptorReady(polled[i].fd);
         // A timeout brought nothing new to read: the queue was empty before it.
-        if (fds[0].revents != 0) DeliverQueued(sink);
+        if (polled[0].revents != 0) DeliverQueued(sink);
+        if (HeldSaver() && polled[1].revents != 0 && display_ != nullptr) ServeHolder(sink);
     }
     return display_ != nullptr && !embedded_.Gone();
 }
@@ -162,6 +173,7 @@ void X11Backend::DispatchConfigure(const XConfigureEvent& configure, WindowState
 
 void X11Backend::DispatchDestroy(Window window, platform::EventSink& sink) {
     // Destroyed by another program; nothing more may be asked of it.
+    if (window == saver_ && HeldSaver()) EndHeldModule(nullptr);
     if (window == saver_) {
         defence_->SaverDestroyed();
         WatchOtherWindows(false);
@@ -178,7 +190,8 @@ void X11Backend::DispatchRootEvent(const XEvent& event, platform::EventSink& sin
 void X11Backend::DispatchKey(XKeyEvent& key, platform::EventSink& sink) {
     pointer_ = {key.x_root, key.y_root};
     const bool down = key.type == KeyPress;
-    if (!down && IsRepeatedKey(key)) return;
+    // (a holder folds the repeats before it sends the keys on)
+    if (!down && !HeldSaver() && IsRepeatedKey(key)) return;
 
     char text[8];
     KeySym effective = NoSymbol;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/x11/x11_backend.h"
+#include "platform/x11/x11_idle_machinery.h"
 
 namespace x11 {
 namespace {
@@ -30,14 +31,18 @@ int SleepLockDescriptor() {
 
 }  // namespace
 
-void X11Backend::SaverShown(platform::NativeWindow /*saver*/) {
-    if (display_ == nullptr) return;
-    XForceScreenSaver(display_, ScreenSaverReset);
-    XFlush(display_);
+void TellIdleMachineryCovered(Display* display) {
+    XForceScreenSaver(display, ScreenSaverReset);
+    XFlush(display);
     const int fd = SleepLockDescriptor();
     // Once only: afterwards the number may name a descriptor of our own.
     unsetenv("XSS_SLEEP_LOCK_FD");
     if (fd >= 0) close(fd);
+}
+
+void X11Backend::SaverShown(platform::NativeWindow /*saver*/) {
+    if (display_ == nullptr || HeldSaver()) return;  // the holder did it
+    TellIdleMachineryCovered(display_);
 }
 
 }  // namespace x11

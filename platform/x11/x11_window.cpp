@@ -54,6 +54,7 @@ X11Backend::WindowState* X11Backend::Find(Window window) {
 platform::NativeWindow X11Backend::CreateWindow(const platform::WindowSpec& spec) {
     if (display_ == nullptr) return 0;
     if (spec.role == platform::WindowRole::Saver && embedded_.Active()) return CreateEmbeddedSaver(spec);
+    if (spec.role == platform::WindowRole::Saver && HeldSaver()) return AdoptHeldSaver(spec);
     // A dialog over the shown saver is its child. One made before the saver
     // is on the screen (a failure while it is created) is a window of its own.
     const WindowState* saver = Find(saver_);
@@ -79,7 +80,9 @@ platform::NativeWindow X11Backend::CreateWindow(const platform::WindowSpec& spec
     if (spec.role == platform::WindowRole::Saver || overSaver) {
         attributes.event_mask |= SubstructureNotifyMask | SubstructureRedirectMask;
     }
-    if (spec.role != platform::WindowRole::Managed && parent == root_) {
+    // Inside the holder's window, which redirects the requests of every
+    // other client, the dialogs map and move themselves.
+    if (spec.role != platform::WindowRole::Managed && (parent == root_ || HeldSaver())) {
         attributes.override_redirect = True;
         mask |= CWOverrideRedirect;
     }
@@ -94,6 +97,7 @@ platform::NativeWindow X11Backend::CreateWindow(const platform::WindowSpec& spec
                                   static_cast<unsigned>(placed.Height()), 0, CopyFromParent,
                                   InputOutput, CopyFromParent, mask, &attributes);
     if (window == 0) return 0;
+    if (overSaver && HeldSaver()) ClaimForHolder(window);
 
     SetNames(window, spec.title);
     char resName[] = "scurrimps";
@@ -184,6 +188,21 @@ void X11Backend::SetSizeHints(Window window, platform::Rect bounds, bool resizab
 void X11Backend::DestroyWindow(platform::NativeWindow native) {
     const Window window = native;
     if (display_ == nullptr || Find(window) == nullptr) return;
+    if (window == saver_ && HeldSaver()) {
+        // The holder's window stays; the dialogs in it are ours to destroy.
+        std::vector<Window> children;
+        for (const auto& [id, state] : windows_) {
+            if (state.parent == window) children.push_back(id);
+        }
+        for (Window child : children) {
+            Forget(child);
+            XDestroyWindow(display_, child);
+        }
+        Forget(window);
+        XFlush(display_);
+        heldSaverClosed_ = true;
+        return;
+    }
     if (window == saver_) {
         ReleaseInput();
         WatchOtherWindows(false);
@@ -219,6 +238,10 @@ void X11Backend::ShowWindow(platform::NativeWindow native, bool visible) {
         ShowEmbeddedSaver(visible);
         return;
     }
+    if (window == saver_ && HeldSaver()) {
+        state->wantShown = visible;  // the holder shows it
+        return;
+    }
     state->wantShown = visible;
     if (window == saver_) {
         defence_->SetShown(visible);
@@ -248,6 +271,7 @@ void X11Backend::MoveWindow(platform::NativeWindow native, platform::Rect bounds
     WindowState* state = display_ != nullptr ? Find(window) : nullptr;
     if (state == nullptr) return;
     state->bounds = bounds;
+    if (window == saver_ && HeldSaver()) return;  // the holder keeps it on the whole screen
     const platform::Rect placed = NativeRectOf(*state);
     if (state->role == platform::WindowRole::Managed) SetSizeHints(window, placed, state->resizable);
     XMoveResizeWindow(display_, window, placed.left, placed.top,
@@ -264,14 +288,14 @@ void X11Backend::Activate(platform::NativeWindow native) {
     // In embedded mode the keyboard and the stacking are the framework's.
     if (state == nullptr || window == embedded_.Saver()) return;
     active_ = window;
-    if (window == saver_) {
-        KeepSaverOnTop();
-    } else {
+    if (window != saver_) {
         XRaiseWindow(display_, window);
+    } else if (!HeldSaver()) {
+        KeepSaverOnTop();
     }
     // Over the saver the keyboard grab already brings every key here; the
     // focus is needed only where no grab is held.
-    if (state->role != platform::WindowRole::Managed && defence_->HoldsKeyboard()) return;
+    if (state->role != platform::WindowRole::Managed && (defence_->HoldsKeyboard() || HeldSaver())) return;
     const WindowState* parent = Find(state->parent);
     const bool viewable = state->viewable && (parent == nullptr || parent->viewable);
     if (viewable) {
@@ -303,6 +327,7 @@ void X11Backend::GiveFocus(Window window) {
 void X11Backend::ReleaseInput() { defence_->ReleaseInput(); }
 
 bool X11Backend::InputGrabbed(platform::NativeWindow saver) {
+    if (HeldSaver()) return saver != 0 && saver == saver_ && heldGrabs_;
     return saver != 0 && saver == saver_ && defence_->HoldsInput();
 }
 

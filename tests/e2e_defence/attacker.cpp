@@ -13,6 +13,12 @@
 //   attacker child ID SECONDS       put a red override-redirect child window
 //                                   inside it, raise it again a second later
 //                                   ("raised"); it lives SECONDS more
+//   attacker watch ID SECONDS       put a bright green window under everything
+//                                   and, for SECONDS, try to take the keyboard
+//                                   and the pointer every millisecond and look
+//                                   for the green on the screen every 20 ms;
+//                                   prints "grabs N green N looks N": grabs
+//                                   won, looks that saw green, looks made
 //   attacker send-keys ID TEXT      send the keys of TEXT and Return to the
 //                                   window with XSendEvent
 //   attacker swarm ID COUNT SECONDS put COUNT small children inside it and
@@ -299,9 +305,60 @@ int WatchMap(Display* display, Window window, const char* name, int seconds) {
 
 Window WindowArgument(const char* text) { return static_cast<Window>(std::strtoul(text, nullptr, 0)); }
 
+// A grab won is given back at once and counted: the lock let go.
+int Watch(Display* display, int seconds) {
+    const Window root = DefaultRootWindow(display);
+    constexpr unsigned long kGreen = 0x00FF00;
+    constexpr int kSide = 64;
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = kGreen;
+    const Window bright = XCreateWindow(display, root, 0, 0, kSide, kSide, 0, CopyFromParent, InputOutput,
+                                        CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    XLowerWindow(display, bright);  // mapped at the bottom, never above the saver
+    XMapWindow(display, bright);
+    XSync(display, False);
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    int grabs = 0, green = 0, looks = 0;
+    for (long tick = 0;; ++tick) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if (now.tv_sec - start.tv_sec >= seconds) break;
+        if (XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess) {
+            ++grabs;
+            XUngrabKeyboard(display, CurrentTime);
+        }
+        if (XGrabPointer(display, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
+                         CurrentTime) == GrabSuccess) {
+            ++grabs;
+            XUngrabPointer(display, CurrentTime);
+        }
+        if (tick % 20 == 0) {
+            XImage* image = XGetImage(display, root, 0, 0, kSide, kSide, AllPlanes, ZPixmap);
+            if (image != nullptr) {
+                bool seen = false;
+                for (int y = 0; y < kSide && !seen; ++y) {
+                    for (int x = 0; x < kSide && !seen; ++x) seen = (XGetPixel(image, x, y) & 0xFFFFFF) == kGreen;
+                }
+                XDestroyImage(image);
+                ++looks;
+                if (seen) ++green;
+            }
+        }
+        XSync(display, False);
+        Pause(1);
+    }
+    XDestroyWindow(display, bright);
+    XSync(display, False);
+    std::printf("grabs %d green %d looks %d\n", grabs, green, looks);
+    std::fflush(stdout);
+    return 0;
+}
+
 int Usage() {
     std::fputs("usage: attacker unmap-grab ID SECONDS | destroy ID | reparent ID SECONDS | "
-               "resize ID | shape ID | child ID SECONDS | send-keys ID TEXT | "
+               "resize ID | shape ID | child ID SECONDS | watch ID SECONDS | send-keys ID TEXT | "
                "swarm ID COUNT SECONDS | destroy-each ID COUNT | watch-map ID NAME SECONDS\n",
                stderr);
     return 2;
@@ -334,6 +391,8 @@ int main(int argc, char** argv) {
         status = Shape(display, window);
     } else if (command == "child" && argc == 4) {
         status = Child(display, window, std::atoi(argv[3]));
+    } else if (command == "watch" && argc == 4) {
+        status = Watch(display, std::atoi(argv[3]));
     } else if (command == "send-keys" && argc == 4) {
         status = SendKeys(display, window, argv[3]);
     } else if (command == "swarm" && argc == 5) {

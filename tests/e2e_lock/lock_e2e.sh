@@ -372,9 +372,12 @@ case_memory_capped_stays_locked() {
     write_locked_config
     start_locked_saver
     wait_ziks shown || fail "no zik shows"
-    local size
-    size=$(vm_kib "$saver")
-    prlimit --pid "$saver" --as=$(((size + 256) * 1024)) || fail "cannot cap the address space"
+    # the process that shows the dialogs: the module beside the holder
+    local size module
+    module=$(pgrep -P "$saver" | head -n 1)
+    [ -n "$module" ] || fail "no module process beside the holder"
+    size=$(vm_kib "$module")
+    prlimit --pid "$module" --as=$(((size + 256) * 1024)) || fail "cannot cap the address space"
     wait_locked
     open_prompt "capped, first prompt"
     xdo type xyz

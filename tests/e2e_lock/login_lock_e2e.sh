@@ -11,6 +11,7 @@ case_name=${1:?case}
 scurrimps=${2:?path of scurrimps}
 xprobe=${3:?path of xprobe}
 xbells=${4:?path of xbells}
+attacker=${5:-}  # the hostile client, for the cases that watch the screen
 
 SCREEN_WIDTH=1024
 SCREEN_HEIGHT=768
@@ -76,7 +77,13 @@ open_prompt() {
     fail "$1: no unlock prompt after a key"
 }
 
-checking() { pgrep -P "$saver" >/dev/null; }
+# The lock's module: the holder's one child; the check is the module's child.
+module_of() { pgrep -P "$saver" | head -n 1; }
+checking() {
+    local module
+    module=$(module_of)
+    [ -n "$module" ] && pgrep -P "$module" >/dev/null
+}
 
 screen_sum() { timeout 10 xwd -root -silent | md5sum | cut -d' ' -f1; }
 
@@ -133,6 +140,46 @@ case_login_lock_wrong_stays_right_opens() {
     wait_windows "$DISPLAY_NAME" 0 "$saver" "the notice and the prompt gone"
     alive "$saver" || fail "a wrong login password ended the lock"
     unlocks_with_login_password "after a wrong one"
+}
+
+# The module's process killed while it checks a password through PAM: no
+# other client ever gets the input or sees the screen, a new module comes,
+# and the login password opens the lock.
+case_login_lock_module_killed_while_checking() {
+    [ -n "$attacker" ] || fail "no attacker given"
+    start_display
+    map_keysyms Cyrillic_zhe udiaeresis
+    make_login_user
+    start_login_lock
+    open_prompt "the prompt"
+    xdo type "guess"
+    xdo key Return
+    local i
+    for ((i = 0; i < 50; i++)); do
+        checking && break
+        sleep 0.1
+    done
+    checking || fail "no check running after Return"
+    local module window watcher replaced="" grabs green looks
+    module=$(module_of)
+    window=$(probe find-class "$SAVER_CLASS" | head -n 1)
+    "$attacker" watch "$window" 3 >"$work/watch.out" 2>&1 &
+    watcher=$!
+    sleep 0.3
+    kill -KILL "$module"
+    for ((i = 0; i < 100; i++)); do
+        replaced=$(module_of)
+        [ -n "$replaced" ] && [ "$replaced" != "$module" ] && break
+        alive "$saver" || fail "the lock ended when its module was killed"
+        sleep 0.1
+    done
+    [ -n "$replaced" ] && [ "$replaced" != "$module" ] || fail "no new module after the old one was killed"
+    wait "$watcher" || fail "the watcher failed: $(cat "$work/watch.out")"
+    read -r _ grabs _ green _ looks <"$work/watch.out" || fail "no watch result"
+    [ "$grabs" = 0 ] || fail "another client won $grabs grabs while the module was killed"
+    [ "$green" = 0 ] || fail "the screen showed what is under the lock in $green of $looks looks"
+    [ "$looks" -ge 10 ] || fail "only $looks looks at the screen"
+    unlocks_with_login_password "after the module was killed while checking"
 }
 
 # The module's own password opens nothing, and control.ini deleted while

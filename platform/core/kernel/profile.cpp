@@ -17,6 +17,16 @@
 
 namespace {
 
+struct ProfileAtStart {
+    std::string file;
+    std::string content;
+};
+
+ProfileAtStart& KeptAtStart() {
+    static ProfileAtStart kept;
+    return kept;
+}
+
 // The value of key in section of file; content keeps the file's text alive,
 // and *state says how much of the file it holds.
 std::optional<std::string_view> ReadValue(LPCSTR section, LPCSTR key, LPCSTR file,
@@ -26,6 +36,13 @@ std::optional<std::string_view> ReadValue(LPCSTR section, LPCSTR key, LPCSTR fil
     if (!section || !key) return std::nullopt;
     std::string path = platform::ProfileFilePath(file);
     if (path.empty()) return std::nullopt;
+    // the plain profile functions read the values of the start from the copy
+    // kept of it; the host's whole reads read the file as it is now
+    const ProfileAtStart& kept = KeptAtStart();
+    if (!state && !kept.file.empty() && lstrcmpi(kept.file.c_str(), file) == 0) {
+        *content = kept.content;
+        return platform::FindProfileValue(*content, section, key);
+    }
     platform::ProfileRead read = platform::ReadProfileFile(path, content);
     if (state) *state = read;
     return platform::FindProfileValue(*content, section, key);
@@ -66,6 +83,14 @@ int CopyValue(std::string_view text, LPSTR buffer, int capacity) {
 
 }  // namespace
 
+namespace platform {
+
+void KeepProfileReadAtStart(const std::string& file, const std::string& content) {
+    KeptAtStart() = ProfileAtStart{file, content};
+}
+
+}  // namespace platform
+
 UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR file) {
     std::string content;
     std::optional<std::string_view> value = ReadValue(section, key, file, &content);
@@ -105,7 +130,10 @@ BOOL HostProfileReadable(LPCSTR file) {
     std::string path = platform::ProfileFilePath(file);
     if (path.empty()) return false;
     std::string content;
-    return platform::ReadProfileFile(path, &content) != platform::ProfileRead::Partial;
+    if (platform::ReadProfileFile(path, &content) != platform::ProfileRead::Partial) return true;
+    // a later process of the same run reads what was read at the start
+    const ProfileAtStart& kept = KeptAtStart();
+    return !kept.file.empty() && lstrcmpi(kept.file.c_str(), file) == 0;
 }
 
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {

@@ -19,4 +19,12 @@ std::string ConfigDir();
 // configuration directory is known.
 std::string ProfileFilePath(const char* file);
 
+// The text of a profile file as it was when the program started, kept by a
+// process that starts later for the same run (a lock's module process):
+// GetPrivateProfileInt and GetPrivateProfileString read it instead of the
+// file, as they would have read the file then, and the file counts as
+// readable at start; the host's whole reads still read the file as it is
+// now. An empty file name keeps none.
+void KeepProfileReadAtStart(const std::string& file, const std::string& content);
+
 }  // namespace platform

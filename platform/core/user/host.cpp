@@ -16,6 +16,17 @@ void HostSaverShown(HWND saver) {
 }
 void HostGuardLock() { platform::CurrentBackend().GuardLockedProcess(); }
 
+void HostWrongAttempt(WORD count) { platform::CurrentBackend().WrongAttemptRecorded(count); }
+
+BOOL HostCarriedWrongAttempts(WORD* count, DWORD* sinceLast) {
+    unsigned carried = 0;
+    std::uint32_t since = 0;
+    if (!platform::CurrentBackend().CarriedWrongAttempts(&carried, &since) || carried == 0) return false;
+    *count = static_cast<WORD>(carried > 0xFFFF ? 0xFFFF : carried);
+    *sinceLast = since;
+    return true;
+}
+
 BOOL HostCapsLockOn() { return platform::CurrentBackend().CapsLockOn(); }
 
 namespace {

@@ -1,0 +1,175 @@
+#include "holder/held_screen.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/x11/x11_idle_machinery.h"
+#include "platform/x11/x11_plain_requests.h"
+
+namespace {
+
+// Grabs fail while another program holds them, or before the window is on
+// the screen; such moments pass quickly.
+constexpr int kGrabAttempts = 21;
+
+constexpr long kSaverEvents = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                              PointerMotionMask | StructureNotifyMask | SubstructureNotifyMask |
+                              SubstructureRedirectMask | VisibilityChangeMask | FocusChangeMask;
+
+// Other clients' windows come and go between a question and its answer; a
+// lock goes on whatever the server refuses.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+// The holder's own windows at the root: the saver alone.
+class HolderRequests final : public x11::XlibDefenceRequests {
+public:
+    HolderRequests(Display* display, Window root, const Window& saver)
+        : XlibDefenceRequests(display, root), saver_(saver) {}
+    bool IsProgramWindow(Window window) override { return window == saver_; }
+    bool SaverCoveredOnPurpose() override { return false; }
+
+private:
+    const Window& saver_;
+};
+
+int EndOnLostConnection(Display*) {
+    std::fprintf(stderr, "scurrimps: lost the connection to the X display\n");
+    std::_Exit(3);
+}
+
+}  // namespace
+
+HeldScreen::~HeldScreen() {
+    defence_.reset();
+    requests_.reset();
+    if (display_ != nullptr) XCloseDisplay(display_);
+}
+
+bool HeldScreen::Open() {
+    display_ = XOpenDisplay(nullptr);
+    if (display_ == nullptr) return false;
+    XSetErrorHandler(IgnoreError);
+    XSetIOErrorHandler(EndOnLostConnection);
+    root_ = DefaultRootWindow(display_);
+    // A held key comes as presses alone, so the module needs no look ahead.
+    XkbSetDetectableAutoRepeat(display_, True, nullptr);
+    return true;
+}
+
+void HeldScreen::Prepare() {
+    // Windows that go up over ours (the defence raises ours again), and the
+    // screen's changes of size.
+    XSelectInput(display_, root_, StructureNotifyMask | SubstructureNotifyMask);
+    requests_ = std::make_unique<HolderRequests>(display_, root_, saver_);
+    defence_.emplace(*requests_, root_, requests_->ShapeEventBase());
+    blank_ = x11::CreateBlankCursor(display_, root_);
+}
+
+bool HeldScreen::Cover() {
+    const int screen = DefaultScreen(display_);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = attributes.border_pixel = BlackPixel(display_, screen);
+    attributes.cursor = blank_;
+    attributes.event_mask = kSaverEvents;
+    saver_ = XCreateWindow(display_, root_, 0, 0, static_cast<unsigned>(DisplayWidth(display_, screen)),
+                           static_cast<unsigned>(DisplayHeight(display_, screen)), 0, CopyFromParent,
+                           InputOutput, CopyFromParent,
+                           CWOverrideRedirect | CWBackPixel | CWBorderPixel | CWCursor | CWEventMask, &attributes);
+    char resName[] = "scurrimps";
+    char saverClass[] = "WindowsScreenSaverClass";
+    XClassHint classHint{resName, saverClass};
+    XSetClassHint(display_, saver_, &classHint);
+    XStoreName(display_, saver_, "");
+    long pid = getpid();
+    XChangeProperty(display_, saver_, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(&pid), 1);
+    requests_->WatchShape(saver_);
+    defence_->SetSaver(saver_);
+    XMapRaised(display_, saver_);
+    XSync(display_, False);
+    defence_->SetShown(true);
+    defence_->TakeInput(kGrabAttempts);
+    XFlush(display_);
+    return defence_->HoldsInput();
+}
+
+void HeldScreen::TellCovered() { x11::TellIdleMachineryCovered(display_); }
+
+void HeldScreen::Uncover() {
+    defence_->ReleaseInput();
+    defence_->SetSaver(0);
+    XDestroyWindow(display_, saver_);
+    saver_ = 0;
+    XSync(display_, False);
+}
+
+// Its inside is watched like the saver's, for other clients' windows.
+void HeldScreen::Trust(Window window) {
+    defence_->AddDialog(window);
+    XSelectInput(display_, window, SubstructureNotifyMask);
+    defence_->LookInsideSoon();  // for what another client put there before
+    XFlush(display_);
+}
+
+void HeldScreen::Blacken() {
+    if (saver_ != 0) XClearWindow(display_, saver_);
+    XFlush(display_);
+}
+
+int HeldScreen::Tick(int timeout) {
+    defence_->Tick();
+    XFlush(display_);
+    return defence_->Timeout(timeout);
+}
+
+bool HeldScreen::Deliver(const Input& input) {
+    bool replaced = false;
+    int count = XPending(display_);
+    while (count-- > 0 && XEventsQueued(display_, QueuedAlready) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        Dispatch(event, input, &replaced);
+    }
+    XFlush(display_);
+    return replaced;
+}
+
+void HeldScreen::Dispatch(XEvent& event, const Input& input, bool* replaced) {
+    if (defence_->DefendAgainst(event) || event.xany.send_event) return;
+    switch (event.type) {
+    case KeyPress:
+    case KeyRelease:
+        if (event.xkey.window == saver_) input.key(event.type == KeyPress, event.xkey.keycode, event.xkey.state);
+        break;
+    case ButtonPress:
+    case ButtonRelease:
+        input.button(event.type == ButtonPress, event.xbutton.button, event.xbutton.x_root, event.xbutton.y_root);
+        break;
+    case MotionNotify: input.motion(event.xmotion.x_root, event.xmotion.y_root); break;
+    case DestroyNotify:
+        if (event.xdestroywindow.window == saver_ && saver_ != 0) {
+            // Another client destroyed it: a new one at once.
+            defence_->SaverDestroyed();
+            defence_->SetSaver(0);
+            saver_ = 0;
+            Cover();
+            *replaced = true;
+        }
+        break;
+    case ConfigureNotify:
+        // (windows going up over ours are the defence's)
+        if (event.xconfigure.window == root_) {
+            XRRUpdateConfiguration(&event);  // the screen's new size
+            requests_->RestoreSaver(saver_);
+        }
+        break;
+    default: break;
+    }
+}

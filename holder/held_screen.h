@@ -1,0 +1,76 @@
+// The holder's hold on the X server: one black window over the whole
+// screen, both grabs, the defence of that window against other clients, and
+// the input the grabs bring, passed on as the server reports it.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/x11/x11_defence.h"
+#include "platform/x11/x11_defence_xlib.h"
+
+class HeldScreen {
+public:
+    // Where the input goes, as the server reports it.
+    struct Input {
+        std::function<void(bool down, unsigned keycode, unsigned state)> key;
+        std::function<void(bool down, unsigned button, int rootX, int rootY)> button;
+        std::function<void(int rootX, int rootY)> motion;
+    };
+
+    HeldScreen() = default;
+    ~HeldScreen();
+    HeldScreen(const HeldScreen&) = delete;
+    HeldScreen& operator=(const HeldScreen&) = delete;
+
+    // Connects to $DISPLAY; false when that fails.
+    bool Open();
+    // What Cover needs: the defence and the blank cursor. Made once the
+    // lock has what it needs besides, so that a process short of
+    // descriptors refuses before it makes them.
+    void Prepare();
+    // The window made, shown and holding both grabs; false when another
+    // client keeps a grab for longer than a second.
+    bool Cover();
+    // The desktop's idle machinery learns that the screen is covered.
+    void TellCovered();
+    // Gives the grabs back and takes the window away.
+    void Uncover();
+
+    int Descriptor() const { return XConnectionNumber(display_); }
+    Display* Connection() const { return display_; }
+    std::uint32_t Now() { return requests_->Now(); }
+    Window SaverWindow() const { return saver_; }
+    bool HoldsInput() const { return defence_->HoldsInput(); }
+    bool EventsQueued() const { return XEventsQueued(display_, QueuedAlready) > 0; }
+
+    // The events there are now. True when the window had to be made anew
+    // (another client destroyed it): whatever drew in it must start again.
+    bool Deliver(const Input& input);
+    // After Deliver and after the windows of the module are known: covers
+    // what other clients put inside ours.
+    void CoverIfDue() { defence_->CoverIfDue(); }
+    // Before sleeping: the grabs asked for again when lost; the timeout in
+    // ms (-1 none) shortened to the next such moment.
+    int Tick(int timeout);
+
+    // Windows inside ours that the module made: not covered, not managed.
+    void Trust(Window window);
+    void Forget(Window window) { defence_->Forget(window); }
+    void Blacken();
+
+private:
+    void Dispatch(XEvent& event, const Input& input, bool* replaced);
+
+    Display* display_ = nullptr;
+    Window root_ = 0;
+    Window saver_ = 0;
+    Cursor blank_ = 0;
+    std::unique_ptr<x11::XlibDefenceRequests> requests_;
+    std::optional<x11::Defence> defence_;
+};
