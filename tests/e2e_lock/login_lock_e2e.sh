@@ -134,6 +134,7 @@ case_login_lock_wrong_stays_right_opens() {
     checking || fail "the check ended before the screen was sampled twice; raise HASH_ROUNDS"
     [ "$before" != "$after" ] || fail "the screen did not change while the password was checked"
     wait_windows "$DISPLAY_NAME" 2 "$saver" "the wrong-password notice"
+    shot notice
     sleep 1.2
     xdo key Return
     wait_windows "$DISPLAY_NAME" 0 "$saver" "the notice and the prompt gone"
