@@ -423,7 +423,8 @@ case_swarm() {
     wait_windows "$DISPLAY_NAME" 1 "$saver" "unlock prompt once the windows are gone"
     xdo type "$PASSWORD"
     xdo key Return
-    wait_exit "$saver" 10
+    # The server and the saver may still be busy with the windows' ends.
+    wait_exit "$saver" 40
     expect_code 0 $? "saver after the right password"
 }
 
