@@ -10,6 +10,7 @@
 #include <string>
 
 #include "password/login_lock.h"
+#include "password/login_prompt_layout.h"
 #include "password/password_state.h"
 #include "password/retry_delay.h"
 #include "password/unlock_prompt.h"
@@ -123,6 +124,7 @@ BOOL LoginLockChosen() { return loginLock != 0; }
 
 void OpenLoginPrompt(HWND dialog) {
     SetWindowText(DescriptionOf(dialog), LockedSinceText().c_str());
+    FitLoginDescription(dialog);
     HWND field = GetDlgItem(dialog, IDC_PASSWORD_FIELD);
     // every character the keyboard types, and more than the field shows
     SendMessage(field, EM_HOSTSETUTF8, 1, 0);
@@ -130,6 +132,10 @@ void OpenLoginPrompt(HWND dialog) {
     loginStatusLine = CreateStatusLine(dialog);
     ShowCapsLock();
     SetTimer(dialog, STATUS_TIMER, STATUS_INTERVAL_MS, nullptr);
+}
+
+void OpenLoginNotice(HWND notice) {
+    SetDlgItemText(notice, IDC_STATIC, "Incorrect password;\n\nCheck your login password and try again.");
 }
 
 void StartLoginCheck(HWND dialog) {
@@ -157,6 +163,8 @@ void TakeLoginAnswer(HWND dialog) {
     const LoginAnswer answer = HostLoginCheckAnswer();
     if (answer.verdict == LoginVerdict::Checking) return;
     EndCheck(dialog);
+    // the boxes and the notice come over a prompt that no longer says it checks
+    ShowCapsLock();
     ShowModuleMessages(dialog, answer);
     switch (answer.verdict) {
     case LoginVerdict::Right:
@@ -181,6 +189,7 @@ void LoginPromptTimer(HWND dialog, WPARAM timerId) {
     if (timerId != TIME_LIMIT_TIMER || !loginCheckRunning) return;
     HostCancelLoginCheck();
     EndCheck(dialog);
+    ShowCapsLock();
     EndFailed(dialog, "it took too long");
 }
 

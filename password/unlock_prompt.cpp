@@ -39,10 +39,11 @@ void CentreOnScreen(HWND dialog) {
 BOOL OpenPrompt(HWND dialog) {
     SetIcon(dialog, IDI_EXCLAMATION);
     SetWindowText(dialog, DISPLAY_NAME);
+    // the login lock's text may make the prompt taller: it is centred after
+    if (LoginLockChosen()) OpenLoginPrompt(dialog);
     CentreOnScreen(dialog);
     const WPARAM limit = LoginLockChosen() ? LOGIN_PASSWORD_MAX_BYTES : MAX_PASSWORD_LEN;
     PostMessage(GetDlgItem(dialog, IDC_PASSWORD_FIELD), EM_LIMITTEXT, limit, 0);
-    if (LoginLockChosen()) OpenLoginPrompt(dialog);
     ShowWindow(dialog, SW_SHOWNORMAL);
     EnableMenuItem(GetSystemMenu(dialog, false), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED | MF_DISABLED);
     return 1;
@@ -156,6 +157,7 @@ BOOL DLGINVALIDPASSWORD(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     case WM_INITDIALOG:
         noticeClosing = 0;
         SetIcon(dialog, IDI_HAND);
+        if (LoginLockChosen()) OpenLoginNotice(dialog);
         ShowWindow(dialog, SW_SHOWNORMAL);
         SetWindowText(dialog, DISPLAY_NAME);
         return 1;

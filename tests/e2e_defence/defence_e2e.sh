@@ -34,11 +34,6 @@ write_unprotected_config() {
     printf '[ScreenSaver.Ziks]\r\nPWProtected=0\r\n' >"$SCURRIMPS_CONFIG_DIR/control.ini"
 }
 
-write_protected_config() {
-    printf '[ScreenSaver.Ziks]\r\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=%s\r\n' \
-        "$ENCODED_PASSWORD" >"$SCURRIMPS_CONFIG_DIR/control.ini"
-}
-
 grabs_held() { probe grab-held; }
 
 # The saver's window: the one viewable window of its class, or nothing.
@@ -204,7 +199,7 @@ case_ends() {
 # e2e: for each input: cyrillic greek altgr media wheel_up wheel_down back forward
 case_prompts() {
     start_display
-    write_protected_config
+    write_locked_config
     start_saver
     prepare_input
     give_input
@@ -216,7 +211,7 @@ case_prompts() {
 
 case_unmap_grab() {
     start_display
-    write_protected_config
+    write_locked_config
     start_saver
     # held longer than any fixed number of retries would last
     start_attack unmap-grab "$saver_window" 3
@@ -229,7 +224,7 @@ case_unmap_grab() {
 # A keymap may bind the server's own grab-breaking action to a key.
 case_server_ungrab_key() {
     start_display
-    write_protected_config
+    write_locked_config
     start_saver
     layout -option grab:break_actions
     key=XF86Ungrab
@@ -251,7 +246,7 @@ case_server_ungrab_key() {
 
 case_prompt_hidden_without_grabs() {
     start_display
-    write_protected_config
+    write_locked_config
     start_saver
     xdo key a
     expect_prompt_for "a key"
@@ -273,7 +268,7 @@ case_prompt_hidden_without_grabs() {
 
 case_destroy_protected() {
     start_display
-    write_protected_config
+    write_locked_config
     start_saver
     local old=$saver_window
     attack destroy "$old"
@@ -293,7 +288,7 @@ case_destroy_unprotected() {
 
 case_reparent() {
     start_display
-    write_protected_config
+    write_locked_config
     start_saver
     # the attacker's window, and ours inside it, live on meanwhile
     start_attack reparent "$saver_window" 30
@@ -304,7 +299,7 @@ case_reparent() {
 
 case_resize() {
     start_display
-    write_protected_config
+    write_locked_config
     start_saver
     attack resize "$saver_window"
     wait_locked "after the window was resized"
@@ -313,7 +308,7 @@ case_resize() {
 
 case_shape() {
     start_display
-    write_protected_config
+    write_locked_config
     start_saver
     attack shape "$saver_window"
     wait_locked "after the window was shaped"
@@ -322,7 +317,7 @@ case_shape() {
 
 case_child() {
     start_display
-    write_protected_config
+    write_locked_config
     start_saver
     # the red child stays, and raises itself once more
     start_attack child "$saver_window" 30
@@ -348,7 +343,7 @@ wait_red_gone() {
 
 case_child_in_prompt() {
     start_display
-    write_protected_config
+    write_locked_config
     start_saver
     xdo key a
     expect_prompt_for "a key"
@@ -365,7 +360,7 @@ case_child_in_prompt() {
 
 case_synthetic_keys() {
     start_display
-    write_protected_config
+    write_locked_config
     start_saver
     # a key to open the prompt, then the password and Return
     attack send-keys "$saver_window" "x$PASSWORD"
@@ -378,7 +373,7 @@ case_synthetic_keys() {
 
 case_prompt_destroyed() {
     start_display
-    write_protected_config
+    write_locked_config
     start_saver
     xdo key a
     expect_prompt_for "a key"
@@ -396,7 +391,7 @@ case_prompt_destroyed() {
 case_swarm() {
     local count=${input:-2000} start elapsed_ms i
     start_display
-    write_protected_config
+    write_locked_config
     start_saver
     start_attack swarm "$saver_window" "$count" 60
     # Making the windows is slow on a loaded machine; only the key is timed.
@@ -423,7 +418,8 @@ case_swarm() {
     wait_windows "$DISPLAY_NAME" 1 "$saver" "unlock prompt once the windows are gone"
     xdo type "$PASSWORD"
     xdo key Return
-    wait_exit "$saver" 10
+    # The server and the saver may still be busy with the windows' ends.
+    wait_exit "$saver" 40
     expect_code 0 $? "saver after the right password"
 }
 
@@ -433,7 +429,7 @@ case_swarm() {
 case_destroy_each() {
     local count=300 i bytes
     start_display
-    write_protected_config
+    write_locked_config
     start_saver
     start_attack destroy-each "$saver_window" "$count"
     for ((i = 0; i < 1200; i++)); do

@@ -386,7 +386,7 @@ xscreensaver_ctl() {
 
 # The pids of the savers that XScreenSaver started, from its log, one a line.
 xscreensaver_hack_pids() {
-    grep -o 'forked "scurrimps --root" in pid [0-9]*' "$xss_home/xscreensaver.log" |
+    grep -o 'forked "[^"]*scurrimps --root" in pid [0-9]*' "$xss_home/xscreensaver.log" |
         grep -o '[0-9]*$'
 }
 
@@ -413,7 +413,9 @@ case_xscreensaver() {
     private_copy
     xss_home=$work/home
     mkdir -p "$xss_home/config"
-    cat >"$xss_home/.xscreensaver" <<'EOF'
+    # By its path: XScreenSaver looks in its own folder of hacks first, where
+    # an installed copy may be.
+    cat >"$xss_home/.xscreensaver" <<EOF
 mode: one
 selected: 0
 timeout: 1:00:00
@@ -422,7 +424,7 @@ lock: False
 fade: False
 unfade: False
 splash: False
-programs: scurrimps --root \n
+programs: $hosted --root \n
 EOF
     [ "$(id -u)" = 0 ] && chown -R "$TEST_USER:$(id -g "$TEST_USER")" "$xss_home"
     as_test_user test -x "$hosted" ||

@@ -29,22 +29,6 @@ begin_run scurrimps-holder-e2e
 saver=""
 ini=$SCURRIMPS_CONFIG_DIR/control.ini
 
-write_locked_config() {
-    printf '[ScreenSaver.Ziks]\r\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=%s\r\n' \
-        "$ENCODED_PASSWORD" >"$ini"
-}
-
-wait_locked() {
-    wait_window find-class "$SAVER_CLASS" "$saver" >/dev/null || exit 1
-    local i
-    for ((i = 0; i < 100; i++)); do
-        probe grab-held && return 0
-        alive "$saver" || fail "the saver ended before it held the keyboard and pointer"
-        sleep 0.1
-    done
-    fail "the saver does not hold the keyboard and pointer"
-}
-
 # The module's process: the holder's one child.
 module_of() { pgrep -P "$saver" | head -n 1; }
 
@@ -93,7 +77,7 @@ start_lock() {
     start_display
     write_locked_config
     start_program saver /s
-    wait_locked
+    wait_held "the saver"
     module=$(wait_module)
 }
 

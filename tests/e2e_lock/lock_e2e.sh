@@ -23,27 +23,9 @@ saver=""   # pids set by start_program
 config=""
 ini=$SCURRIMPS_CONFIG_DIR/control.ini
 
-write_locked_config() {
-    printf '[ScreenSaver.Ziks]\r\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=%s\r\n' \
-        "$ENCODED_PASSWORD" >"$ini"
-}
-
-# wait_locked: the saver's window shown and the keyboard and pointer held,
-# so that what xdotool sends reaches it.
-wait_locked() {
-    wait_window find-class "$SAVER_CLASS" "$saver" >/dev/null || exit 1
-    local i
-    for ((i = 0; i < 100; i++)); do
-        probe grab-held && return 0
-        alive "$saver" || fail "the saver ended before it held the keyboard and pointer"
-        sleep 0.1
-    done
-    fail "the saver does not hold the keyboard and pointer"
-}
-
 start_locked_saver() {
     start_program saver /s
-    wait_locked
+    wait_held "the saver"
 }
 
 prompt_shown() { [ -n "$(windows_named "$DISPLAY_NAME")" ]; }
@@ -111,7 +93,7 @@ config_lost_case() {
     else
         start_program saver /s
     fi
-    wait_locked
+    wait_held "the saver"
     config_lost "$how"
     open_prompt "control.ini $how"
     expect_unlocks_with "$PASSWORD" "the password read at start, control.ini $how"
@@ -181,7 +163,7 @@ case_small_stack_locks_or_refuses() {
     start_display
     write_locked_config
     start_command saver bash -c 'ulimit -s 128 && exec "$1" /s' bash "$scurrimps"
-    wait_locked
+    wait_held "the saver"
     open_prompt "a stack of 128 KiB"
     xdo type xyz
     xdo key Return
@@ -378,7 +360,7 @@ case_memory_capped_stays_locked() {
     [ -n "$module" ] || fail "no module process beside the holder"
     size=$(vm_kib "$module")
     prlimit --pid "$module" --as=$(((size + 256) * 1024)) || fail "cannot cap the address space"
-    wait_locked
+    wait_held "the saver"
     open_prompt "capped, first prompt"
     xdo type xyz
     xdo key Return
@@ -414,7 +396,7 @@ case_terminal_signals_keep_locked() {
     # the signals at their defaults, as in a terminal (a script's background
     # job would ignore SIGINT and SIGQUIT anyway)
     XDG_RUNTIME_DIR= start_command saver env --default-signal=HUP,INT,QUIT "${as_user[@]}" "$scurrimps" /s
-    wait_locked
+    wait_held "the saver"
     grep -Eq '^Max core file size +0 +0 ' "/proc/$saver/limits" ||
         fail "the locked saver may write a core dump: $(grep 'core file' "/proc/$saver/limits")"
     if [ -n "$user" ]; then
@@ -446,7 +428,7 @@ case_stderr_closed_locks_and_unlocks() {
     LD_LIBRARY_PATH=$work/lib "$scurrimps" /s 2>&- >"$work/saver.out" &
     saver=$!
     started+=("$saver")
-    wait_locked
+    wait_held "the saver"
     open_prompt "stderr closed"
     expect_unlocks_with "$PASSWORD" "the right password with stderr closed"
 }

@@ -53,14 +53,7 @@ start_login_lock() {
     chown -R "$login_user" "$work"
     XDG_RUNTIME_DIR= start_command saver setpriv --reuid="$login_user" --regid="$login_user" --clear-groups -- \
         "$scurrimps" /s --lock
-    wait_window find-class "$SAVER_CLASS" "$saver" >/dev/null || exit 1
-    local i
-    for ((i = 0; i < 100; i++)); do
-        probe grab-held && return 0
-        alive "$saver" || fail "the lock ended before it held the keyboard and pointer"
-        sleep 0.1
-    done
-    fail "the lock does not hold the keyboard and pointer"
+    wait_held "the lock"
 }
 
 prompt_windows() { windows_named "$DISPLAY_NAME" | wc -l; }
@@ -134,6 +127,7 @@ case_login_lock_wrong_stays_right_opens() {
     checking || fail "the check ended before the screen was sampled twice; raise HASH_ROUNDS"
     [ "$before" != "$after" ] || fail "the screen did not change while the password was checked"
     wait_windows "$DISPLAY_NAME" 2 "$saver" "the wrong-password notice"
+    shot notice
     sleep 1.2
     xdo key Return
     wait_windows "$DISPLAY_NAME" 0 "$saver" "the notice and the prompt gone"

@@ -313,6 +313,26 @@ wait_window() {
     fail "no window $how '$text' after 10s"
 }
 
+# write_locked_config: a control.ini that protects the saver with the
+# password whose stored form is $ENCODED_PASSWORD (kiC, "abc", unless set).
+write_locked_config() {
+    printf '[ScreenSaver.Ziks]\r\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=%s\r\n' \
+        "${ENCODED_PASSWORD:-kiC}" >"$SCURRIMPS_CONFIG_DIR/control.ini"
+}
+
+# wait_held WHO: the window of $saver shown and the keyboard and pointer
+# held, so that what xdotool sends reaches it; WHO names it in a failure.
+wait_held() {
+    wait_window find-class "$SAVER_CLASS" "$saver" >/dev/null || exit 1
+    local i
+    for ((i = 0; i < 100; i++)); do
+        probe grab-held && return 0
+        alive "$saver" || fail "$1 ended before it held the keyboard and pointer"
+        sleep 0.1
+    done
+    fail "$1 does not hold the keyboard and pointer"
+}
+
 # The viewable windows named TEXT, one id a line.
 windows_named() {
     local id

@@ -9,13 +9,17 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "password/lock_settings.h"
 #include "password/login_lock.h"
+#include "password/login_prompt_layout.h"
 #include "password/password_state.h"
 #include "password/retry_delay.h"
 #include "password_dialog_fixture.h"
+#include "platform/gdi.h"
 #include "platform/login.h"
 #include "platform/user.h"
 #include "password/unlock_prompt.h"
@@ -48,6 +52,58 @@ std::vector<pid_t> Children() {
         }
     }
     return children;
+}
+
+// Where the prompt's parts are, in its client coordinates.
+struct PromptLayout {
+    RECT client, icon, description, label, field, ok, cancel;
+};
+
+RECT InClient(HWND dialog, HWND child) {
+    RECT rect;
+    GetWindowRect(child, &rect);
+    POINT topLeft{rect.left, rect.top}, bottomRight{rect.right, rect.bottom};
+    ScreenToClient(dialog, &topLeft);
+    ScreenToClient(dialog, &bottomRight);
+    return RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+}
+
+PromptLayout LayoutOf(HWND dialog) {
+    PromptLayout layout;
+    GetClientRect(dialog, &layout.client);
+    layout.icon = InClient(dialog, GetDlgItem(dialog, IDC_PASSWORD_ICON));
+    layout.description = InClient(dialog, GetDlgItem(dialog, IDC_STATIC));
+    layout.label = InClient(dialog, GetDlgItem(dialog, IDC_PASSWORD_LABEL));
+    layout.field = InClient(dialog, GetDlgItem(dialog, IDC_PASSWORD_FIELD));
+    layout.ok = InClient(dialog, GetDlgItem(dialog, IDOK));
+    layout.cancel = InClient(dialog, GetDlgItem(dialog, IDCANCEL));
+    return layout;
+}
+
+// The description's text wrapped at its width, as it draws it: its height
+// and the height of one line.
+std::pair<int, int> TextHeightAndLine(HWND description) {
+    char text[1024];
+    GetWindowText(description, text, sizeof text);
+    RECT rect;
+    GetClientRect(description, &rect);
+    HDC dc = GetDC(description);
+    SelectObject(dc, HFONT::FromWord(static_cast<WORD>(SendMessage(description, WM_GETFONT, 0, 0))));
+    TEXTMETRIC metrics;
+    GetTextMetrics(dc, &metrics);
+    DrawText(dc, text, -1, &rect, DT_LEFT | DT_WORDBREAK | DT_CALCRECT);
+    ReleaseDC(description, dc);
+    return {rect.bottom - rect.top, metrics.tmHeight};
+}
+
+RECT MovedDown(RECT rect, int by) {
+    rect.top = static_cast<std::int16_t>(rect.top + by);
+    rect.bottom = static_cast<std::int16_t>(rect.bottom + by);
+    return rect;
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 }  // namespace
@@ -90,12 +146,21 @@ protected:
         headless::QueueCharacters(utf8);
         Press(VK_RETURN);
     }
-    // The wrong-password notice over the prompt, closed once its wait is over.
+    // The wrong-password notice over the prompt, in its form but naming the
+    // login password, closed once its wait is over.
     std::function<void()> CloseNotice() {
         return [this] {
             HWND active = GetActiveWindow();
             ASSERT_NE(active, dialog) << "no notice over the prompt";
             EXPECT_EQ(noticeOpen, 1);
+            char text[128];
+            GetDlgItemText(active, IDC_STATIC, text, sizeof text);
+            EXPECT_STREQ(text, "Incorrect password;\n\nCheck your login password and try again.");
+            GetWindowText(active, text, sizeof text);
+            EXPECT_STREQ(text, "Scurrimps");
+            EXPECT_EQ(HICON::FromWord(static_cast<WORD>(SendDlgItemMessage(active, IDC_PASSWORD_ICON, STM_GETICON, 0, 0))),
+                      LoadIcon(nullptr, IDI_HAND));
+            EXPECT_EQ(StatusLine(), "") << "the prompt behind the notice still says it checks";
             noticesSeen++;
             headless::AdvanceClock(RetryDelay());
             Press(VK_RETURN);
@@ -141,6 +206,65 @@ TEST_F(LoginPromptTest, SaysWhoseLoginPasswordOpensItAndWarnsOfCapsLock) {
                 EXPECT_EQ(StatusLine(), "");
                 Press(VK_ESCAPE);
             }});
+}
+
+// The description shows its whole text, off the prompt's right edge and
+// clear of the password's label; a text of more lines (a long user name)
+// moves the rest of the prompt down as one and makes it taller, the status
+// line still below the buttons.
+TEST_F(LoginPromptTest, TheDescriptionHoldsItsWholeTextAndTheRestMovesDown) {
+    PromptLayout module;
+    loginLock = 0;
+    Prompt({[&] {
+        module = LayoutOf(dialog);
+        Press(VK_ESCAPE);
+    }});
+    ChooseLoginLock();
+    struct Case {
+        const char* what;
+        std::string text;  // empty: the prompt's own
+        bool grows;
+    };
+    const std::vector<Case> cases = {
+        {"its own text", "", false},
+        {"a long user name",
+         "Locked by alexandra-konstantinopoulou since 14:05.\n\nType the login password of "
+         "alexandra-konstantinopoulou to unlock the screen.",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Prompt({[&] {
+            if (!c.text.empty()) {
+                SetDlgItemText(dialog, IDC_STATIC, c.text.c_str());
+                FitLoginDescription(dialog);
+            }
+            const PromptLayout lock = LayoutOf(dialog);
+            const auto [textHeight, lineHeight] = TextHeightAndLine(GetDlgItem(dialog, IDC_STATIC));
+            EXPECT_EQ(lock.description.left, module.description.left);
+            EXPECT_EQ(lock.description.top, module.description.top);
+            EXPECT_EQ(lock.client.right - lock.description.right, lock.icon.left) << "a margin as on the left";
+            EXPECT_LE(textHeight, lock.description.bottom - lock.description.top) << "the text is cut";
+            EXPECT_GE(lock.label.top - (lock.description.top + textHeight), lineHeight / 2) << "text on the label";
+            EXPECT_LE(lock.description.bottom, lock.label.top);
+            const int moved = lock.label.top - module.label.top;
+            EXPECT_EQ(moved > 0, c.grows);
+            EXPECT_EQ(lock.client.bottom - module.client.bottom, moved) << "the prompt grows as its parts move";
+            EXPECT_TRUE(SameRect(lock.icon, module.icon));
+            for (auto [now, then, what] : {std::tuple{lock.label, module.label, "label"},
+                                           std::tuple{lock.field, module.field, "field"},
+                                           std::tuple{lock.ok, module.ok, "OK"},
+                                           std::tuple{lock.cancel, module.cancel, "Cancel"}}) {
+                EXPECT_TRUE(SameRect(now, MovedDown(then, moved))) << what;
+            }
+            const RECT status = InClient(dialog, loginStatusLine);
+            EXPECT_GE(status.top, lock.ok.bottom) << "the status line below the buttons";
+            EXPECT_GT(status.bottom, status.top);
+            EXPECT_LE(status.bottom, lock.client.bottom);
+            EXPECT_LE(status.right, lock.client.right);
+            Press(VK_ESCAPE);
+        }});
+    }
 }
 
 // Every result but the right password keeps the screen locked.

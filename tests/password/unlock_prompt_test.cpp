@@ -41,6 +41,9 @@ protected:
                     EXPECT_STREQ(title, "Scurrimps");
                     EXPECT_EQ(HICON::FromWord(static_cast<WORD>(SendDlgItemMessage(notice, IDC_PASSWORD_ICON, STM_GETICON, 0, 0))),
                               LoadIcon(nullptr, IDI_HAND));
+                    char text[128];
+                    GetDlgItemText(notice, IDC_STATIC, text, sizeof text);
+                    EXPECT_STREQ(text, "Incorrect password;\n\nCheck your screen saver password and try again.");
                     noticesSeen++;
                     headless::AdvanceClock(RetryDelay());
                     Press(VK_RETURN);
