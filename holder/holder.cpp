@@ -72,6 +72,7 @@ struct Module {
     int channel = -1;
     std::uint32_t startedAt = 0;
     std::optional<std::uint32_t> unreadSince;  // input waiting since
+    std::optional<x11::HolderRecord> unreadPress;  // the last press sent, until all is read
     ModuleLedger ledger;                       // what it has said
     std::string outbox;                        // records not yet taken by the socket
 };
@@ -135,7 +136,7 @@ private:
     unsigned youngFailures_ = 0;
     std::optional<std::uint32_t> startAt_;  // when the next module starts
     x11::ErrorThrottle notes_;
-    std::optional<x11::HolderRecord> pendingPress_;  // pressed while no module ran
+    std::optional<x11::HolderRecord> pendingPress_;  // pressed while no module took it
 };
 
 int Holder::Run(const HolderStart& start) {
@@ -304,6 +305,9 @@ void Holder::Send(const x11::HolderRecord& record) {
         }
         return;
     }
+    if ((record.kind == x11::ToModule::Key || record.kind == x11::ToModule::Button) && record.down) {
+        module_.unreadPress = record;
+    }
     const x11::ChannelBytes bytes = x11::Encode(record);
     module_.outbox.append(bytes.begin(), bytes.end());
     module_.ledger.Sent();
@@ -352,7 +356,10 @@ bool Holder::Drain(bool* open) {
         break;
     }
     for (Window window : module_.ledger.NewWindows()) screen_.Trust(window);
-    if (module_.ledger.AllRead()) module_.unreadSince.reset();
+    if (module_.ledger.AllRead()) {
+        module_.unreadSince.reset();
+        module_.unreadPress.reset();
+    }
     if (module_.ledger.WrongAttempts() > wrongAttempts_) {
         wrongAttempts_ = module_.ledger.WrongAttempts();
         wrongAttemptAt_ = screen_.Now();
@@ -402,6 +409,9 @@ void Holder::Stop(const char* why) {
 // one on its way.
 void Holder::Ended(const char* how) {
     if (how != nullptr) Note(std::string("the module ") + how);
+    // A press the module never read goes to the next one, so that the key
+    // that found it hung still brings the prompt.
+    if (module_.unreadPress && !pendingPress_) pendingPress_ = module_.unreadPress;
     module_.pid = -1;
     close(module_.channel);
     module_.channel = -1;
