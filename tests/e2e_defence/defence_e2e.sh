@@ -446,7 +446,23 @@ case_destroy_each() {
         fail "$count destroyed windows wrote $bytes bytes to stderr: $(head -c 600 "$work/saver.err")"
     grep -q 'more of this kind' "$work/saver.err" ||
         fail "no count of the errors held back: $(head -c 600 "$work/saver.err")"
+    # The holder may still be starting modules after the storm, each after a
+    # longer pause: the key is pressed once it has been quiet for 3 s.
+    wait_quiet "$work/saver.err" 3 60
     expect_password_needed
+}
+
+# wait_quiet FILE SECONDS LIMIT: until FILE has not grown for SECONDS, at
+# most LIMIT seconds.
+wait_quiet() {
+    local file=$1 quiet=$2 limit=$3 size last waited=0 still=0
+    last=$(wc -c <"$file")
+    while ((still < quiet * 10 && waited < limit * 10)); do
+        sleep 0.1
+        waited=$((waited + 1))
+        size=$(wc -c <"$file")
+        if [ "$size" = "$last" ]; then still=$((still + 1)); else still=0; last=$size; fi
+    done
 }
 
 run_case
