@@ -12,7 +12,7 @@
 
 namespace hardening {
 
-// load brings in what the dialogs will use (their cursor, fonts and glyphs);
+// load brings in what the dialogs will use (their cursor and fonts);
 // the heap and stack they will reach are set aside after it.
 void HardenLockProcess(const std::function<void()>& load);
 

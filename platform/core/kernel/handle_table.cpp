@@ -4,16 +4,18 @@ namespace platform {
 
 std::uint16_t HandleTable::Add(HandleKind kind, void* object) {
     constexpr std::uint32_t limit = kHandleCount;
-    if (entries_.size() < limit) {
-        entries_.push_back({kind, object});
-        return static_cast<std::uint16_t>(entries_.size() - 1);
+    if (kinds_.size() < limit) {
+        kinds_.push_back(kind);
+        objects_.push_back(object);
+        return static_cast<std::uint16_t>(kinds_.size() - 1);
     }
     // Every number has been handed out once: reuse free ones, oldest first.
     for (std::uint32_t tried = 0; tried < limit - 1; ++tried) {
         std::uint16_t candidate = next_;
         next_ = static_cast<std::uint16_t>(next_ == limit - 1 ? 1 : next_ + 1);
-        if (entries_[candidate].kind == HandleKind::Free) {
-            entries_[candidate] = {kind, object};
+        if (kinds_[candidate] == HandleKind::Free) {
+            kinds_[candidate] = kind;
+            objects_[candidate] = object;
             return candidate;
         }
     }
@@ -21,24 +23,26 @@ std::uint16_t HandleTable::Add(HandleKind kind, void* object) {
 }
 
 void HandleTable::Remove(std::uint16_t handle) {
-    if (handle != 0 && handle < entries_.size()) entries_[handle] = {};
+    if (handle == 0 || handle >= kinds_.size()) return;
+    kinds_[handle] = HandleKind::Free;
+    objects_[handle] = nullptr;
 }
 
 void* HandleTable::Find(std::uint16_t handle, HandleKind kind) const {
-    if (handle == 0 || handle >= entries_.size()) return nullptr;
-    const Entry& e = entries_[handle];
-    return e.kind == kind ? e.object : nullptr;
+    if (handle == 0 || handle >= kinds_.size()) return nullptr;
+    return kinds_[handle] == kind ? objects_[handle] : nullptr;
 }
 
 int HandleTable::CountOf(HandleKind kind) const {
     int n = 0;
-    for (std::size_t i = 1; i < entries_.size(); ++i)
-        if (entries_[i].kind == kind) ++n;
+    for (std::size_t i = 1; i < kinds_.size(); ++i)
+        if (kinds_[i] == kind) ++n;
     return n;
 }
 
 void HandleTable::Clear() {
-    entries_.assign(1, Entry{});
+    kinds_.assign(1, HandleKind::Free);
+    objects_.assign(1, nullptr);
     next_ = 1;
 }
 

@@ -27,8 +27,14 @@ enum class HandleKind : std::uint8_t {
 class HandleTable {
 public:
     // The whole table is allocated at once, so that no later handle needs
-    // memory: running short of it never fails a tick or a prompt.
-    HandleTable() { entries_.reserve(kHandleCount); }
+    // memory: running short of it never fails a tick or a prompt. Its pages
+    // count only once a handle reaches them, and since numbers are handed
+    // out in turn, a long lock reaches them all: kinds and objects are kept
+    // apart, so that an entry takes 9 bytes rather than a padded 16.
+    HandleTable() {
+        kinds_.reserve(kHandleCount);
+        objects_.reserve(kHandleCount);
+    }
 
     // A new handle for object, 0 when all 65535 are in use.
     std::uint16_t Add(HandleKind kind, void* object);
@@ -39,12 +45,10 @@ public:
     void Clear();
 
 private:
-    struct Entry {
-        HandleKind kind = HandleKind::Free;
-        void* object = nullptr;
-    };
     static constexpr std::uint32_t kHandleCount = 0x10000;
-    std::vector<Entry> entries_ = std::vector<Entry>(1);  // entry 0 is the empty handle
+    // entry 0 is the empty handle
+    std::vector<HandleKind> kinds_ = std::vector<HandleKind>(1, HandleKind::Free);
+    std::vector<void*> objects_ = std::vector<void*>(1, nullptr);
     std::uint16_t next_ = 1;
 };
 
