@@ -9,8 +9,9 @@
 # full-screen window and to held grabs (median of 5) for scurrimps /s and
 # i3lock -n. A protected saver is two processes, the holder and the module
 # beside it: its row counts both, and its start-up is measured beside
-# i3lock's, as are its peak memory at start and after CYCLES prompts opened
-# and closed. CPU times are the scheduler's own (/proc/PID/schedstat), in
+# i3lock's. Last, the lock and i3lock -n side by side, the holder and the
+# module apart and together: CPU time and wake-ups over SECONDS at rest, and
+# peak memory at start and after CYCLES prompts opened and closed. CPU times are the scheduler's own (/proc/PID/schedstat), in
 # nanoseconds, shown in seconds. A report: it never fails on the figures.
 #
 # usage: bench/cost_table.sh [BUILD_DIR] [SECONDS] [CYCLES]
@@ -169,57 +170,103 @@ done | awk -F'|' '
 echo
 if [ ! -x "$build/bench/startup_probe" ]; then
     echo "start-up times left out: no $build/bench/startup_probe (it needs libxtst-dev)"
-    exit 0
-fi
-echo "exec to the mapped full-screen window and to held grabs, ms, median of $starts:"
-echo
-echo "| program | window | grabs |"
-echo "|---|---|---|"
-startup "scurrimps /s" "$build/scurrimps" /s
-startup "scurrimps /s locked" env SCURRIMPS_CONFIG_DIR="$work/locked" "$build/scurrimps" /s
-if command -v i3lock >/dev/null; then
-    startup "i3lock -n" i3lock -n
 else
-    echo "| i3lock -n | not installed | |"
+    echo "exec to the mapped full-screen window and to held grabs, ms, median of $starts:"
+    echo
+    echo "| program | window | grabs |"
+    echo "|---|---|---|"
+    startup "scurrimps /s" "$build/scurrimps" /s
+    startup "scurrimps /s locked" env SCURRIMPS_CONFIG_DIR="$work/locked" "$build/scurrimps" /s
+    if command -v i3lock >/dev/null; then
+        startup "i3lock -n" i3lock -n
+    else
+        echo "| i3lock -n | not installed | |"
+    fi
 fi
 
-# Peak resident memory of the lock (holder, module, both) at start and after
-# $cycles prompts opened and closed, beside i3lock's at start.
+# The lock beside i3lock, each in turn on the same display: client CPU time,
+# voluntary context switches and peak resident memory (VmHWM) over $seconds
+# at rest, then the peak once more after $cycles prompts opened and closed
+# (a key, then Escape: i3lock shows its indicator and clears it). The lock's
+# holder and module are shown apart and together; the module is the one
+# measured against i3lock.
 if ! command -v xdotool >/dev/null; then
-    echo "memory after prompts left out: no xdotool"
+    echo "the lock beside i3lock left out: no xdotool"
     exit 0
 fi
-echo
-echo "peak resident memory, kB (VmHWM), at start and after $cycles prompts:"
-echo
-echo "| program | holder | module | together |"
-echo "|---|---|---|---|"
-lock_memory() {
-    local module
-    module=$(pgrep -P "$client_pid" | head -n 1)
-    printf '| %s | %s | %s | %s |\n' "$1" "$(status_field "$client_pid" VmHWM)" \
-        "$(status_field "$module" VmHWM)" "$(tree_sum "$client_pid" status_field VmHWM)"
+lock_rows=()  # "holder module together" per line, in the order of lock_labels
+i3lock_rows=()
+lock_labels=("client CPU s over $seconds s" "voluntary ctxsw over $seconds s" "peak RSS kB at start"
+    "peak RSS kB after $cycles prompts")
+module_of() { pgrep -P "$1" | head -n 1; }
+seconds_of() { awk -v ns="$1" 'BEGIN { printf "%.3f", ns / 1e9 }'; }
+prompt_cycles() {
+    local i
+    for ((i = 0; i < cycles; i++)); do
+        xdotool key a
+        sleep 0.03
+        xdotool key Escape
+    done
+    sleep 1
 }
-SCURRIMPS_CONFIG_DIR="$work/locked" "$build/scurrimps" /s >"$work/client.log" 2>&1 &
-client_pid=$!
-sleep 2
-lock_memory "scurrimps /s locked, at start"
-for ((i = 0; i < cycles; i++)); do
-    xdotool key a
-    sleep 0.03
-    xdotool key Escape
-done
-sleep 1
-lock_memory "scurrimps /s locked, after $cycles prompts"
-kill "$client_pid"
-wait "$client_pid" 2>/dev/null || true
-client_pid=""
-if command -v i3lock >/dev/null; then
-    i3lock -n >"$work/client.log" 2>&1 &
-    client_pid=$!
-    sleep 2
-    printf '| i3lock -n, at start | %s | | |\n' "$(status_field "$client_pid" VmHWM)"
+# lock_figures: the holder's, the module's and both figures, one label each.
+lock_figures() {
+    local holder=$client_pid module
+    module=$(module_of "$holder")
+    case $1 in
+    cpu) echo "$(seconds_of "$(run_ns "$holder")") $(seconds_of "$(run_ns "$module")") $(seconds_of "$(tree_sum "$holder" run_ns)")" ;;
+    switches) echo "$(status_field "$holder" voluntary_ctxt_switches) $(status_field "$module" voluntary_ctxt_switches) $(tree_sum "$holder" status_field voluntary_ctxt_switches)" ;;
+    peak) echo "$(status_field "$holder" VmHWM) $(status_field "$module" VmHWM) $(tree_sum "$holder" status_field VmHWM)" ;;
+    esac
+}
+stop_client() {
     kill "$client_pid"
     wait "$client_pid" 2>/dev/null || true
     client_pid=""
+}
+
+sleep 1
+echo "+ SCURRIMPS_CONFIG_DIR=$work/locked $build/scurrimps /s &  ($seconds s, then $cycles prompts)" >&2
+SCURRIMPS_CONFIG_DIR="$work/locked" "$build/scurrimps" /s >"$work/client.log" 2>&1 &
+client_pid=$!
+sleep "$seconds"
+[ -n "$(module_of "$client_pid")" ] || { echo "the lock has no module:" >&2; cat "$work/client.log" >&2; exit 1; }
+lock_rows+=("$(lock_figures cpu)" "$(lock_figures switches)" "$(lock_figures peak)")
+prompt_cycles
+lock_rows+=("$(lock_figures peak)")
+stop_client
+
+if command -v i3lock >/dev/null; then
+    sleep 1
+    echo "+ i3lock -n &  ($seconds s, then $cycles prompts)" >&2
+    i3lock -n >"$work/client.log" 2>&1 &
+    client_pid=$!
+    sleep "$seconds"
+    i3lock_rows+=("$(seconds_of "$(run_ns "$client_pid")")" "$(status_field "$client_pid" voluntary_ctxt_switches)"
+        "$(status_field "$client_pid" VmHWM)")
+    prompt_cycles
+    i3lock_rows+=("$(status_field "$client_pid" VmHWM)")
+    stop_client
+else
+    echo "left out: i3lock (apt-get install i3lock)" >&2
+    i3lock_rows=(- - - -)
 fi
+
+echo
+echo "the lock beside i3lock -n, $seconds s at rest each, then $cycles prompts:"
+echo
+echo "| | holder | module | holder + module | i3lock -n | module / i3lock |"
+echo "|---|---|---|---|---|---|"
+for i in "${!lock_labels[@]}"; do
+    read -r holder module together <<<"${lock_rows[$i]}"
+    printf '| %s | %s | %s | %s | %s | %s |\n' "${lock_labels[$i]}" "$holder" "$module" "$together" \
+        "${i3lock_rows[$i]}" "$(awk -v a="$module" -v b="${i3lock_rows[$i]}" \
+            'BEGIN { print (b + 0 > 0) ? sprintf("%.2f", a / b) : "-" }')"
+done
+echo
+echo "goals for the lock's module beside i3lock -n:"
+for i in 2 3; do
+    read -r _ module _ <<<"${lock_rows[$i]}"
+    printf '  %-44s %s\n' "${lock_labels[$i]} <= i3lock's:" "$(awk -v a="$module" -v b="${i3lock_rows[$i]}" \
+        'BEGIN { print (b + 0 <= 0) ? "no i3lock" : (a <= b) ? "held" : "MISSED" }')"
+done
