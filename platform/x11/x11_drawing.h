@@ -10,9 +10,11 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "platform/core/backend.h"
 #include "platform/x11/x11_screen_map.h"
@@ -34,6 +36,10 @@ public:
     void ForgetImage(std::uint32_t imageId);
     void DrawPixels(Window window, const std::uint32_t* pixels, int width, int height, platform::Point dest,
                     platform::Rect clip);
+    // Opens these faces now with the least memory kept for them (matched in
+    // a child process: x11_font_match.h), for a lock; any other face, or
+    // these when that fails, is opened as usual when first asked for.
+    void PrepareFonts(const std::vector<platform::FontSpec>& fonts);
     platform::FontMetrics MeasureFont(const platform::FontSpec& font);
     int TextWidth(const platform::FontSpec& font, std::string_view utf8);
     void DrawText(Window window, const platform::FontSpec& font, platform::Point origin, std::string_view utf8,
@@ -52,6 +58,9 @@ private:
     Pixmap UploadBitmap(const std::uint8_t* bits, int width, int height, int bytesPerRow);
     void PutPixels(Window window, const std::uint32_t* pixels, int width, int height, platform::Point dest,
                    platform::Rect clip);
+    using FontKey = std::pair<int, bool>;  // pixel size and weight
+    FontKey KeyOf(const platform::FontSpec& font) const;
+    static std::string NameOf(FontKey key);
     XftFont* FontOf(const platform::FontSpec& font);
     const XftColor* TextColorOf(platform::Color color);
 
@@ -66,7 +75,7 @@ private:
     GC fillGc_ = nullptr;    // fills on windows, apart: copies keep their colours set
     GC bitmapGc_ = nullptr;  // drawing on one-bit pixmaps
     std::unordered_map<std::uint32_t, CachedImage> images_;
-    std::map<std::pair<int, bool>, XftFont*> fonts_;  // by pixel size and weight
+    std::map<FontKey, XftFont*> fonts_;
     std::unordered_map<platform::Color, XftColor> textColors_;
     std::unordered_map<platform::Color, unsigned long> allocatedPixels_;
     std::unordered_map<Window, XftDraw*> textDraws_;

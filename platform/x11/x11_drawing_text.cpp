@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/x11/x11_drawing.h"
+#include "platform/x11/x11_font_match.h"
 #include "platform/x11/x11_xft.h"
 
 namespace x11 {
@@ -21,21 +22,54 @@ const FcChar8* Bytes(std::string_view text) { return reinterpret_cast<const FcCh
 
 }  // namespace
 
-// Every face ("MS Sans Serif", "Helv", ...) is fontconfig's sans-serif, opened
-// when first asked for, at the scale's multiple of its size: on a dense
-// screen text is drawn sharp, not magnified.
+// Every face ("MS Sans Serif", "Helv", ...) is fontconfig's sans-serif, at
+// the scale's multiple of its size: on a dense screen text is drawn sharp,
+// not magnified.
+Drawing::FontKey Drawing::KeyOf(const platform::FontSpec& font) const {
+    return {(*map_).ToScreen(PixelSizeOf(font.pointSize)), font.bold};
+}
+
+std::string Drawing::NameOf(FontKey key) {
+    return "sans-serif:pixelsize=" + std::to_string(key.first) + (key.second ? ":weight=bold" : ":weight=regular");
+}
+
+// Opened when first asked for, unless prepared.
 XftFont* Drawing::FontOf(const platform::FontSpec& font) {
     if (display_ == nullptr) return nullptr;
-    const std::pair<int, bool> key{(*map_).ToScreen(PixelSizeOf(font.pointSize)), font.bold};
+    const FontKey key = KeyOf(font);
     auto found = fonts_.find(key);
     if (found != fonts_.end()) return found->second;
     const XftLibrary* xft = Xft();
     if (xft == nullptr) return nullptr;
-    const std::string pattern = "sans-serif:pixelsize=" + std::to_string(key.first) +
-                                (font.bold ? ":weight=bold" : ":weight=regular");
-    XftFont* opened = xft->fontOpenName(display_, screen_, pattern.c_str());
+    XftFont* opened = xft->fontOpenName(display_, screen_, NameOf(key).c_str());
     fonts_[key] = opened;
     return opened;
+}
+
+void Drawing::PrepareFonts(const std::vector<platform::FontSpec>& fonts) {
+    if (display_ == nullptr) return;
+    const XftLibrary* xft = Xft();
+    if (xft == nullptr) return;
+    std::vector<FontKey> keys;
+    std::vector<std::string> names;
+    for (const platform::FontSpec& font : fonts) {
+        const FontKey key = KeyOf(font);
+        if (fonts_.count(key) != 0 || std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
+        keys.push_back(key);
+        names.push_back(NameOf(key));
+    }
+    if (keys.empty()) return;
+    const std::vector<std::string> matches = MatchFontsInChild(*xft, DisplayString(display_), screen_, names);
+    for (std::size_t i = 0; i < matches.size(); ++i) {
+        FcPattern* pattern = xft->nameParse(reinterpret_cast<const FcChar8*>(matches[i].c_str()));
+        if (pattern == nullptr) continue;
+        // the font keeps the pattern it opened from
+        if (XftFont* opened = xft->fontOpenPattern(display_, pattern)) {
+            fonts_[keys[i]] = opened;
+        } else {
+            xft->patternDestroy(pattern);
+        }
+    }
 }
 
 platform::FontMetrics Drawing::MeasureFont(const platform::FontSpec& font) {

@@ -20,7 +20,22 @@ bool Load() {
     so.Find("XftDrawStringUtf8", &library.drawStringUtf8);
     so.Find("XftColorAllocValue", &library.colorAllocValue);
     so.Find("XftColorFree", &library.colorFree);
-    return so.Complete("dialogs show no text");
+    so.Find("XftFontMatch", &library.fontMatch);
+    so.Find("XftFontOpenPattern", &library.fontOpenPattern);
+    if (!so.Complete("dialogs show no text")) return false;
+    dynamic::Library fc("libfontconfig.so.1");
+    fc.Find("FcNameParse", &library.nameParse);
+    fc.Find("FcNameUnparse", &library.nameUnparse);
+    fc.Find("FcPatternDestroy", &library.patternDestroy);
+    fc.Find("FcPatternDel", &library.patternDel);
+    fc.Find("FcPatternGetCharSet", &library.patternGetCharSet);
+    fc.Find("FcPatternAddCharSet", &library.patternAddCharSet);
+    fc.Find("FcCharSetCreate", &library.charSetCreate);
+    fc.Find("FcCharSetAddChar", &library.charSetAddChar);
+    fc.Find("FcCharSetIntersect", &library.charSetIntersect);
+    fc.Find("FcCharSetDestroy", &library.charSetDestroy);
+    fc.Find("FcStrFree", &library.strFree);
+    return fc.Complete("dialogs show no text");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Xft, loaded when the first text is drawn or measured: the saver alone never
-// needs fonts, so it never maps the font libraries.
+// Xft and the few fontconfig calls made beside it, loaded when the first
+// text is drawn or measured: the saver alone never needs fonts, so it never
+// maps the font libraries.
 #pragma once
 
 #include <X11/Xft/Xft.h>
@@ -16,6 +17,20 @@ struct XftLibrary {
     decltype(&::XftDrawStringUtf8) drawStringUtf8;
     decltype(&::XftColorAllocValue) colorAllocValue;
     decltype(&::XftColorFree) colorFree;
+    decltype(&::XftFontMatch) fontMatch;
+    decltype(&::XftFontOpenPattern) fontOpenPattern;
+
+    decltype(&::FcNameParse) nameParse;
+    decltype(&::FcNameUnparse) nameUnparse;
+    decltype(&::FcPatternDestroy) patternDestroy;
+    decltype(&::FcPatternDel) patternDel;
+    decltype(&::FcPatternGetCharSet) patternGetCharSet;
+    decltype(&::FcPatternAddCharSet) patternAddCharSet;
+    decltype(&::FcCharSetCreate) charSetCreate;
+    decltype(&::FcCharSetAddChar) charSetAddChar;
+    decltype(&::FcCharSetIntersect) charSetIntersect;
+    decltype(&::FcCharSetDestroy) charSetDestroy;
+    decltype(&::FcStrFree) strFree;
 };
 
 // The library, loaded on the first call; nullptr (said once on stderr) when it
