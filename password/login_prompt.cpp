@@ -87,6 +87,14 @@ void EndCheck(HWND dialog) {
     KillTimer(dialog, TIME_LIMIT_TIMER);
 }
 
+// A box over the prompt, which gives it the activation while it is open:
+// the prompt keeps the activation from every other window.
+void ShowBox(HWND dialog, const std::string& text, UINT type) {
+    loginBoxOpen = 1;
+    MessageBox(dialog, text.c_str(), DISPLAY_NAME, type);
+    loginBoxOpen = 0;
+}
+
 // What PAM's modules said, in one box over the prompt.
 void ShowModuleMessages(HWND dialog, const LoginAnswer& answer) {
     if (answer.messages.empty()) return;
@@ -97,12 +105,12 @@ void ShowModuleMessages(HWND dialog, const LoginAnswer& answer) {
         text += message.text;
         error = error || message.error;
     }
-    MessageBox(dialog, text.c_str(), DISPLAY_NAME, MB_OK | (error ? MB_ICONSTOP : MB_ICONINFORMATION));
+    ShowBox(dialog, text, MB_OK | (error ? MB_ICONSTOP : MB_ICONINFORMATION));
 }
 
 void ShowProblem(HWND dialog, const std::string& problem) {
     const std::string text = "The password could not be checked: " + problem + ".\n\nThe screen stays locked.";
-    MessageBox(dialog, text.c_str(), DISPLAY_NAME, MB_OK | MB_ICONSTOP);
+    ShowBox(dialog, text, MB_OK | MB_ICONSTOP);
 }
 
 void EndPrompt(HWND dialog, int result) {

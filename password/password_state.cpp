@@ -24,6 +24,7 @@ WORD loginLock;
 std::int64_t lockedSince;
 WORD loginCheckRunning;
 HWND loginStatusLine;
+WORD loginBoxOpen;
 
 void ResetPasswordState() {
     oldField = newField = retypeField = HWND();
@@ -43,4 +44,5 @@ void ResetPasswordState() {
     lockedSince = 0;
     loginCheckRunning = 0;
     loginStatusLine = HWND();
+    loginBoxOpen = 0;
 }

@@ -46,6 +46,9 @@ extern WORD loginLock;
 extern std::int64_t lockedSince;  // seconds since the epoch
 extern WORD loginCheckRunning;
 extern HWND loginStatusLine;
+// A box of the login lock (PAM's messages, a check that failed) is open over
+// the prompt, which lets it take the activation as it lets the notice.
+extern WORD loginBoxOpen;
 
 // Puts every value above back to its value at program start.
 void ResetPasswordState();
