@@ -332,6 +332,59 @@ TEST_F(LoginPromptTest, FailedChecksStayLockedAndSaySo) {
     }
 }
 
+// The boxes over the prompt take the activation and the keyboard as the
+// notice does, and close by Return or by a click on their OK: a box that
+// cannot be closed would leave the lock with no prompt to type into.
+TEST_F(LoginPromptTest, ItsBoxesTakeTheKeyboardAndClose) {
+    struct Case {
+        const char* what;
+        std::string module;
+        const char* said;
+        bool click;  // else Return
+    };
+    const std::vector<Case> cases = {
+        {"a check that failed, Return", "crash", "crashed", false},
+        {"a check that failed, a click on OK", "crash", "crashed", true},
+        {"a check past the time limit", "hang", "took too long", false},
+        {"PAM's messages, then the notice", "talk", "The account is locked", true},
+    };
+    headless::SetMessageBoxesInteractive(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        headless::ClearMessageBoxes();
+        ForgetWrongAttempts();
+        noticesSeen = 0;
+        Service({c.module});
+        const bool hangs = c.module == "hang";
+        headless::SetDescriptorWait(hangs ? 50 : 10000);
+        std::vector<std::function<void()>> steps = {[] { TypeAndEnter("guess"); }};
+        if (hangs) steps.push_back([] { headless::AdvanceClock(LOGIN_CHECK_TIME_LIMIT_MS); });
+        steps.push_back([this, &c] {
+            HWND box = GetActiveWindow();
+            ASSERT_TRUE(box);
+            ASSERT_NE(box, dialog) << "the box over the prompt is not active";
+            EXPECT_TRUE(BoxSaid(c.said, MB_ICONSTOP));
+            HWND ok = GetDlgItem(box, IDOK);
+            EXPECT_EQ(GetFocus(), ok) << "the keys do not reach the box";
+            if (!c.click) {
+                Press(VK_RETURN);
+                return;
+            }
+            RECT r;
+            GetWindowRect(ok, &r);
+            headless::QueueClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        });
+        if (c.module == "talk") steps.push_back(CloseNotice());
+        EXPECT_EQ(Prompt(steps), 0);
+        MSG quit;
+        EXPECT_FALSE(PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
+            << "the box stayed open until the script ran out";
+        EXPECT_EQ(noticesSeen, c.module == "talk" ? 1 : 0);
+        EXPECT_FALSE(IsWindow(dialog));
+        EXPECT_TRUE(Children().empty());
+    }
+}
+
 TEST_F(LoginPromptTest, ModulesMessagesAreShownOverThePrompt) {
     Service({"talk"});
     EXPECT_EQ(Prompt({[] { TypeAndEnter("guess"); }, CloseNotice()}), 0);
