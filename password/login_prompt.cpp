@@ -2,8 +2,9 @@
 // check in another process and leaves the prompt open, its field and
 // buttons disabled, until the answer comes; the colony goes on meanwhile.
 // Only the answer "right" ends the prompt with 1; a wrong password gets the
-// wrong-password notice and the wait after it, and any other answer a box
-// that says what went wrong, the prompt ending with 0.
+// wrong-password notice and the wait after it, and any other answer the same
+// notice and wait, the notice saying what went wrong; the prompt then ends
+// with 0.
 #include <string.h>
 
 #include <ctime>
@@ -87,15 +88,8 @@ void EndCheck(HWND dialog) {
     KillTimer(dialog, TIME_LIMIT_TIMER);
 }
 
-// A box over the prompt, which gives it the activation while it is open:
-// the prompt keeps the activation from every other window.
-void ShowBox(HWND dialog, const std::string& text, UINT type) {
-    loginBoxOpen = 1;
-    MessageBox(dialog, text.c_str(), DISPLAY_NAME, type);
-    loginBoxOpen = 0;
-}
-
-// What PAM's modules said, in one box over the prompt.
+// What PAM's modules said, in one box over the prompt; the prompt lets it
+// take the activation while it is open.
 void ShowModuleMessages(HWND dialog, const LoginAnswer& answer) {
     if (answer.messages.empty()) return;
     std::string text;
@@ -105,12 +99,19 @@ void ShowModuleMessages(HWND dialog, const LoginAnswer& answer) {
         text += message.text;
         error = error || message.error;
     }
-    ShowBox(dialog, text, MB_OK | (error ? MB_ICONSTOP : MB_ICONINFORMATION));
+    loginBoxOpen = 1;
+    MessageBox(dialog, text.c_str(), DISPLAY_NAME, MB_OK | (error ? MB_ICONSTOP : MB_ICONINFORMATION));
+    loginBoxOpen = 0;
 }
 
+// A check that failed is told in the wrong-password notice: it counts as a
+// wrong password, and the notice holds the user for the wait after it, so
+// that the next key after the notice brings the prompt.
 void ShowProblem(HWND dialog, const std::string& problem) {
     const std::string text = "The password could not be checked: " + problem + ".\n\nThe screen stays locked.";
-    ShowBox(dialog, text, MB_OK | MB_ICONSTOP);
+    loginProblem = text.c_str();
+    ShowWrongPasswordNotice(dialog);
+    loginProblem = nullptr;
 }
 
 void EndPrompt(HWND dialog, int result) {
@@ -143,7 +144,9 @@ void OpenLoginPrompt(HWND dialog) {
 }
 
 void OpenLoginNotice(HWND notice) {
-    SetDlgItemText(notice, IDC_STATIC, "Incorrect password;\n\nCheck your login password and try again.");
+    SetDlgItemText(notice, IDC_STATIC,
+                   loginProblem ? loginProblem : "Incorrect password;\n\nCheck your login password and try again.");
+    FitLoginNotice(notice);
 }
 
 void StartLoginCheck(HWND dialog) {

@@ -25,6 +25,7 @@ std::int64_t lockedSince;
 WORD loginCheckRunning;
 HWND loginStatusLine;
 WORD loginBoxOpen;
+LPCSTR loginProblem;
 
 void ResetPasswordState() {
     oldField = newField = retypeField = HWND();
@@ -45,4 +46,5 @@ void ResetPasswordState() {
     loginCheckRunning = 0;
     loginStatusLine = HWND();
     loginBoxOpen = 0;
+    loginProblem = nullptr;
 }

@@ -1,8 +1,9 @@
 // A PAM module for the login lock's tests, doing as its argument says:
 // "crash" kills the checking process, "hang" never answers, "talk" sends an
 // info and an error message, "rename" makes PAM check the user
-// "scurrimps-someone-else"; each but the first two leaves the decision to the
-// next module.
+// "scurrimps-someone-else", "fail_while=PATH" fails the check with an error
+// (not a wrong password) as long as PATH is there; each but the first two
+// leaves the decision to the next module, as the last does once PATH is gone.
 #include <security/pam_ext.h>
 #include <security/pam_modules.h>
 #include <signal.h>
@@ -21,6 +22,11 @@ PAM_EXTERN int pam_sm_authenticate(pam_handle_t* handle, int, int argc, const ch
         }
         if (std::strcmp(argv[i], "hang") == 0) {
             for (;;) pause();
+        }
+        constexpr char failWhile[] = "fail_while=";
+        if (std::strncmp(argv[i], failWhile, sizeof failWhile - 1) == 0 &&
+            access(argv[i] + sizeof failWhile - 1, F_OK) == 0) {
+            return PAM_AUTHINFO_UNAVAIL;
         }
         if (std::strcmp(argv[i], "rename") == 0) pam_set_item(handle, PAM_USER, "scurrimps-someone-else");
         if (std::strcmp(argv[i], "talk") == 0) {
