@@ -43,6 +43,9 @@ login_user=""
 remove_login_user() {
     [ -n "$login_user" ] || return 0
     pkill -KILL -u "$login_user" 2>/dev/null
+    # the copies of the services that pam_wrapper made for the lock's processes
+    # and that those ending by _exit or a signal left behind
+    find /tmp -maxdepth 1 -name 'pam.?' -user "$login_user" -exec rm -rf {} + 2>/dev/null
     PATH="$PATH:/usr/sbin:/sbin" flock "${TMPDIR:-/tmp}/scurrimps-e2e-user.lock" userdel "$login_user" 2>/dev/null
 }
 trap 'remove_login_user; cleanup' EXIT
@@ -62,10 +65,12 @@ make_login_user() {
         PATH="$PATH:/usr/sbin:/sbin" chpasswd -c SHA512 -s "$HASH_ROUNDS" || fail "chpasswd failed"
 }
 
+# start_login_lock [VARIABLE=VALUE...]: the lock run as the test's user, with
+# the variables given set for it alone, not for setpriv, which starts it.
 start_login_lock() {
     chown -R "$login_user" "$work"
     XDG_RUNTIME_DIR= start_command saver setpriv --reuid="$login_user" --regid="$login_user" --clear-groups -- \
-        "$scurrimps" /s --lock
+        env "$@" "$scurrimps" /s --lock
     wait_held "the lock"
 }
 
@@ -140,8 +145,18 @@ click_ok() {
     xdo click 1
 }
 
-# failed_check WHAT HOW WAIT: the login password typed at the open prompt
-# gets the notice that says the check failed. The notice has the keyboard and
+# close_by HOW DIALOG: Return, or a click on the dialog's OK.
+close_by() {
+    case $1 in
+    Return) xdo key Return ;;
+    click) click_ok "$2" ;;
+    esac
+}
+
+# failed_check WHAT HOW WAIT [messages]: the login password typed at the open
+# prompt gets, with "messages", first a box of PAM's messages, which has the
+# keyboard and closes by HOW, then the notice that says the check failed. The
+# notice has the keyboard and
 # holds the wait after a wrong password, WAIT seconds: a Return early in a
 # wait of 2 s or more does nothing, and HOW (Return, or a click on its OK)
 # once it is over closes the notice and the prompt after it. The screen stays
@@ -151,8 +166,20 @@ failed_check() {
     prompt=$(windows_named "$DISPLAY_NAME")
     xdo type "$LOGIN_PASSWORD"
     xdo key Return
-    wait_windows "$DISPLAY_NAME" 2 "$saver" "$1: the notice that says the check failed"
+    wait_windows "$DISPLAY_NAME" 2 "$saver" "$1: a box over the prompt"
     notice=$(other_window "$prompt") || exit 1
+    if [ "${4:-}" = messages ]; then
+        local box=$notice i
+        expect_active "$box" "$1: the box of PAM's messages"
+        shot "messages-$2"
+        close_by "$2" "$box"
+        for ((i = 0; i < 100; i++)); do
+            notice=$(windows_named "$DISPLAY_NAME" | grep -v -x -e "$prompt" -e "$box" | head -n 1)
+            [ -n "$notice" ] && break
+            sleep 0.1
+        done
+        [ -n "$notice" ] || fail "$1: no notice after the box of PAM's messages closed by $2"
+    fi
     expect_active "$notice" "$1: the notice"
     shot "notice-$2"
     if [ "$3" -ge 2 ]; then
@@ -161,10 +188,7 @@ failed_check() {
         [ "$(prompt_windows)" = 2 ] || fail "$1: the notice closed before the wait was over"
     fi
     sleep "$3.2"
-    case $2 in
-    Return) xdo key Return ;;
-    click) click_ok "$notice" ;;
-    esac
+    close_by "$2" "$notice"
     wait_windows "$DISPLAY_NAME" 0 "$saver" "$1: the notice and the prompt closed by $2"
     alive "$saver" || fail "$1: the lock ended"
     probe grab-held || fail "$1: the lock let go of the input"
@@ -314,9 +338,10 @@ case_login_lock_without_pam_stays_locked() {
 }
 
 # A check that starts and then fails with an error, not a wrong password (a
-# PAM module of the tests' own, under pam_wrapper, fails while a file is
-# there): its notice closes by Return and by a click, and once PAM works
-# again the login password opens the lock.
+# PAM module of the tests' own, under pam_wrapper, sends messages and fails
+# while a file is there): the box of the messages and the notice after it
+# each close by Return and by a click, and once PAM works again the login
+# password opens the lock.
 case_login_lock_check_fails_then_opens() {
     [ -n "$pam_test_module" ] || fail "no pam_wrapper, pam_matrix and PAM module given"
     start_display
@@ -324,15 +349,15 @@ case_login_lock_check_fails_then_opens() {
     make_user
     mkdir -p "$work/pam.d"
     printf '%s:%s:scurrimps\n' "$login_user" "$LOGIN_PASSWORD" >"$work/passdb"
-    printf 'auth requisite %s fail_while=%s\nauth required %s passdb=%s\naccount required %s passdb=%s\n' \
+    printf 'auth requisite %s while=%s talk fail\nauth required %s passdb=%s\naccount required %s passdb=%s\n' \
         "$pam_test_module" "$work/pam-broken" "$pam_matrix" "$work/passdb" "$pam_matrix" "$work/passdb" \
         >"$work/pam.d/scurrimps"
     touch "$work/pam-broken"
-    LD_PRELOAD=$pam_wrapper PAM_WRAPPER=1 PAM_WRAPPER_SERVICE_DIR=$work/pam.d start_login_lock
+    start_login_lock LD_PRELOAD="$pam_wrapper" PAM_WRAPPER=1 PAM_WRAPPER_SERVICE_DIR="$work/pam.d"
     open_prompt "a failing PAM"
-    failed_check "a failing PAM" Return 1
+    failed_check "a failing PAM" Return 1 messages
     open_prompt "a failing PAM, once more"
-    failed_check "a failing PAM, once more" click 2
+    failed_check "a failing PAM, once more" click 2 messages
     rm "$work/pam-broken"
     unlocks_with_login_password "once PAM works again"
 }
