@@ -355,23 +355,21 @@ TEST_F(LoginPromptTest, TheMessagesBoxTakesTheKeyboardAndCloses) {
         SCOPED_TRACE(click ? "a click on OK" : "Return");
         ForgetWrongAttempts();
         noticesSeen = 0;
-        std::vector<std::function<void()>> steps = {[] { TypeAndEnter("guess"); },
-                                                    [this, click] {
-                                                        HWND box = GetActiveWindow();
-                                                        ASSERT_TRUE(box);
-                                                        ASSERT_NE(box, dialog) << "the box is not active";
-                                                        HWND ok = GetDlgItem(box, IDOK);
-                                                        EXPECT_EQ(GetFocus(), ok) << "the keys do not reach it";
-                                                        if (!click) {
-                                                            Press(VK_RETURN);
-                                                            return;
-                                                        }
-                                                        RECT r;
-                                                        GetWindowRect(ok, &r);
-                                                        headless::QueueClick((r.left + r.right) / 2,
-                                                                             (r.top + r.bottom) / 2);
-                                                    },
-                                                    CloseNotice()};
+        const auto closeBox = [click] {
+            HWND box = GetActiveWindow();
+            ASSERT_TRUE(box);
+            ASSERT_NE(box, dialog) << "the box is not active";
+            HWND ok = GetDlgItem(box, IDOK);
+            EXPECT_EQ(GetFocus(), ok) << "the keys do not reach it";
+            if (!click) {
+                Press(VK_RETURN);
+                return;
+            }
+            RECT r;
+            GetWindowRect(ok, &r);
+            headless::QueueClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        };
+        std::vector<std::function<void()>> steps = {[] { TypeAndEnter("guess"); }, closeBox, CloseNotice()};
         EXPECT_EQ(Prompt(steps), 0);
         MSG quit;
         EXPECT_FALSE(PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
