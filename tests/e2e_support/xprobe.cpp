@@ -266,7 +266,9 @@ bool OnScreenArea(Display* display, Window window, ScreenArea* area) {
 
 Window WindowArgument(const char* text) { return static_cast<Window>(std::strtoul(text, nullptr, 0)); }
 
-int ColourCount(Display* display, const char* rgb, const char* window) {
+// The colour's count on the whole screen, or inside the window when one is
+// given.
+int CountColourIn(Display* display, const char* rgb, const char* window) {
     ScreenArea area{0, 0, DisplayWidth(display, DefaultScreen(display)),
                     DisplayHeight(display, DefaultScreen(display))};
     if (window && !OnScreenArea(display, WindowArgument(window), &area)) return 1;
@@ -406,7 +408,6 @@ int HoldSelection(Display* display, const char* name, const char* property, cons
     }
 }
 
-
 int Usage() {
     std::fputs("usage: xprobe find-class CLASS | find-name NAME | geometry ID | top | screen | "
                "pixels | colour RRGGBB [ID] | region ID | image ID | white-box | blocks N | grab | "
@@ -441,7 +442,7 @@ int main(int argc, char** argv) {
                     DisplayHeight(display, DefaultScreen(display)));
         status = 0;
     } else if (command == "colour" && (argc == 3 || argc == 4)) {
-        status = ColourCount(display, argv[2], argc == 4 ? argv[3] : nullptr);
+        status = CountColourIn(display, argv[2], argc == 4 ? argv[3] : nullptr);
     } else if (command == "pixels" && argc == 2) {
         status = Pixels(display);
     } else if (command == "region" && argc == 3) {
