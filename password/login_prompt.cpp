@@ -33,12 +33,23 @@ constexpr int STATUS_LINE_ID = 110;
 
 HWND DescriptionOf(HWND dialog) { return GetDlgItem(dialog, IDC_STATIC); }
 
+// The description draws "&" as the mark of an underlined letter; a name
+// shows as it stands.
+std::string EscapeAmpersands(const std::string& text) {
+    std::string escaped;
+    for (char c : text) {
+        if (c == '&') escaped += '&';
+        escaped += c;
+    }
+    return escaped;
+}
+
 std::string LockedSinceText() {
     const std::time_t since = static_cast<std::time_t>(lockedSince);
     std::tm local{};
     char clock[16] = "";
     if (localtime_r(&since, &local) != nullptr) std::strftime(clock, sizeof clock, "%H:%M", &local);
-    std::string user = HostLoginUserName();
+    std::string user = EscapeAmpersands(HostLoginUserName());
     if (user.empty()) user = "this user";
     return "Locked by " + user + " since " + clock + ".\n\nType the login password of " + user +
            " to unlock the screen.";
