@@ -136,7 +136,11 @@ std::string X11Backend::DisplayName() const {
     return display_ != nullptr ? DisplayString(display_) : "";
 }
 
-std::uint32_t X11Backend::Now() { return TickCountAt(MonotonicMs(), static_cast<std::uint32_t>(getpid())); }
+// The process id is asked once: the count is read several times a tick.
+std::uint32_t X11Backend::Now() {
+    static const auto processId = static_cast<std::uint32_t>(getpid());
+    return TickCountAt(MonotonicMs(), processId);
+}
 
 void X11Backend::TellHeldBackErrors() { TellHeldBack(errorThrottle.Overdue(ErrorClock())); }
 

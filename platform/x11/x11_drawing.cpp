@@ -92,6 +92,22 @@ void Drawing::Open(Display* display, const ScreenMap& map) {
     values.graphics_exposures = False;  // copies never come back as events
     windowGc_ = XCreateGC(display_, root_, GCGraphicsExposures, &values);
     fillGc_ = XCreateGC(display_, root_, GCGraphicsExposures, &values);
+    windowInk_ = fillInk_ = GcInk{};
+    recentPixels_ = {};
+}
+
+// Xlib takes the display's lock for every call, even one that changes
+// nothing; a tick of the colony sets the same two colours hundreds of times.
+void Drawing::SetForeground(GC gc, GcInk& ink, unsigned long pixel) {
+    if (ink.foreground == pixel) return;
+    XSetForeground(display_, gc, pixel);
+    ink.foreground = pixel;
+}
+
+void Drawing::SetBackground(GC gc, GcInk& ink, unsigned long pixel) {
+    if (ink.background == pixel) return;
+    XSetBackground(display_, gc, pixel);
+    ink.background = pixel;
 }
 
 // Everything the server keeps for us, while the connection is still open.
@@ -123,7 +139,18 @@ void Drawing::ForgetWindow(Window window) {
     textDraws_.erase(found);
 }
 
+// The last two answers kept: a copy asks for its two colours, again and again.
 unsigned long Drawing::PixelOf(platform::Color color) {
+    for (const auto& recent : recentPixels_) {
+        if (recent && recent->first == color) return recent->second;
+    }
+    const unsigned long pixel = NewPixelOf(color);
+    recentPixels_[1] = recentPixels_[0];
+    recentPixels_[0].emplace(color, pixel);
+    return pixel;
+}
+
+unsigned long Drawing::NewPixelOf(platform::Color color) {
     unsigned red = (color >> 16) & 0xFF, green = (color >> 8) & 0xFF, blue = color & 0xFF;
     if (visual_->c_class == TrueColor || visual_->c_class == DirectColor) {
         return ScaleToMask(red, visual_->red_mask) | ScaleToMask(green, visual_->green_mask) |
@@ -152,7 +179,7 @@ void Drawing::FillRect(Window window, platform::Rect area, platform::Color color
     const platform::Rect visible = Intersect(area, clip);
     if (display_ == nullptr || IsEmpty(visible)) return;
     const platform::Rect onScreen = (*map_).ToScreen(visible);
-    XSetForeground(display_, fillGc_, PixelOf(color));
+    SetForeground(fillGc_, fillInk_, PixelOf(color));
     XFillRectangle(display_, window, fillGc_, onScreen.left, onScreen.top,
                    static_cast<unsigned>(onScreen.Width()), static_cast<unsigned>(onScreen.Height()));
 }
@@ -171,13 +198,13 @@ void Drawing::CopyMono(Window window, const platform::MonoImage& image,
     const platform::Rect onScreen = map.ToScreen(visible);
     if (cached->solidBit >= 0) {
         // An image of one colour shows as a fill, far less work for the server.
-        XSetForeground(display_, fillGc_, PixelOf(cached->solidBit != 0 ? one : zero));
+        SetForeground(fillGc_, fillInk_, PixelOf(cached->solidBit != 0 ? one : zero));
         XFillRectangle(display_, window, fillGc_, onScreen.left, onScreen.top,
                        static_cast<unsigned>(onScreen.Width()), static_cast<unsigned>(onScreen.Height()));
         return;
     }
-    XSetForeground(display_, windowGc_, PixelOf(one));
-    XSetBackground(display_, windowGc_, PixelOf(zero));
+    SetForeground(windowGc_, windowInk_, PixelOf(one));
+    SetBackground(windowGc_, windowInk_, PixelOf(zero));
     XCopyPlane(display_, cached->pixmap, window, windowGc_, map.ToScreen(sourceX + visible.left - dest.left),
                map.ToScreen(sourceY + visible.top - dest.top), static_cast<unsigned>(onScreen.Width()),
                static_cast<unsigned>(onScreen.Height()), onScreen.left, onScreen.top, 1);

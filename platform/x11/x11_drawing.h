@@ -8,8 +8,10 @@
 #include <X11/Xft/Xft.h>
 #include <X11/Xlib.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -54,6 +56,16 @@ private:
         int solidBit = -1;   // that colour, 0 or 1; -1 when it has both
     };
 
+    // A graphics context's colours as last set through SetForeground and
+    // SetBackground, which send only a change.
+    struct GcInk {
+        std::optional<unsigned long> foreground;
+        std::optional<unsigned long> background;
+    };
+    void SetForeground(GC gc, GcInk& ink, unsigned long pixel);
+    void SetBackground(GC gc, GcInk& ink, unsigned long pixel);
+    unsigned long NewPixelOf(platform::Color color);
+
     const CachedImage* CachedImageOf(const platform::MonoImage& image);
     Pixmap UploadBitmap(const std::uint8_t* bits, int width, int height, int bytesPerRow);
     void PutPixels(Window window, const std::uint32_t* pixels, int width, int height, platform::Point dest,
@@ -74,6 +86,9 @@ private:
     GC windowGc_ = nullptr;  // drawing on windows
     GC fillGc_ = nullptr;    // fills on windows, apart: copies keep their colours set
     GC bitmapGc_ = nullptr;  // drawing on one-bit pixmaps
+    GcInk windowInk_;
+    GcInk fillInk_;
+    std::array<std::optional<std::pair<platform::Color, unsigned long>>, 2> recentPixels_;  // PixelOf's
     std::unordered_map<std::uint32_t, CachedImage> images_;
     std::map<FontKey, XftFont*> fonts_;
     std::unordered_map<platform::Color, XftColor> textColors_;

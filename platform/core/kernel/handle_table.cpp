@@ -28,11 +28,6 @@ void HandleTable::Remove(std::uint16_t handle) {
     objects_[handle] = nullptr;
 }
 
-void* HandleTable::Find(std::uint16_t handle, HandleKind kind) const {
-    if (handle == 0 || handle >= kinds_.size()) return nullptr;
-    return kinds_[handle] == kind ? objects_[handle] : nullptr;
-}
-
 int HandleTable::CountOf(HandleKind kind) const {
     int n = 0;
     for (std::size_t i = 1; i < kinds_.size(); ++i)
@@ -44,11 +39,6 @@ void HandleTable::Clear() {
     kinds_.assign(1, HandleKind::Free);
     objects_.assign(1, nullptr);
     next_ = 1;
-}
-
-HandleTable& Handles() {
-    static HandleTable table;
-    return table;
 }
 
 }  // namespace platform

@@ -40,7 +40,11 @@ public:
     std::uint16_t Add(HandleKind kind, void* object);
     void Remove(std::uint16_t handle);
     // The object, or nullptr when handle is not a live handle of that kind.
-    void* Find(std::uint16_t handle, HandleKind kind) const;
+    // Here, to be inlined: every call of the platform looks up a handle or two.
+    void* Find(std::uint16_t handle, HandleKind kind) const {
+        if (handle == 0 || handle >= kinds_.size()) return nullptr;
+        return kinds_[handle] == kind ? objects_[handle] : nullptr;
+    }
     int CountOf(HandleKind kind) const;
     void Clear();
 
@@ -52,6 +56,10 @@ private:
     std::uint16_t next_ = 1;
 };
 
-HandleTable& Handles();
+// The one table, made on first use.
+inline HandleTable& Handles() {
+    static HandleTable table;
+    return table;
+}
 
 }  // namespace platform
