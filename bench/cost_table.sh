@@ -2,7 +2,8 @@
 # What the running saver costs beside the least client that draws the same
 # (minimal_saver) and beside XScreenSaver's light 2D hacks, all in one Xvfb
 # session at 1920x1080 with 30 ziks, each program alone for SECONDS. Prints
-# one table: the client's CPU time, the X server's CPU time over the same
+# one table: the client's CPU time, whole and at rest (after its first 2 s,
+# which hold its start), the X server's CPU time over the same
 # span, the client's peak resident memory (VmHWM) and its voluntary context
 # switches, each also as a ratio to minimal_saver's; whether the saver stays
 # within its goals beside them; and the time from exec to the mapped
@@ -28,6 +29,7 @@ cycles="${3:-1000}"
 hacks=/usr/libexec/xscreensaver
 ziks=30
 starts=5
+settle=2  # "at rest": the CPU time after the first settle seconds
 
 for program in "$build/scurrimps" "$build/bench/minimal_saver"; do
     [ -x "$program" ] || { echo "missing: $program" >&2; exit 1; }
@@ -86,14 +88,16 @@ names=()
 rows=()  # "client_ns server_ns peak_kb switches", one per program
 # measure NAME PROGRAM ARGS...: runs it alone for $seconds and keeps its row.
 measure() {
-    local name=$1 server_before server_after client switches peak
+    local name=$1 server_before server_after client early switches peak
     shift
     sleep 1  # the server settles after the one before
     server_before=$(run_ns "$xvfb_pid")
     echo "+ $* &  (for $seconds s)" >&2
     "$@" >"$work/client.log" 2>&1 &
     client_pid=$!
-    sleep "$seconds"
+    sleep "$settle"
+    early=$(tree_sum "$client_pid" run_ns)
+    sleep "$((seconds - settle))"
     if ! kill -0 "$client_pid" 2>/dev/null; then
         echo "$name ended early:" >&2
         cat "$work/client.log" >&2
@@ -107,7 +111,7 @@ measure() {
     wait "$client_pid" 2>/dev/null || true
     client_pid=""
     names+=("$name")
-    rows+=("$client $((server_after - server_before)) $peak $switches")
+    rows+=("$client $((server_after - server_before)) $peak $switches $((client - early))")
 }
 
 measure "minimal_saver" "$build/bench/minimal_saver" "$ziks"
@@ -140,15 +144,16 @@ done | awk -F'|' '
     {
         name[NR] = $1
         split($2, f, " ")
-        cpu[NR] = f[1] / 1e9; server[NR] = f[2] / 1e9; rss[NR] = f[3]; csw[NR] = f[4]
+        cpu[NR] = f[1] / 1e9; server[NR] = f[2] / 1e9; rss[NR] = f[3]; csw[NR] = f[4]; rest[NR] = f[5] / 1e9
     }
     function ratio(a, b) { return b > 0 ? sprintf("%.2f", a / b) : "-" }
     END {
-        print "| program | client CPU s | x | X server CPU s | x | peak RSS kB | x | voluntary ctxsw | x |"
-        print "|---|---|---|---|---|---|---|---|---|"
+        print "| program | client CPU s | x | at rest s | x | X server CPU s | x | peak RSS kB | x | voluntary ctxsw | x |"
+        print "|---|---|---|---|---|---|---|---|---|---|---|"
         for (i = 1; i <= NR; i++) {
-            printf "| %s | %.3f | %s | %.3f | %s | %d | %s | %d | %s |\n", name[i],
-                cpu[i], ratio(cpu[i], cpu[1]), server[i], ratio(server[i], server[1]),
+            printf "| %s | %.3f | %s | %.3f | %s | %.3f | %s | %d | %s | %d | %s |\n", name[i],
+                cpu[i], ratio(cpu[i], cpu[1]), rest[i], ratio(rest[i], rest[1]),
+                server[i], ratio(server[i], server[1]),
                 rss[i], ratio(rss[i], rss[1]), csw[i], ratio(csw[i], csw[1])
         }
         print ""
@@ -165,6 +170,7 @@ done | awk -F'|' '
         printf "goals for the lock, holder and module together, beside minimal_saver:\n"
         printf "  peak RSS <= 1.3x:             %s\n", rss[NR] <= 1.3 * rss[1] ? "held" : "MISSED"
         printf "  client CPU <= 1.5x:           %s\n", cpu[NR] <= 1.5 * cpu[1] + 0.01 ? "held" : "MISSED"
+        printf "  client CPU at rest <= 1.5x:   %s\n", rest[NR] <= 1.5 * rest[1] + 0.01 ? "held" : "MISSED"
     }'
 
 echo
@@ -184,9 +190,10 @@ else
     fi
 fi
 
-# The lock beside i3lock, each in turn on the same display: client CPU time,
-# voluntary context switches and peak resident memory (VmHWM) over $seconds
-# at rest, then the peak once more after $cycles prompts opened and closed
+# The lock beside i3lock, each in turn on the same display: client CPU time
+# in the first $settle s (the start) and over $seconds s at rest after it,
+# voluntary context switches at rest, and peak resident memory (VmHWM) at
+# the end of that, then the peak once more after $cycles prompts opened and closed
 # (a key, then Escape: i3lock shows its indicator and clears it). The lock's
 # holder and module are shown apart and together; the module is the one
 # measured against i3lock.
@@ -196,8 +203,8 @@ if ! command -v xdotool >/dev/null; then
 fi
 lock_rows=()  # "holder module together" per line, in the order of lock_labels
 i3lock_rows=()
-lock_labels=("client CPU s over $seconds s" "voluntary ctxsw over $seconds s" "peak RSS kB at start"
-    "peak RSS kB after $cycles prompts")
+lock_labels=("client CPU s, first $settle s" "client CPU s, $seconds s at rest" "voluntary ctxsw, $seconds s at rest"
+    "peak RSS kB at start" "peak RSS kB after $cycles prompts")
 module_of() { pgrep -P "$1" | head -n 1; }
 seconds_of() { awk -v ns="$1" 'BEGIN { printf "%.3f", ns / 1e9 }'; }
 prompt_cycles() {
@@ -214,11 +221,15 @@ lock_figures() {
     local holder=$client_pid module
     module=$(module_of "$holder")
     case $1 in
-    cpu) echo "$(seconds_of "$(run_ns "$holder")") $(seconds_of "$(run_ns "$module")") $(seconds_of "$(tree_sum "$holder" run_ns)")" ;;
-    switches) echo "$(status_field "$holder" voluntary_ctxt_switches) $(status_field "$module" voluntary_ctxt_switches) $(tree_sum "$holder" status_field voluntary_ctxt_switches)" ;;
-    peak) echo "$(status_field "$holder" VmHWM) $(status_field "$module" VmHWM) $(tree_sum "$holder" status_field VmHWM)" ;;
+    cpu) echo "$(run_ns "$holder") $(run_ns "$module")" ;;
+    switches) echo "$(status_field "$holder" voluntary_ctxt_switches) $(status_field "$module" voluntary_ctxt_switches)" ;;
+    peak) echo "$(status_field "$holder" VmHWM) $(status_field "$module" VmHWM)" ;;
     esac
 }
+# "holder module together" from "holder module" (nanoseconds: in seconds)
+with_sum() { awk -v s="${2:-}" '{ t = $1 + $2; if (s) printf "%.3f %.3f %.3f\n", $1 / 1e9, $2 / 1e9, t / 1e9; else print $1, $2, t }' <<<"$1"; }
+# what went by from "a b" to "c d"
+since() { echo "$(($(cut -d' ' -f1 <<<"$2") - $(cut -d' ' -f1 <<<"$1"))) $(($(cut -d' ' -f2 <<<"$2") - $(cut -d' ' -f2 <<<"$1")))"; }
 stop_client() {
     kill "$client_pid"
     wait "$client_pid" 2>/dev/null || true
@@ -229,11 +240,15 @@ sleep 1
 echo "+ SCURRIMPS_CONFIG_DIR=$work/locked $build/scurrimps /s &  ($seconds s, then $cycles prompts)" >&2
 SCURRIMPS_CONFIG_DIR="$work/locked" "$build/scurrimps" /s >"$work/client.log" 2>&1 &
 client_pid=$!
-sleep "$seconds"
+sleep "$settle"
 [ -n "$(module_of "$client_pid")" ] || { echo "the lock has no module:" >&2; cat "$work/client.log" >&2; exit 1; }
-lock_rows+=("$(lock_figures cpu)" "$(lock_figures switches)" "$(lock_figures peak)")
+cpu_start=$(lock_figures cpu)
+switches_start=$(lock_figures switches)
+sleep "$seconds"
+lock_rows+=("$(with_sum "$cpu_start" 1)" "$(with_sum "$(since "$cpu_start" "$(lock_figures cpu)")" 1)"
+    "$(with_sum "$(since "$switches_start" "$(lock_figures switches)")")" "$(with_sum "$(lock_figures peak)")")
 prompt_cycles
-lock_rows+=("$(lock_figures peak)")
+lock_rows+=("$(with_sum "$(lock_figures peak)")")
 stop_client
 
 if command -v i3lock >/dev/null; then
@@ -241,19 +256,22 @@ if command -v i3lock >/dev/null; then
     echo "+ i3lock -n &  ($seconds s, then $cycles prompts)" >&2
     i3lock -n >"$work/client.log" 2>&1 &
     client_pid=$!
+    sleep "$settle"
+    cpu_start=$(run_ns "$client_pid")
+    switches_start=$(status_field "$client_pid" voluntary_ctxt_switches)
     sleep "$seconds"
-    i3lock_rows+=("$(seconds_of "$(run_ns "$client_pid")")" "$(status_field "$client_pid" voluntary_ctxt_switches)"
-        "$(status_field "$client_pid" VmHWM)")
+    i3lock_rows+=("$(seconds_of "$cpu_start")" "$(seconds_of "$(($(run_ns "$client_pid") - cpu_start))")"
+        "$(($(status_field "$client_pid" voluntary_ctxt_switches) - switches_start))" "$(status_field "$client_pid" VmHWM)")
     prompt_cycles
     i3lock_rows+=("$(status_field "$client_pid" VmHWM)")
     stop_client
 else
     echo "left out: i3lock (apt-get install i3lock)" >&2
-    i3lock_rows=(- - - -)
+    i3lock_rows=(- - - - -)
 fi
 
 echo
-echo "the lock beside i3lock -n, $seconds s at rest each, then $cycles prompts:"
+echo "the lock beside i3lock -n, $settle s to start, $seconds s at rest, then $cycles prompts:"
 echo
 echo "| | holder | module | holder + module | i3lock -n | module / i3lock |"
 echo "|---|---|---|---|---|---|"
@@ -265,7 +283,7 @@ for i in "${!lock_labels[@]}"; do
 done
 echo
 echo "goals for the lock's module beside i3lock -n:"
-for i in 2 3; do
+for i in 3 4; do
     read -r _ module _ <<<"${lock_rows[$i]}"
     printf '  %-44s %s\n' "${lock_labels[$i]} <= i3lock's:" "$(awk -v a="$module" -v b="${i3lock_rows[$i]}" \
         'BEGIN { print (b + 0 <= 0) ? "no i3lock" : (a <= b) ? "held" : "MISSED" }')"
