@@ -376,6 +376,26 @@ case_memory_capped_stays_locked() {
     ! grep -q "show no text" "$work/saver.err" || fail "the dialogs lost their text: $(cat "$work/saver.err")"
 }
 
+# The font configuration and the caches of every font on the system are read
+# by a short-lived child when the lock starts, never by the module process,
+# which lasts as long as the lock: a fontconfig cache mapped there is memory
+# carried for nothing. The prompt's text still shows, and the lock opens.
+case_module_maps_no_font_caches() {
+    start_display
+    write_locked_config
+    start_locked_saver
+    open_prompt "the first prompt"
+    local module
+    module=$(pgrep -P "$saver" | head -n 1)
+    [ -n "$module" ] || fail "no module process beside the holder"
+    local maps
+    maps=$(cat "/proc/$module/maps") || fail "cannot read the module's mappings"
+    grep -q 'libXft' <<<"$maps" || fail "the module has not loaded Xft for the prompt"
+    ! grep -E '\.cache-[0-9]+$' <<<"$maps" || fail "the module maps fontconfig caches"
+    expect_unlocks_with "$PASSWORD" "the right password"
+    ! grep -q "show no text" "$work/saver.err" || fail "the dialogs lost their text: $(cat "$work/saver.err")"
+}
+
 # --- signals and start-up ---------------------------------------------------
 
 # A closed terminal, Ctrl+C or Ctrl+\ in it does not end a locked saver;
