@@ -30,6 +30,13 @@ public:
 
     // Connects to $DISPLAY; false when that fails.
     bool Open();
+    // Any client may have the server close another's connection: the
+    // window and the grabs go with it. True from then on, until Reconnect.
+    bool ConnectionLost() const { return lost_; }
+    // A new connection, window and grabs after a lost one, the grabs
+    // granted on a later tick if another client holds them now; false when
+    // the display takes no connection for a while.
+    bool Reconnect();
     // What Cover needs: the defence and the blank cursor. Made once the
     // lock has what it needs besides, so that a process short of
     // descriptors refuses before it makes them.
@@ -66,11 +73,13 @@ public:
 
 private:
     void Dispatch(XEvent& event, const Input& input, bool* replaced);
+    static void MarkLost(Display*, void* screen) { static_cast<HeldScreen*>(screen)->lost_ = true; }
 
     Display* display_ = nullptr;
     Window root_ = 0;
     Window saver_ = 0;
     Cursor blank_ = 0;
+    bool lost_ = false;
     std::unique_ptr<x11::XlibDefenceRequests> requests_;
     std::optional<x11::Defence> defence_;
 };

@@ -46,6 +46,7 @@ extern char** environ;
 namespace {
 
 constexpr int EXIT_CANNOT_LOCK = 2;
+constexpr int EXIT_DISPLAY_LOST = 3;
 // How long input may wait unread before the module counts as hung; one that
 // is starting has kStartingMs more, for its preparations.
 constexpr std::uint32_t kAnswerMs = 3000;
@@ -120,11 +121,14 @@ private:
     void TellHeldBackNotes();
     std::uint32_t AnswerDue() const;
     void FollowGrabs();
+    bool CoverAgain();
+    int DisplayLost();
 
     void ServeOnce(int timeout);
 
     HeldScreen screen_;
     HeldScreen::Input input_;
+    bool (*markRunning_)(Display* display) = nullptr;
     int settingsAtStart_ = -1;
     bool loginLock_ = false;
     int childSignals_ = -1;
@@ -141,6 +145,7 @@ private:
 
 int Holder::Run(const HolderStart& start) {
     loginLock_ = start.loginLock;
+    markRunning_ = start.anotherSaverRuns;
     if (!screen_.Open()) {
         const char* name = XDisplayName(nullptr);
         std::fprintf(stderr, "scurrimps: cannot open display \"%s\"\n", name != nullptr ? name : "");
@@ -170,7 +175,9 @@ int Holder::Run(const HolderStart& start) {
     input_.key = [this](bool down, unsigned keycode, unsigned state) { Key(down, keycode, state); };
     input_.button = [this](bool down, unsigned button, int x, int y) { Button(down, button, x, y); };
     input_.motion = [this](int x, int y) { Motion(x, y); };
-    if (!screen_.Cover()) {
+    const bool covered = screen_.Cover();
+    if (screen_.ConnectionLost()) return DisplayLost();
+    if (!covered) {
         std::fputs("scurrimps: cannot grab the keyboard and mouse; not locking the screen\n", stderr);
         return EXIT_CANNOT_LOCK;
     }
@@ -180,6 +187,7 @@ int Holder::Run(const HolderStart& start) {
     startAt_ = screen_.Now();
 
     while (!unlocked_) {
+        if (screen_.ConnectionLost() && !CoverAgain()) return DisplayLost();
         if (startAt_ && static_cast<std::int32_t>(screen_.Now() - *startAt_) >= 0) Start();
         int timeout = -1;
         if (const std::optional<std::uint32_t> deadline = Deadline()) {
@@ -456,6 +464,25 @@ std::uint32_t Holder::AnswerDue() const {
     const std::uint32_t ready = module_.startedAt + kStartingMs;
     const std::uint32_t since = *module_.unreadSince;
     return (static_cast<std::int32_t>(since - ready) > 0 ? since : ready) + kAnswerMs;
+}
+
+// Another client had the server close our connection, and the window and
+// the grabs went with it: they are taken again on a new one. The module
+// drew in the old window; a new one starts at once, and the wrong attempts
+// stand.
+bool Holder::CoverAgain() {
+    Stop("the X server closed the lock's connection");
+    if (!screen_.Reconnect()) return false;
+    markRunning_(screen_.Connection());  // held by this lock whatever it says
+    grabsHeld_ = screen_.HoldsInput();
+    startAt_ = screen_.Now();
+    return true;
+}
+
+int Holder::DisplayLost() {
+    std::fputs("scurrimps: lost the connection to the X display\n", stderr);
+    if (module_.pid > 0) kill(module_.pid, SIGKILL);
+    return EXIT_DISPLAY_LOST;
 }
 
 void Holder::FollowGrabs() {

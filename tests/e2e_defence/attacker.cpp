@@ -26,6 +26,11 @@
 //   attacker destroy-each ID COUNT  destroy the window, then each window of
 //                                   its class that takes its place, COUNT
 //                                   windows in all
+//   attacker kill-client ID         have the server close the connection of
+//                                   the client that made ID (XKillClient), then
+//                                   print "covered again after N ms" once a
+//                                   saver window is viewable on the root, or
+//                                   "not covered" after 10 s
 //   attacker watch-map ID NAME SECONDS
 //                                   print "watching", then "mapped" once a
 //                                   window named NAME is mapped inside it;
@@ -269,6 +274,27 @@ int DestroyEach(Display* display, Window window, int count) {
     return Done(display);
 }
 
+// The killed client's windows are gone once the kill is through: a saver
+// window found then is a new one, or one that was never the killed client's.
+int KillClient(Display* display, Window window) {
+    timespec start{}, now{};
+    XKillClient(display, window);
+    XSync(display, False);
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    Say("killed");
+    for (int wait = 0; wait < 10000; ++wait) {
+        if (FindMapped(display, "WindowsScreenSaverClass", 0) != 0) {
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            const long ms = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+            std::printf("covered again after %ld ms\n", ms);
+            return Done(display);
+        }
+        Pause(1);
+    }
+    Say("not covered");
+    return 1;
+}
+
 bool Named(Display* display, Window window, const char* name) {
     char* text = nullptr;
     const bool same = XFetchName(display, window, &text) && text != nullptr && std::strcmp(text, name) == 0;
@@ -359,7 +385,8 @@ int Watch(Display* display, int seconds) {
 int Usage() {
     std::fputs("usage: attacker unmap-grab ID SECONDS | destroy ID | reparent ID SECONDS | "
                "resize ID | shape ID | child ID SECONDS | watch ID SECONDS | send-keys ID TEXT | "
-               "swarm ID COUNT SECONDS | destroy-each ID COUNT | watch-map ID NAME SECONDS\n",
+               "swarm ID COUNT SECONDS | destroy-each ID COUNT | kill-client ID | "
+               "watch-map ID NAME SECONDS\n",
                stderr);
     return 2;
 }
@@ -399,6 +426,8 @@ int main(int argc, char** argv) {
         status = Swarm(display, window, std::atoi(argv[3]), std::atoi(argv[4]));
     } else if (command == "destroy-each" && argc == 4) {
         status = DestroyEach(display, window, std::atoi(argv[3]));
+    } else if (command == "kill-client" && argc == 3) {
+        status = KillClient(display, window);
     } else if (command == "watch-map" && argc == 5) {
         status = WatchMap(display, window, argv[3], std::atoi(argv[4]));
     } else {

@@ -383,6 +383,39 @@ case_prompt_destroyed() {
     expect_password_needed
 }
 
+# open_files PID: how many descriptors of PID are not sockets.
+open_files() { find "/proc/$1/fd" -mindepth 1 ! -lname 'socket:*' | wc -l; }
+
+# Any client may have the server close another's connection (xkill does),
+# the holder's with the saver window and the grabs, or the module's with
+# the prompt. Each time the screen is covered and held again at once, and
+# the holder keeps no more files open than before (its sockets come and go
+# with its modules); the lock goes on, and only the password ends it. How long the screen showed is printed, not judged.
+# e2e: for each input: saver prompt
+case_kill_client() {
+    start_display
+    write_locked_config
+    start_saver
+    local target i files
+    files=$(open_files "$saver")
+    for ((i = 1; i <= 3; i++)); do
+        target=$saver_window
+        if [ "$input" = prompt ]; then
+            xdo key a
+            expect_prompt_for "a key"
+            target=$(windows_named "$DISPLAY_NAME")
+        fi
+        start_attack kill-client "$target"
+        wait_attack done
+        echo "the $input's client killed ($i): $(grep covered "$work/attack.out")"
+        wait_locked "after the $input's client was killed ($i)"
+        prompt_shown && fail "a prompt shows after the $input's client was killed ($i)"
+    done
+    [ "$(open_files "$saver")" = "$files" ] ||
+        fail "the holder had $files files open, and $(open_files "$saver") after 3 kills"
+    expect_password_needed
+}
+
 # swarm COUNT: another client keeps COUNT windows inside the saver moving;
 # a key still brings the prompt. The time from the key to the prompt's
 # window being mapped is printed, not judged: on a loaded machine it is the
