@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "holder/held_screen.h"
+#include "holder/module_image.h"
 #include "holder/module_ledger.h"
 #include "platform/x11/x11_error_report.h"
 #include "platform/x11/x11_module_channel.h"
@@ -130,6 +131,7 @@ private:
     HeldScreen::Input input_;
     bool (*markRunning_)(Display* display) = nullptr;
     int settingsAtStart_ = -1;
+    int moduleImage_ = -1;
     bool loginLock_ = false;
     int childSignals_ = -1;
     Module module_;
@@ -184,6 +186,10 @@ int Holder::Run(const HolderStart& start) {
     grabsHeld_ = true;
     screen_.TellCovered();
     hardening::SealLockProcess();
+    moduleImage_ = MakeModuleImage();
+    if (moduleImage_ < 0) {
+        std::perror("scurrimps: cannot copy the program for the lock's module; it starts from the program's file");
+    }
     startAt_ = screen_.Now();
 
     while (!unlocked_) {
@@ -287,6 +293,7 @@ void Holder::Start() {
         close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC);
         fcntl(pair[1], F_SETFD, 0);
         if (settingsAtStart_ >= 0) fcntl(settingsAtStart_, F_SETFD, 0);
+        if (moduleImage_ >= 0) fexecve(moduleImage_, arguments, environment.data());
         execve("/proc/self/exe", arguments, environment.data());
         _exit(127);
     }
