@@ -146,6 +146,9 @@ private:
 };
 
 int Holder::Run(const HolderStart& start) {
+    // Closed to the user's other processes before the display is even
+    // opened: a tracer attached now would read every key of the lock.
+    hardening::SealLockProcess();
     loginLock_ = start.loginLock;
     markRunning_ = start.anotherSaverRuns;
     if (!screen_.Open()) {
@@ -185,7 +188,6 @@ int Holder::Run(const HolderStart& start) {
     }
     grabsHeld_ = true;
     screen_.TellCovered();
-    hardening::SealLockProcess();
     moduleImage_ = MakeModuleImage();
     if (moduleImage_ < 0) {
         std::perror("scurrimps: cannot copy the program for the lock's module; it starts from the program's file");
