@@ -54,7 +54,8 @@ HeldScreen::~HeldScreen() {
 }
 
 bool HeldScreen::Open() {
-    display_ = XOpenDisplay(nullptr);
+    authority_.Keep();
+    display_ = authority_.OpenDisplay();
     if (display_ == nullptr) return false;
     lost_ = false;
     XSetErrorHandler(IgnoreError);

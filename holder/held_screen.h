@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "holder/kept_authority.h"
 #include "platform/x11/x11_defence.h"
 #include "platform/x11/x11_defence_xlib.h"
 
@@ -53,6 +54,7 @@ public:
     Display* Connection() const { return display_; }
     std::uint32_t Now() { return requests_->Now(); }
     Window SaverWindow() const { return saver_; }
+    const KeptAuthority& Authority() const { return authority_; }
     bool HoldsInput() const { return defence_->HoldsInput(); }
     bool EventsQueued() const { return XEventsQueued(display_, QueuedAlready) > 0; }
 
@@ -75,6 +77,7 @@ private:
     void Dispatch(XEvent& event, const Input& input, bool* replaced);
     static void MarkLost(Display*, void* screen) { static_cast<HeldScreen*>(screen)->lost_ = true; }
 
+    KeptAuthority authority_;
     Display* display_ = nullptr;
     Window root_ = 0;
     Window saver_ = 0;

@@ -262,14 +262,17 @@ void Holder::Start() {
     Flush();
 
     // Made before the fork: the child only calls what is safe there.
+    const int authority = screen_.Authority().Descriptor();
     std::vector<std::string> variables;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text = *entry;
         if (text.rfind(kModuleChannelVariable + std::string("="), 0) == 0) continue;
         if (text.rfind(kModuleWindowVariable + std::string("="), 0) == 0) continue;
         if (text.rfind(kSettingsAtStartVariable + std::string("="), 0) == 0) continue;
+        if (authority >= 0 && text.rfind(kAuthorityVariable + std::string("="), 0) == 0) continue;
         variables.push_back(text);
     }
+    if (authority >= 0) variables.push_back(std::string(kAuthorityVariable) + "=" + screen_.Authority().CopyPath());
     variables.push_back(std::string(kModuleChannelVariable) + "=" + std::to_string(pair[1]));
     variables.push_back(std::string(kModuleWindowVariable) + "=" + std::to_string(screen_.SaverWindow()));
     if (settingsAtStart_ >= 0) {
@@ -291,10 +294,12 @@ void Holder::Start() {
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
-        // the standard streams, the channel and the settings are all it keeps
+        // the standard streams, the channel, the settings and the X
+        // authority are all it keeps
         close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC);
         fcntl(pair[1], F_SETFD, 0);
         if (settingsAtStart_ >= 0) fcntl(settingsAtStart_, F_SETFD, 0);
+        if (authority >= 0) fcntl(authority, F_SETFD, 0);
         if (moduleImage_ >= 0) fexecve(moduleImage_, arguments, environment.data());
         execve("/proc/self/exe", arguments, environment.data());
         _exit(127);

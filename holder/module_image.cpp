@@ -1,46 +1,17 @@
 #include "holder/module_image.h"
 
 #include <errno.h>
-#include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-// Executable memory files are asked for by name on kernels that tell them
-// from the others (6.3 on); older ones refuse the flag, and make them so.
-constexpr unsigned kExecutable = 0x0010U;
-
-bool CopyAll(int from, int to) {
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t got = read(from, buffer, sizeof buffer);
-        if (got == 0) return true;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        for (ssize_t written = 0; written < got;) {
-            const ssize_t put = write(to, buffer + written, static_cast<size_t>(got - written));
-            if (put < 0 && errno != EINTR) return false;
-            if (put > 0) written += put;
-        }
-    }
-}
-
-}  // namespace
+#include "holder/memory_file.h"
 
 int MakeModuleImage() {
-    const int program = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
-    if (program < 0) return -1;
-    int image = memfd_create("scurrimps", MFD_CLOEXEC | kExecutable);
-    if (image < 0 && errno == EINVAL) image = memfd_create("scurrimps", MFD_CLOEXEC);
-    const bool made = image >= 0 && CopyAll(program, image) && fchmod(image, S_IXUSR) == 0;
-    const int error = errno;
-    close(program);
-    if (!made) {
-        if (image >= 0) close(image);
+    const int image = CopyIntoMemory("/proc/self/exe", true);
+    if (image < 0) return -1;
+    if (fchmod(image, S_IXUSR) != 0) {
+        const int error = errno;
+        close(image);
         errno = error;
         return -1;
     }

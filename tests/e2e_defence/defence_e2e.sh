@@ -416,6 +416,36 @@ case_kill_client() {
     expect_password_needed
 }
 
+# write_authority FILE: an X authority file whose one cookie lets a client
+# into any display (family and display number wild), for the server as for
+# the clients.
+write_authority() {
+    {
+        printf '\377\377\000\000\000\000\000\022MIT-MAGIC-COOKIE-1\000\020'
+        head -c 16 /dev/urandom
+    } >"$1"
+    chmod 600 "$1"
+}
+
+# The lock's X authority file emptied before another client has the server
+# close the holder's connection: the holder and the modules it starts then
+# connect with the authority that the lock began with.
+case_kill_client_authority_emptied() {
+    write_authority "$work/xauthority"
+    export XAUTHORITY=$work/xauthority
+    XVFB_OPTIONS=(-auth "$work/xauthority")
+    start_display
+    probe screen >/dev/null || fail "a client with the cookie cannot connect"
+    XAUTHORITY=/nonexistent probe screen >/dev/null 2>&1 && fail "the server lets clients in without a cookie"
+    write_locked_config
+    cp "$work/xauthority" "$work/lock.xauthority"
+    XAUTHORITY=$work/lock.xauthority start_saver
+    : >"$work/lock.xauthority"
+    attack kill-client "$saver_window"
+    wait_locked "after the holder's client was killed, its authority file emptied"
+    expect_password_needed
+}
+
 # swarm COUNT: another client keeps COUNT windows inside the saver moving;
 # a key still brings the prompt. The time from the key to the prompt's
 # window being mapped is printed, not judged: on a loaded machine it is the
