@@ -244,6 +244,35 @@ case_server_ungrab_key() {
     expect_password_needed
 }
 
+# The other grab-breaking action ends the connection of the client that
+# holds the grabs, the holder's: it covers and holds the screen again on a
+# new one, and the password is still needed.
+case_server_clear_grab_key() {
+    start_display
+    write_locked_config
+    start_saver
+    layout -option grab:break_actions
+    key=XF86ClearGrab
+    prepare_key
+    xdo key XF86ClearGrab
+    local i
+    for ((i = 0; i < 100; i++)); do
+        grep -q "closed the lock's connection" "$work/saver.err" && break
+        alive "$saver" || { wait "$saver"; fail "XF86ClearGrab ended the lock with code $?"; }
+        sleep 0.1
+    done
+    grep -q "closed the lock's connection" "$work/saver.err" ||
+        fail "XF86ClearGrab did not end the holder's connection: is the action bound?"
+    # the press may have reached the module before the connection went
+    sleep 1
+    if prompt_shown; then
+        xdo key Escape
+        wait_windows "$DISPLAY_NAME" 0 "$saver" "prompt gone after Escape"
+    fi
+    wait_locked "after the server killed the client holding the grabs"
+    expect_password_needed
+}
+
 case_prompt_hidden_without_grabs() {
     start_display
     write_locked_config
