@@ -187,7 +187,7 @@ private:
     void DispatchFocus(const XFocusChangeEvent& focus, platform::EventSink& sink);
     void DispatchClientMessage(const XClientMessageEvent& message, platform::EventSink& sink);
     void DispatchMap(Window window, WindowState& state);
-    void DispatchUnmap(WindowState& state);
+    void DispatchUnmap(Window window, WindowState& state);
     void DispatchDestroy(Window window, platform::EventSink& sink);
     void DispatchConfigure(const XConfigureEvent& configure, WindowState& state,
                            platform::EventSink& sink);

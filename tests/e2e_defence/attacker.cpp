@@ -6,6 +6,7 @@
 //                                   grabs are won; hold them SECONDS, then
 //                                   give them back
 //   attacker destroy ID             destroy the window
+//   attacker unmap ID               unmap the window
 //   attacker reparent ID SECONDS    move the window into an unmapped window
 //                                   of ours, which lives SECONDS
 //   attacker resize ID              make the window 1 x 1 pixel
@@ -117,6 +118,11 @@ int UnmapGrab(Display* display, Window window, int seconds) {
     XSync(display, False);
     Say("released");
     return 0;
+}
+
+int Unmap(Display* display, Window window) {
+    XUnmapWindow(display, window);
+    return Done(display);
 }
 
 int Destroy(Display* display, Window window) {
@@ -383,7 +389,7 @@ int Watch(Display* display, int seconds) {
 }
 
 int Usage() {
-    std::fputs("usage: attacker unmap-grab ID SECONDS | destroy ID | reparent ID SECONDS | "
+    std::fputs("usage: attacker unmap-grab ID SECONDS | unmap ID | destroy ID | reparent ID SECONDS | "
                "resize ID | shape ID | child ID SECONDS | watch ID SECONDS | send-keys ID TEXT | "
                "swarm ID COUNT SECONDS | destroy-each ID COUNT | kill-client ID | "
                "watch-map ID NAME SECONDS\n",
@@ -408,6 +414,8 @@ int main(int argc, char** argv) {
         status = 1;
     } else if (command == "unmap-grab" && argc == 4) {
         status = UnmapGrab(display, window, std::atoi(argv[3]));
+    } else if (command == "unmap" && argc == 3) {
+        status = Unmap(display, window);
     } else if (command == "destroy" && argc == 3) {
         status = Destroy(display, window);
     } else if (command == "reparent" && argc == 4) {

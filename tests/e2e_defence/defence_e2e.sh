@@ -400,6 +400,38 @@ case_synthetic_keys() {
     expect_password_needed
 }
 
+# Another client hides the prompt (or the wrong-password notice): it shows
+# again, and the password still opens the lock.
+# e2e: for each input: prompt notice
+case_dialog_unmapped() {
+    start_display
+    write_locked_config
+    start_saver
+    xdo key a
+    expect_prompt_for "a key"
+    local count=1
+    if [ "$input" = notice ]; then
+        xdo type xyz
+        xdo key Return
+        count=2
+        wait_windows "$DISPLAY_NAME" 2 "$saver" "the wrong-password notice"
+    fi
+    local dialog
+    for dialog in $(windows_named "$DISPLAY_NAME"); do attack unmap "$dialog"; done
+    wait_windows "$DISPLAY_NAME" "$count" "$saver" "the $input shown again after it was unmapped"
+    if [ "$input" = notice ]; then
+        sleep 1.2  # the wait after a wrong password
+        xdo key Return
+        wait_windows "$DISPLAY_NAME" 0 "$saver" "the notice and its prompt gone"
+        xdo key a
+        expect_prompt_for "a key after the notice"
+    fi
+    xdo type "$PASSWORD"
+    xdo key Return
+    wait_exit "$saver" 10
+    expect_code 0 $? "saver after the right password"
+}
+
 case_prompt_destroyed() {
     start_display
     write_locked_config
