@@ -1,5 +1,6 @@
 #include "holder/kept_authority.h"
 
+#include <X11/Xlib.h>
 #include <unistd.h>
 
 #include <cstdlib>

@@ -5,9 +5,9 @@
 // replace it.
 #pragma once
 
-#include <X11/Xlib.h>
-
 #include <string>
+
+typedef struct _XDisplay Display;  // as Xlib names it
 
 // The variable by which Xlib finds the authority file.
 constexpr const char* kAuthorityVariable = "XAUTHORITY";
