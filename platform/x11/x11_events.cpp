@@ -95,6 +95,7 @@ void X11Backend::Dispatch(XEvent& event, platform::EventSink& sink) {
     case ClientMessage: DispatchClientMessage(event.xclient, sink); break;
     case MapNotify: DispatchMap(event.xany.window, *state); break;
     case UnmapNotify: DispatchUnmap(event.xunmap.window, *state); break;
+    case ReparentNotify: DispatchReparent(event.xreparent, *state); break;
     case DestroyNotify: DispatchDestroy(event.xany.window, sink); break;
     case ConfigureNotify: DispatchConfigure(event.xconfigure, *state, sink); break;
     default: break;
@@ -155,6 +156,14 @@ void X11Backend::DispatchClientMessage(const XClientMessageEvent& message, platf
 void X11Backend::DispatchMap(Window window, WindowState& state) {
     state.viewable = true;
     if (state.focusPending) GiveFocus(window);
+}
+
+// Another client moved a dialog of the lock out of the holder's window:
+// it goes back where it was placed, and shows there.
+void X11Backend::DispatchReparent(const XReparentEvent& reparent, const WindowState& state) {
+    if (!HeldSaver() || state.parent != saver_ || reparent.parent == saver_) return;
+    PutBack(reparent.window);
+    if (state.wantShown && heldGrabs_) XMapRaised(display_, reparent.window);
 }
 
 void X11Backend::DispatchUnmap(Window window, WindowState& state) {

@@ -9,6 +9,7 @@
 //   attacker unmap ID               unmap the window
 //   attacker reparent ID SECONDS    move the window into an unmapped window
 //                                   of ours, which lives SECONDS
+//   attacker reparent-root ID       move the window onto the root, on top
 //   attacker resize ID              make the window 1 x 1 pixel
 //   attacker shape ID               cut the window's shape down to 1 x 1
 //   attacker child ID SECONDS       put a red override-redirect child window
@@ -141,6 +142,11 @@ int Reparent(Display* display, Window window, int seconds) {
     Done(display);
     Linger(seconds);
     return 0;
+}
+
+int ReparentToRoot(Display* display, Window window) {
+    XReparentWindow(display, window, DefaultRootWindow(display), 0, 0);
+    return Done(display);
 }
 
 int Resize(Display* display, Window window) {
@@ -390,7 +396,7 @@ int Watch(Display* display, int seconds) {
 
 int Usage() {
     std::fputs("usage: attacker unmap-grab ID SECONDS | unmap ID | destroy ID | reparent ID SECONDS | "
-               "resize ID | shape ID | child ID SECONDS | watch ID SECONDS | send-keys ID TEXT | "
+               "reparent-root ID | resize ID | shape ID | child ID SECONDS | watch ID SECONDS | send-keys ID TEXT | "
                "swarm ID COUNT SECONDS | destroy-each ID COUNT | kill-client ID | "
                "watch-map ID NAME SECONDS\n",
                stderr);
@@ -420,6 +426,8 @@ int main(int argc, char** argv) {
         status = Destroy(display, window);
     } else if (command == "reparent" && argc == 4) {
         status = Reparent(display, window, std::atoi(argv[3]));
+    } else if (command == "reparent-root" && argc == 3) {
+        status = ReparentToRoot(display, window);
     } else if (command == "resize" && argc == 3) {
         status = Resize(display, window);
     } else if (command == "shape" && argc == 3) {

@@ -432,6 +432,35 @@ case_dialog_unmapped() {
     expect_code 0 $? "saver after the right password"
 }
 
+# Another client moves the prompt into a hidden window of its own, or onto
+# the root: it goes back into the saver and shows there, and the password
+# still opens the lock.
+# e2e: for each input: hidden root
+case_prompt_reparented() {
+    start_display
+    write_locked_config
+    start_saver
+    xdo key a
+    expect_prompt_for "a key"
+    local prompt
+    prompt=$(windows_named "$DISPLAY_NAME")
+    case $input in
+    hidden) start_attack reparent "$prompt" 30 ;;
+    root) start_attack reparent-root "$prompt" ;;
+    esac
+    wait_attack done
+    poll_until 10 "the prompt is not back in the saver window" prompt_inside_saver "$prompt"
+    wait_windows "$DISPLAY_NAME" 1 "$saver" "the prompt shown again after it was moved out"
+    xdo type "$PASSWORD"
+    xdo key Return
+    wait_exit "$saver" 10
+    expect_code 0 $? "saver after the right password"
+}
+
+prompt_inside_saver() {
+    [ "$(timeout 10 xwininfo -tree -id "$1" | awk '/Parent window id/ {print $4}')" = "$saver_window" ]
+}
+
 case_prompt_destroyed() {
     start_display
     write_locked_config
