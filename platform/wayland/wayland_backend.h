@@ -106,7 +106,8 @@ struct Surface {
     wl_surface* surface = nullptr;
     platform::Point origin;    // its top-left corner in the window's coordinates
     platform::Size size;       // logical
-    int scale = 1;
+    int scale = 1;             // of the buffers drawn from now on
+    int committedScale = 0;    // of the last buffer sent
     bool configured = false;
     bool frameDue = false;     // a frame callback is outstanding
     wl_callback* frame = nullptr;
@@ -208,6 +209,7 @@ public:
     void OnBufferReleased(wl_buffer* buffer);
     void OnFrameDone(Surface& surface);
     void OnOutputsChanged();
+    void FollowScale();
 
     wl_shm* Shm() const { return shm_; }
 
@@ -228,6 +230,7 @@ private:
     void MapOverSaver(platform::NativeWindow native, WindowState& state);
     void MapToplevel(platform::NativeWindow native, WindowState& state);
     void Unmap(WindowState& state);
+    void Repaint(Surface& surface);
     void ForgetSurface(Surface& surface);
     std::unique_ptr<Surface> NewSurface(platform::NativeWindow native);
     void PlaceSaverSurfaces(WindowState& state);
@@ -239,6 +242,7 @@ private:
     // wayland_lock.cpp
     bool StartLock();
     bool SettleLock();
+    void LoadDialogGlyphs();
     void RelockDue();
     void EndLock();
 
@@ -258,6 +262,7 @@ private:
     void ReleasePointer();
     void RepeatDue();
     void ShowArrow(std::uint32_t serial);
+    void RescaleArrow();
     platform::NativeWindow KeyTarget() const;
 
     // wayland_events.cpp
@@ -311,6 +316,8 @@ private:
     platform::Point pointer_;
     bool pointerKnown_ = false;
     wl_cursor_theme* cursorTheme_ = nullptr;
+    int cursorScale_ = 0;            // the theme's
+    std::uint32_t pointerSerial_ = 0;  // of the pointer's last entry
     wl_surface* cursorSurface_ = nullptr;
     int repeatRate_ = 25;   // per second; 0: no repeat
     int repeatDelay_ = 600; // ms

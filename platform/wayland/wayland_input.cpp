@@ -222,6 +222,7 @@ void WaylandBackend::OnRepeatInfo(int rate, int delay) {
 // Entering tells where the pointer is; only a movement after it is one.
 void WaylandBackend::OnPointerEnter(std::uint32_t serial, wl_surface* surface, double x, double y) {
     pointerFocus_ = SurfaceOf(surface);
+    pointerSerial_ = serial;
     if (pointerFocus_ == nullptr) return;
     pointer_ = ScreenPointOf(*pointerFocus_, x, y);
     pointerKnown_ = true;
@@ -239,7 +240,10 @@ void WaylandBackend::OnPointerEnter(std::uint32_t serial, wl_surface* surface, d
 // theme is installed), at the windows' scale.
 void WaylandBackend::ShowArrow(std::uint32_t serial) {
     const int scale = Scale();
-    if (cursorTheme_ == nullptr) cursorTheme_ = wl_cursor_theme_load(nullptr, 24 * scale, shm_);
+    if (cursorTheme_ == nullptr) {
+        cursorTheme_ = wl_cursor_theme_load(nullptr, 24 * scale, shm_);
+        cursorScale_ = scale;
+    }
     wl_cursor* arrow = cursorTheme_ != nullptr ? wl_cursor_theme_get_cursor(cursorTheme_, "left_ptr") : nullptr;
     if (arrow == nullptr || arrow->image_count == 0) return;
     wl_cursor_image* image = arrow->images[0];
@@ -253,6 +257,17 @@ void WaylandBackend::ShowArrow(std::uint32_t serial) {
     wl_surface_commit(cursorSurface_);
     wl_pointer_set_cursor(pointer_device_, serial, cursorSurface_, static_cast<int32_t>(image->hotspot_x) / scale,
                           static_cast<int32_t>(image->hotspot_y) / scale);
+}
+
+// The theme again at the windows' new scale; the arrow shown now is drawn
+// from it before the old theme, whose buffer it showed, goes.
+void WaylandBackend::RescaleArrow() {
+    if (cursorTheme_ == nullptr || cursorScale_ == Scale()) return;
+    wl_cursor_theme* old = cursorTheme_;
+    cursorTheme_ = nullptr;
+    const WindowState* state = pointerFocus_ != nullptr ? Find(pointerFocus_->window) : nullptr;
+    if (state != nullptr && !state->spec.hideCursor && pointer_device_ != nullptr) ShowArrow(pointerSerial_);
+    wl_cursor_theme_destroy(old);
 }
 
 void WaylandBackend::OnPointerLeave(wl_surface* surface) {

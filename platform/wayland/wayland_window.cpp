@@ -83,7 +83,6 @@ std::unique_ptr<Surface> WaylandBackend::NewSurface(platform::NativeWindow nativ
     surface->window = native;
     surface->surface = wl_compositor_create_surface(compositor_);
     surface->scale = Scale();
-    wl_surface_set_buffer_scale(surface->surface, surface->scale);
     return surface;
 }
 
@@ -252,9 +251,13 @@ void WaylandBackend::OnSurfaceConfigured(Surface& surface, platform::Size size) 
     const bool fresh = !surface.configured || size.width != surface.size.width || size.height != surface.size.height;
     surface.Resize(size, surface.scale);
     surface.configured = true;
-    if (!fresh) return;
-    // painted afresh, as an X server exposes a window that is mapped
+    if (fresh) Repaint(surface);
+}
+
+// Painted afresh, as an X server exposes a window that is mapped.
+void WaylandBackend::Repaint(Surface& surface) {
     const platform::NativeWindow window = surface.window;
+    const platform::Size size = surface.size;
     const platform::Rect area{surface.origin.x, surface.origin.y, surface.origin.x + size.width,
                               surface.origin.y + size.height};
     // the black of a saver at once, so that the desktop never shows through

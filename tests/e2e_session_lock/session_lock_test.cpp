@@ -275,4 +275,44 @@ TEST_F(SessionLockTest, DrawsAtTheOutputsScale) {
     EXPECT_GT(blocks, 0);
 }
 
+// The first output's scale doubled while the prompt shows: the lock surface
+// there and the prompt are drawn anew at scale 2, in buffers of twice their
+// logical size (every buffer sent divides by its scale), and the password
+// still opens the lock.
+TEST_F(SessionLockTest, FollowsAScaleChangedWhileLocked) {
+    Compositor compositor(kTwoOutputs);
+    StartSaver(compositor);
+    ASSERT_TRUE(compositor.RunUntil([&] { return compositor.LockedSent(); }, 10000)) << SaverErrors();
+    compositor.PressKey(KEY_A);
+    ASSERT_TRUE(compositor.RunUntil([&] { return DialogShown(compositor); }, 5000)) << "no prompt after a key";
+    SurfaceView* prompt = nullptr;
+    for (SurfaceView* sub : compositor.Subsurfaces())
+        if (sub->PixelsOf(kDialogFace) > 1000) prompt = sub;
+    ASSERT_NE(prompt, nullptr);
+    const int promptWidth = prompt->width;
+    const int promptHeight = prompt->height;
+    const long promptFace = prompt->PixelsOf(kDialogFace);
+    compositor.SetScale(0, 2);
+    SurfaceView* surface = OnOutput(compositor, 0);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_TRUE(compositor.RunUntil(
+        [&] { return surface->bufferScale == 2 && prompt->bufferScale == 2 && prompt->PixelsOf(kDialogFace) > 0; },
+        5000))
+        << "still drawn at scale " << surface->bufferScale << " (the prompt at " << prompt->bufferScale << ")";
+    EXPECT_EQ(surface->width, 640);
+    EXPECT_EQ(surface->height, 480);
+    EXPECT_EQ(prompt->width, promptWidth * 2);
+    EXPECT_EQ(prompt->height, promptHeight * 2);
+    // the face is the same, in four times the pixels (but where the text,
+    // drawn finer, lets more of it through)
+    EXPECT_NEAR(prompt->PixelsOf(kDialogFace), promptFace * 4, promptFace * 4 / 50);
+    ASSERT_TRUE(compositor.RunUntil([&] { return surface->PixelsOf(kWhite) > 0; }, 5000)) << "no ziks after the change";
+    for (SurfaceView* view : compositor.LockSurfaces()) EXPECT_EQ(view->buffersNotOfScale, 0);
+    for (SurfaceView* view : compositor.Subsurfaces()) EXPECT_EQ(view->buffersNotOfScale, 0);
+    EXPECT_TRUE(Running());
+    compositor.TypeKeys({KEY_A, KEY_B, KEY_C, KEY_ENTER});
+    EXPECT_EQ(ExitCode(compositor, 10000), 0) << SaverErrors();
+    EXPECT_TRUE(compositor.UnlockAsked());
+}
+
 }  // namespace

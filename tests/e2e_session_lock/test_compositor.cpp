@@ -27,12 +27,15 @@ struct Surface {
     long pendingDamage = 0;
     std::vector<wl_resource*> pendingFrames;
     int pendingX = 0, pendingY = 0;
+    int pendingScale = 1;
+    wl_resource* lockSurface = nullptr;
     Compositor::Impl* impl = nullptr;
 };
 
 struct OutputGlobal {
     Compositor::Impl* impl;
     int index;
+    std::vector<wl_resource*> bound;
 };
 
 struct Compositor::Impl {
@@ -105,6 +108,8 @@ void SurfaceCommit(wl_client*, wl_resource* resource) {
             const auto* data = static_cast<const std::uint8_t*>(wl_shm_buffer_get_data(shm));
             surface->view.width = width;
             surface->view.height = height;
+            if (width % surface->pendingScale != 0 || height % surface->pendingScale != 0)
+                ++surface->view.buffersNotOfScale;
             surface->view.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
             for (int y = 0; y < height; ++y) {
                 const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
@@ -116,6 +121,7 @@ void SurfaceCommit(wl_client*, wl_resource* resource) {
         // copied: the client may draw in it again
         wl_buffer_send_release(surface->pendingBuffer);
     }
+    surface->view.bufferScale = surface->pendingScale;
     surface->bufferAttached = false;
     surface->pendingBuffer = nullptr;
     surface->view.damagedAreas.push_back(surface->pendingDamage);
@@ -133,10 +139,13 @@ void SurfaceCommit(wl_client*, wl_resource* resource) {
     surface->impl->MaybeLocked();
 }
 void SurfaceTransform(wl_client*, wl_resource*, int32_t) {}
+void SurfaceScale(wl_client*, wl_resource* resource, int32_t scale) {
+    static_cast<Surface*>(wl_resource_get_user_data(resource))->pendingScale = scale;
+}
 void SurfaceOffset(wl_client*, wl_resource*, int32_t, int32_t) {}
 const struct wl_surface_interface kSurface = {DestroyResource, SurfaceAttach,   SurfaceDamage,    SurfaceFrame,
                                               SurfaceRegion,   SurfaceRegion,   SurfaceCommit,    SurfaceTransform,
-                                              SurfaceTransform, SurfaceDamage,  SurfaceOffset};
+                                              SurfaceScale,    SurfaceDamage,   SurfaceOffset};
 
 void SurfaceGone(wl_resource* resource) {
     auto* surface = static_cast<Surface*>(wl_resource_get_user_data(resource));
@@ -195,12 +204,15 @@ void BindSubcompositor(wl_client* client, void* data, std::uint32_t version, std
 // --- outputs: two, side by side ---
 const struct wl_output_interface kOutput = {DestroyResource};
 
+void OutputGone(wl_resource* resource);
+
 void BindOutput(wl_client* client, void* data, std::uint32_t version, std::uint32_t id) {
     auto* global = static_cast<OutputGlobal*>(data);
     const OutputInfo& info = global->impl->outputs[static_cast<std::size_t>(global->index)];
     wl_resource* resource = wl_resource_create(client, &wl_output_interface, static_cast<int>(version), id);
     wl_resource_set_implementation(resource, &kOutput, reinterpret_cast<void*>(static_cast<std::intptr_t>(global->index)),
-                                   nullptr);
+                                   OutputGone);
+    global->bound.push_back(resource);
     wl_output_send_geometry(resource, info.x, info.y, 0, 0, WL_OUTPUT_SUBPIXEL_UNKNOWN, "test", "test",
                             WL_OUTPUT_TRANSFORM_NORMAL);
     wl_output_send_mode(resource, WL_OUTPUT_MODE_CURRENT, info.width, info.height, 60000);
@@ -208,6 +220,12 @@ void BindOutput(wl_client* client, void* data, std::uint32_t version, std::uint3
         wl_output_send_scale(resource, info.scale);
         wl_output_send_done(resource);
     }
+}
+
+// the output's global may outlive its resources, and they it
+std::vector<OutputGlobal*> liveOutputGlobals;
+void OutputGone(wl_resource* resource) {
+    for (OutputGlobal* global : liveOutputGlobals) std::erase(global->bound, resource);
 }
 
 // --- the seat: a keyboard that the test types on, and a pointer ---
@@ -259,13 +277,17 @@ void LockSurfaceAck(wl_client*, wl_resource* resource, std::uint32_t serial) {
     static_cast<Surface*>(wl_resource_get_user_data(resource))->view.ackedSerial = serial;
 }
 const struct ext_session_lock_surface_v1_interface kLockSurface = {DestroyResource, LockSurfaceAck};
+void LockSurfaceGone(wl_resource* resource) {
+    static_cast<Surface*>(wl_resource_get_user_data(resource))->lockSurface = nullptr;
+}
 
 void GetLockSurface(wl_client* client, wl_resource* resource, std::uint32_t id, wl_resource* surfaceResource,
                     wl_resource* output) {
     Compositor::Impl& impl = ImplOf(resource);
     wl_resource* lockSurface = wl_resource_create(client, &ext_session_lock_surface_v1_interface, 1, id);
     Surface* surface = impl.Of(surfaceResource);
-    wl_resource_set_implementation(lockSurface, &kLockSurface, surface, nullptr);
+    wl_resource_set_implementation(lockSurface, &kLockSurface, surface, LockSurfaceGone);
+    surface->lockSurface = lockSurface;
     surface->view.lockSurface = true;
     surface->view.output = impl.OutputIndexOf(output);
     const OutputInfo& info = impl.outputs[static_cast<std::size_t>(surface->view.output)];
@@ -393,7 +415,8 @@ Compositor::Compositor(std::vector<OutputInfo> outputs, LockAnswer answer) : imp
     wl_global_create(impl_->display, &wl_subcompositor_interface, 1, impl_.get(), BindSubcompositor);
     wl_global_create(impl_->display, &wl_seat_interface, 5, impl_.get(), BindSeat);
     for (std::size_t i = 0; i < impl_->outputs.size(); ++i) {
-        impl_->outputGlobals.push_back(std::make_unique<OutputGlobal>(OutputGlobal{impl_.get(), static_cast<int>(i)}));
+        impl_->outputGlobals.push_back(std::make_unique<OutputGlobal>(OutputGlobal{impl_.get(), static_cast<int>(i), {}}));
+        liveOutputGlobals.push_back(impl_->outputGlobals.back().get());
         impl_->outputGlobalHandles.push_back(
             wl_global_create(impl_->display, &wl_output_interface, 3, impl_->outputGlobals.back().get(), BindOutput));
         impl_->outputGone.push_back(false);
@@ -404,6 +427,7 @@ Compositor::Compositor(std::vector<OutputInfo> outputs, LockAnswer answer) : imp
 Compositor::~Compositor() {
     wl_display_destroy_clients(impl_->display);
     wl_display_destroy(impl_->display);
+    for (const auto& global : impl_->outputGlobals) std::erase(liveOutputGlobals, global.get());
     std::string command = "rm -rf '" + runtimeDir_ + "'";
     if (std::system(command.c_str()) != 0) {
     }
@@ -446,6 +470,23 @@ void Compositor::RemoveOutput(int index) {
     // the keyboard leaves a surface on the output that went
     if (impl_->keyboardFocus != nullptr && impl_->keyboardFocus->view.output == index) impl_->keyboardFocus = nullptr;
     Run(200);
+}
+
+void Compositor::SetScale(int index, int scale) {
+    OutputInfo& info = impl_->outputs[static_cast<std::size_t>(index)];
+    info.scale = scale;
+    for (wl_resource* output : impl_->outputGlobals[static_cast<std::size_t>(index)]->bound) {
+        wl_output_send_scale(output, scale);
+        wl_output_send_done(output);
+    }
+    for (Surface& surface : impl_->surfaces) {
+        if (surface.lockSurface == nullptr || surface.view.destroyed || surface.view.output != index) continue;
+        surface.view.configureSerial = impl_->serial++;
+        ext_session_lock_surface_v1_send_configure(surface.lockSurface, surface.view.configureSerial,
+                                                   static_cast<std::uint32_t>(info.width / scale),
+                                                   static_cast<std::uint32_t>(info.height / scale));
+    }
+    Run(50);
 }
 
 void Compositor::MovePointer(double x, double y) {

@@ -32,6 +32,8 @@ struct SurfaceView {
     int width = 0;
     int height = 0;
     int commits = 0;
+    int bufferScale = 1;            // the last commit's
+    int buffersNotOfScale = 0;      // commits of a buffer that its scale does not divide
     std::vector<long> damagedAreas;  // buffer pixels damaged, one entry a commit
     // the lock surface's
     bool lockSurface = false;
@@ -78,6 +80,10 @@ public:
 
     // Unplugs an output: its global goes, and the client hears of it.
     void RemoveOutput(int index);
+    // Gives an output another scale, as a user may while the lock runs: the
+    // client hears of it, and its lock surface there is configured to the
+    // new logical size.
+    void SetScale(int index, int scale);
 
     // The pointer over the first output's lock surface, at (x, y) of it:
     // the first call enters it there, later ones move it.

@@ -28,9 +28,11 @@ weston=""
 session_env=()
 ini=$SCURRIMPS_CONFIG_DIR/control.ini
 
+# write_locked_config [SETTING]: protected by $PASSWORD, with one more line
+# of the module's settings.
 write_locked_config() {
-    printf '[ScreenSaver.Ziks]\r\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=%s\r\n' \
-        "$ENCODED_PASSWORD" >"$ini"
+    printf '[ScreenSaver.Ziks]\r\nPWProtected=1\r\n%s[ScreenSaver]\r\nPassword=%s\r\n' \
+        "${1:+$1$'\r\n'}" "$ENCODED_PASSWORD" >"$ini"
     [ "$(id -u)" = 0 ] && chown "$TEST_USER" "$ini"
 }
 
@@ -254,6 +256,72 @@ case_swayidle_starts_saver() {
     type_keys a
     poll_until 10 "a key did not end the saver" desktop_shows
     poll_until 10 "swayidle did not start the saver again" saver_alone
+}
+
+# dialog_measure: the dialog over the saver in a shot: its box (left, top,
+# width, height), its dark pixels, and its 2 x 2 blocks not of one colour.
+dialog_measure() { in_session timeout 10 grim -t ppm - 2>>"$work/grim.err" | "$ppm_colours" dialog; }
+
+# most_white: the most white pixels in a few shots over three seconds: the
+# one zik's whole body, wherever it crawls.
+most_white() {
+    local i most=0 white
+    for ((i = 0; i < 15; i++)); do
+        read -r white _ < <(screen_colours) && [ "$white" -gt "$most" ] && most=$white
+        sleep 0.2
+    done
+    echo "$most"
+}
+
+# The output's scale doubled while the lock shows its prompt: the prompt
+# keeps its logical size and is drawn anew at twice the resolution (not
+# doubled by the compositor) with all of its text, as much of it as in a
+# prompt opened at that scale; the zik's body covers four times the pixels;
+# and the lock still opens with the password only.
+case_scale_change_followed() {
+    prepare_user_workspace
+    write_locked_config "Number of ziks=1"
+    start_sway 1
+    start_wayland_saver
+    local body_before body_after width height ink i
+    local now_width=0 now_height=0 now_ink=0 mixed=0 fresh_ink
+    body_before=$(most_white)
+    type_keys a
+    wait_dialog "a key on the lock"
+    read -r _ _ width height ink _ < <(dialog_measure) || fail "no shot of the prompt"
+    in_session timeout 5 swaymsg output HEADLESS-1 scale 2 >/dev/null || fail "sway did not take the scale"
+    for ((i = 0; i < 100; i++)); do
+        read -r _ _ now_width now_height now_ink mixed < <(dialog_measure)
+        [ "$now_width" = $((width * 2)) ] && [ "$now_height" = $((height * 2)) ] && [ "$mixed" -gt 0 ] && break
+        alive "$saver" || fail "the lock ended with the scale"
+        sleep 0.1
+    done
+    [ "$now_width" = $((width * 2)) ] && [ "$now_height" = $((height * 2)) ] ||
+        fail "the prompt, ${width}x$height at scale 1, is ${now_width}x$now_height at scale 2"
+    [ "$mixed" -gt 0 ] || fail "the prompt at scale 2 is its old picture doubled"
+    keep_shot prompt
+    type_keys -k Escape
+    wait_saver_alone "the prompt cancelled at the new scale"
+    body_after=$(most_white)
+    [ "$body_after" -ge $((body_before * 3)) ] && [ "$body_after" -le $((body_before * 5)) ] ||
+        fail "the zik's body: $body_before pixels at scale 1, $body_after at scale 2"
+    type_keys a
+    wait_dialog "a key at the new scale"
+    read -r _ _ _ _ fresh_ink _ < <(dialog_measure) || fail "no shot of the new prompt"
+    [ $((now_ink * 100)) -ge $((fresh_ink * 95)) ] && [ $((now_ink * 100)) -le $((fresh_ink * 105)) ] ||
+        fail "the prompt kept over the change has $now_ink dark pixels, one opened at scale 2 $fresh_ink"
+    [ "$now_ink" -gt $((ink * 3)) ] || fail "the prompt's text did not grow with the scale ($ink, then $now_ink)"
+    type_keys xyz -k Return
+    sleep 0.5
+    alive "$saver" || fail "a wrong password ended the lock at the new scale"
+    sleep 1.2
+    type_keys -k Return
+    wait_saver_alone "the wrong-password notice dismissed"
+    type_keys a
+    wait_dialog "a key after the wrong password"
+    type_keys "$PASSWORD" -k Return
+    wait_exit "$saver" 10
+    expect_code 0 $? "the password at the new scale"
 }
 
 run_case
