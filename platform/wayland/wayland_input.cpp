@@ -147,7 +147,9 @@ void WaylandBackend::OnKeyboardEnter(wl_surface* surface) { keyboardFocus_ = Sur
 
 void WaylandBackend::OnKeyboardLeave(wl_surface* surface) {
     if (keyboardFocus_ != nullptr && keyboardFocus_->surface == surface) keyboardFocus_ = nullptr;
+    // a key let go elsewhere is never heard of: the next press is a press
     repeating_ = false;
+    keysDown_.clear();
 }
 
 // Over the saver every key belongs to the window that the core made active
@@ -187,7 +189,8 @@ void WaylandBackend::OnKey(std::uint32_t key, bool down) {
     event.character = keys::CharacterOf(effective, event.control);
     event.autoRepeat = down && keysDown_[key];
     keysDown_[key] = down;
-    if (down && repeatRate_ > 0 && Xkb().keymapKeyRepeats(keymap_, code)) {
+    // the delay from the press; the repeats themselves go on at the rate
+    if (down && !event.autoRepeat && repeatRate_ > 0 && Xkb().keymapKeyRepeats(keymap_, code)) {
         repeating_ = true;
         repeatKey_ = key;
         repeatAt_ = Now() + static_cast<std::uint32_t>(repeatDelay_);
@@ -201,8 +204,8 @@ void WaylandBackend::OnKey(std::uint32_t key, bool down) {
 // The compositor leaves repeating a held key to its clients.
 void WaylandBackend::RepeatDue() {
     if (!repeating_ || static_cast<std::int32_t>(Now() - repeatAt_) < 0) return;
-    repeatAt_ = Now() + static_cast<std::uint32_t>(1000 / repeatRate_);
     OnKey(repeatKey_, true);
+    repeatAt_ = Now() + static_cast<std::uint32_t>(1000 / repeatRate_);
 }
 
 void WaylandBackend::OnModifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked,
