@@ -4,18 +4,22 @@
 # protocol), run as an ordinary user, driven with wtype and seen with grim
 # and swaymsg, as a person would.
 #
-# usage: wayland_e2e.sh CASE SCURRIMPS PPM_COLOURS XPROBE
+# usage: wayland_e2e.sh CASE SCURRIMPS PPM_COLOURS XPROBE VIRTUAL_POINTER PAM_WRAPPER PAM_MATRIX
 set -uo pipefail
 
 case_name=${1:?case}
 scurrimps=${2:?path of scurrimps}
 ppm_colours=${3:?path of ppm_colours}
 xprobe=${4:?path of xprobe}
+virtual_pointer_tool=${5:?path of virtual_pointer}
+pam_wrapper=${6:?path of libpam_wrapper.so}
+pam_matrix=${7:?path of pam_matrix.so}
 
 SCREEN_WIDTH=640
 SCREEN_HEIGHT=480
 PASSWORD=abc
 ENCODED_PASSWORD=kiC   # abc as control.ini stores it
+LOGIN_PASSWORD=Zik-7pw  # the login lock's, as the test's own PAM knows it
 
 # shellcheck source-path=SCRIPTDIR source=../e2e_support/e2e_lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e_support/e2e_lib.sh"
@@ -141,13 +145,15 @@ case_lock_refused_while_input_held() {
     unlock_sequence
 }
 
-# unlock_sequence: a key shows the prompt over the saver, a wrong password
-# keeps it locked, and the password ends it with 0.
+# unlock_sequence [RIGHT [WRONG]]: a key shows the prompt over the saver, a
+# wrong password (xyz) keeps it locked, and the right one ($PASSWORD) ends it
+# with 0.
 unlock_sequence() {
+    local right=${1:-$PASSWORD} wrong=${2:-xyz}
     type_keys a
     wait_dialog "a key on the lock"
     keep_shot prompt
-    type_keys xyz -k Return
+    type_keys "$wrong" -k Return
     sleep 0.5
     alive "$saver" || fail "a wrong password ended the saver"
     sleep 1.2
@@ -156,7 +162,7 @@ unlock_sequence() {
     alive "$saver" || fail "the saver ended after a wrong password"
     type_keys a
     wait_dialog "a key after the wrong password"
-    type_keys "$PASSWORD" -k Return
+    type_keys "$right" -k Return
     wait_exit "$saver" 10
     expect_code 0 $? "the right password"
 }
@@ -311,17 +317,92 @@ case_scale_change_followed() {
     [ $((now_ink * 100)) -ge $((fresh_ink * 95)) ] && [ $((now_ink * 100)) -le $((fresh_ink * 105)) ] ||
         fail "the prompt kept over the change has $now_ink dark pixels, one opened at scale 2 $fresh_ink"
     [ "$now_ink" -gt $((ink * 3)) ] || fail "the prompt's text did not grow with the scale ($ink, then $now_ink)"
-    type_keys xyz -k Return
-    sleep 0.5
-    alive "$saver" || fail "a wrong password ended the lock at the new scale"
-    sleep 1.2
-    type_keys -k Return
-    wait_saver_alone "the wrong-password notice dismissed"
+    type_keys -k Escape
+    wait_saver_alone "the new prompt cancelled"
+    unlock_sequence
+}
+
+# `/s --lock` takes the login password, as the test's own PAM (pam_wrapper
+# with pam_matrix) knows it: the module's own password is a wrong one, the
+# screen stays covered, and the login password ends it with 0.
+case_login_lock() {
+    prepare_user_workspace
+    write_locked_config
+    local user services=$work/pam/pam.d passdb=$work/pam/passdb
+    user=$(test_user)
+    [ -n "$user" ] || user=$(id -un)
+    mkdir -p "$services"
+    printf '%s:%s:scurrimps\n' "$user" "$LOGIN_PASSWORD" >"$passdb"
+    printf 'auth required %s passdb=%s\naccount required %s passdb=%s\n' \
+        "$pam_matrix" "$passdb" "$pam_matrix" "$passdb" >"$services/scurrimps"
+    chmod -R a+rX "$work/pam"
+    start_sway 1
+    session_env=(LD_PRELOAD="$pam_wrapper" PAM_WRAPPER=1 PAM_WRAPPER_SERVICE_DIR="$services")
+    start_session_program saver /s --lock
+    session_env=()
+    wait_saver_alone "the login lock's start"
+    unlock_sequence "$LOGIN_PASSWORD" "$PASSWORD"
+}
+
+# A key held in the prompt repeats at the compositor's rate: a held
+# BackSpace takes back all that was typed, and the password alone is left.
+case_held_key_repeats() {
+    prepare_user_workspace
+    write_locked_config
+    start_sway 1
+    start_wayland_saver
     type_keys a
-    wait_dialog "a key after the wrong password"
+    wait_dialog "a key on the lock"
+    type_keys zzzzzzzzzzzz
+    type_keys -P BackSpace -s 1500 -p BackSpace
     type_keys "$PASSWORD" -k Return
     wait_exit "$saver" 10
-    expect_code 0 $? "the password at the new scale"
+    expect_code 0 $? "the password after a held BackSpace"
+}
+
+# The pointer coming (the compositor gives it to the saver's surface where
+# the cursor stands) is no movement; then each of a button, another button
+# and the wheel ends an unprotected saver with 0.
+case_pointer_button_ends_saver() {
+    prepare_user_workspace
+    start_sway 1
+    local steps
+    for steps in "press 1 release 1" "press 3 release 3" "wheel"; do
+        start_wayland_saver
+        point wait 600
+        alive "$saver" || fail "the pointer's coming ended the saver"
+        # shellcheck disable=SC2086  # the steps are words
+        point wait 300 $steps wait 300
+        wait_exit "$saver" 10
+        expect_code 0 $? "$steps on the saver"
+    done
+}
+
+# Movements of up to 3 pixels from where the pointer came leave the saver
+# running, the pointer gone and back too; one beyond them ends it.
+case_pointer_movement_ends_saver() {
+    prepare_user_workspace
+    start_sway 1
+    start_wayland_saver
+    point wait 300 by 2 1 wait 200 by 0 1 wait 300
+    sleep 0.5
+    alive "$saver" || fail "movements of 3 pixels ended the saver"
+    point wait 300 by 5 5 wait 300
+    wait_exit "$saver" 10
+    expect_code 0 $? "a movement of 7 pixels"
+}
+
+# A click on a lock shows the prompt; the lock holds, and the password opens it.
+case_pointer_button_wakes_lock() {
+    prepare_user_workspace
+    write_locked_config
+    start_sway 1
+    start_wayland_saver
+    point wait 300 press 1 release 1 wait 300
+    wait_dialog "a click on the lock"
+    type_keys "$PASSWORD" -k Return
+    wait_exit "$saver" 10
+    expect_code 0 $? "the password after a click"
 }
 
 run_case
