@@ -160,6 +160,7 @@ public:
     bool InputGrabbed(platform::NativeWindow saver) override;
     void GuardLockedProcess() override;
     bool WindowManagerDecorates() override;
+    bool BeginWindowDrag(platform::NativeWindow window, int edges) override;
     // No bell in the protocols this compositor speaks: the beep is silent.
     void Beep() override {}
     bool CapsLockOn() override;
@@ -204,7 +205,7 @@ public:
     void OnPointerEnter(std::uint32_t serial, wl_surface* surface, double x, double y);
     void OnPointerLeave(wl_surface* surface);
     void OnPointerMotion(double x, double y);
-    void OnPointerButton(std::uint32_t button, bool down);
+    void OnPointerButton(std::uint32_t serial, std::uint32_t button, bool down);
     void OnPointerAxis();
     void OnBufferReleased(wl_buffer* buffer);
     void OnFrameDone(Surface& surface);
@@ -318,6 +319,7 @@ private:
     wl_cursor_theme* cursorTheme_ = nullptr;
     int cursorScale_ = 0;            // the theme's
     std::uint32_t pointerSerial_ = 0;  // of the pointer's last entry
+    std::uint32_t pressSerial_ = 0;    // of the last button pressed: what a move asks with
     wl_surface* cursorSurface_ = nullptr;
     int repeatRate_ = 25;   // per second; 0: no repeat
     int repeatDelay_ = 600; // ms

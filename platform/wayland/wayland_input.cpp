@@ -54,8 +54,9 @@ void PointerLeave(void* data, wl_pointer*, std::uint32_t, wl_surface* surface) {
 void PointerMotion(void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
     Of(data).OnPointerMotion(wl_fixed_to_double(x), wl_fixed_to_double(y));
 }
-void PointerButton(void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t button, std::uint32_t state) {
-    Of(data).OnPointerButton(button, state == WL_POINTER_BUTTON_STATE_PRESSED);
+void PointerButton(void* data, wl_pointer*, std::uint32_t serial, std::uint32_t, std::uint32_t button,
+                   std::uint32_t state) {
+    Of(data).OnPointerButton(serial, button, state == WL_POINTER_BUTTON_STATE_PRESSED);
 }
 void PointerAxis(void* data, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) { Of(data).OnPointerAxis(); }
 void PointerFrame(void*, wl_pointer*) {}
@@ -285,7 +286,8 @@ void WaylandBackend::OnPointerMotion(double x, double y) {
     Queue([window, at](platform::EventSink& sink) { sink.OnMotion(window, at); });
 }
 
-void WaylandBackend::OnPointerButton(std::uint32_t button, bool down) {
+void WaylandBackend::OnPointerButton(std::uint32_t serial, std::uint32_t button, bool down) {
+    if (down && serial != 0) pressSerial_ = serial;
     const platform::NativeWindow window = pointerFocus_ != nullptr ? pointerFocus_->window : saver_;
     const platform::Point at = pointer_;
     const int platformButton = PlatformButtonOf(button);
@@ -296,8 +298,8 @@ void WaylandBackend::OnPointerButton(std::uint32_t button, bool down) {
 
 // A wheel turn is a press and release of the middle button, as on X11.
 void WaylandBackend::OnPointerAxis() {
-    OnPointerButton(BTN_MIDDLE, true);
-    OnPointerButton(BTN_MIDDLE, false);
+    OnPointerButton(0, BTN_MIDDLE, true);
+    OnPointerButton(0, BTN_MIDDLE, false);
 }
 
 }  // namespace wayland

@@ -365,6 +365,29 @@ void WaylandBackend::SetTitle(platform::NativeWindow native, const std::string& 
         if (surface->toplevel != nullptr && native != saver_) xdg_toplevel_set_title(surface->toplevel, title.c_str());
 }
 
+// A window's place is the compositor's alone: a drag by the core's own frame
+// is handed to it, with the press that began it.
+bool WaylandBackend::BeginWindowDrag(platform::NativeWindow native, int edges) {
+    WindowState* state = Find(native);
+    if (state == nullptr || native == saver_ || seat_ == nullptr || pressSerial_ == 0) return false;
+    for (auto& surface : state->surfaces) {
+        if (surface->toplevel == nullptr) continue;
+        if (edges == 0) {
+            xdg_toplevel_move(surface->toplevel, seat_, pressSerial_);
+        } else {
+            std::uint32_t sides = 0;  // xdg-shell's edges are these bits, combined
+            if ((edges & platform::kTopEdge) != 0) sides |= XDG_TOPLEVEL_RESIZE_EDGE_TOP;
+            if ((edges & platform::kBottomEdge) != 0) sides |= XDG_TOPLEVEL_RESIZE_EDGE_BOTTOM;
+            if ((edges & platform::kLeftEdge) != 0) sides |= XDG_TOPLEVEL_RESIZE_EDGE_LEFT;
+            if ((edges & platform::kRightEdge) != 0) sides |= XDG_TOPLEVEL_RESIZE_EDGE_RIGHT;
+            xdg_toplevel_resize(surface->toplevel, seat_, pressSerial_, sides);
+        }
+        wl_display_flush(display_);
+        return true;
+    }
+    return false;
+}
+
 // Wayland lets no client take the focus; the compositor gives it to a new
 // toplevel, and the saver's surfaces hold the keyboard by their role.
 void WaylandBackend::Activate(platform::NativeWindow native) {

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/e2e_session_lock/program_fixture.h"
 #include "tests/e2e_session_lock/test_compositor.h"
 
 namespace {
@@ -27,65 +28,9 @@ constexpr std::uint32_t kDialogFace = 0xC0C0C0;
 
 const std::vector<test_compositor::OutputInfo> kTwoOutputs{{0, 0, 640, 480}, {640, 0, 640, 480}};
 
-class SessionLockTest : public ::testing::Test {
+class SessionLockTest : public ProgramTest {
 protected:
-    void SetUp() override {
-        char dir[] = "/tmp/scurrimps-lock-config.XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        configDir_ = dir;
-        // PWProtected=1 with the password "abc" as control.ini keeps it
-        std::ofstream(configDir_ + "/control.ini")
-            << "[ScreenSaver.Ziks]\r\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=kiC\r\n";
-    }
-    void TearDown() override {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        const std::string command = "rm -rf '" + configDir_ + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-    }
-
-    void StartSaver(const Compositor& compositor) {
-        pid_ = fork();
-        ASSERT_GE(pid_, 0);
-        if (pid_ == 0) {
-            const int err = open((configDir_ + "/saver.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (err >= 0) dup2(err, 2);
-            const std::string runtime = "XDG_RUNTIME_DIR=" + compositor.RuntimeDir();
-            const std::string display = "WAYLAND_DISPLAY=" + compositor.SocketName();
-            const std::string config = "SCURRIMPS_CONFIG_DIR=" + configDir_;
-            const char* env[] = {runtime.c_str(), display.c_str(), config.c_str(), "PATH=/usr/bin:/bin", nullptr};
-            execle(SCURRIMPS_PROGRAM, SCURRIMPS_PROGRAM, "/s", nullptr, env);
-            _exit(127);
-        }
-    }
-
-    // Serves the compositor until the saver ends or ms pass; its exit code,
-    // -1 while it runs.
-    int ExitCode(Compositor& compositor, int ms) {
-        int status = 0;
-        const bool ended = compositor.RunUntil(
-            [&] {
-                if (pid_ <= 0) return true;
-                const pid_t done = waitpid(pid_, &status, WNOHANG);
-                if (done != pid_) return false;
-                pid_ = 0;
-                return true;
-            },
-            ms);
-        if (!ended || pid_ != 0) return -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-
-    bool Running() const { return pid_ > 0 && kill(pid_, 0) == 0; }
-
-    std::string SaverErrors() const {
-        std::ifstream in(configDir_ + "/saver.err");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    void StartSaver(const Compositor& compositor) { StartProgram(compositor, "/s"); }
 
     static SurfaceView* OnOutput(Compositor& compositor, int output) {
         for (SurfaceView* surface : compositor.LockSurfaces())
@@ -108,8 +53,6 @@ protected:
         return true;
     }
 
-    std::string configDir_;
-    pid_t pid_ = 0;
 };
 
 TEST_F(SessionLockTest, CoversEveryOutputAndOpensOnlyForThePassword) {

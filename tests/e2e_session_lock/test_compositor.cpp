@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "ext-session-lock-v1-server-protocol.h"
+#include "xdg-shell-server-protocol.h"
 
 namespace test_compositor {
 
@@ -29,6 +30,9 @@ struct Surface {
     int pendingX = 0, pendingY = 0;
     int pendingScale = 1;
     wl_resource* lockSurface = nullptr;
+    wl_resource* xdgSurface = nullptr;
+    wl_resource* toplevel = nullptr;
+    bool toplevelConfigured = false;
     Compositor::Impl* impl = nullptr;
 };
 
@@ -136,6 +140,15 @@ void SurfaceCommit(wl_client*, wl_resource* resource) {
         wl_resource_destroy(callback);
     }
     surface->pendingFrames.clear();
+    // a toplevel's first commit asks for its first configure
+    if (surface->toplevel != nullptr && !surface->toplevelConfigured) {
+        surface->toplevelConfigured = true;
+        wl_array states;
+        wl_array_init(&states);
+        xdg_toplevel_send_configure(surface->toplevel, 0, 0, &states);
+        wl_array_release(&states);
+        xdg_surface_send_configure(surface->xdgSurface, surface->impl->serial++);
+    }
     surface->impl->MaybeLocked();
 }
 void SurfaceTransform(wl_client*, wl_resource*, int32_t) {}
@@ -333,6 +346,51 @@ void BindLockManager(wl_client* client, void* data, std::uint32_t version, std::
     wl_resource_set_implementation(resource, &kLockManager, data, nullptr);
 }
 
+// --- xdg-shell: toplevels, undecorated, that may ask to be moved ---
+Surface& SurfaceOfRole(wl_resource* resource) { return *static_cast<Surface*>(wl_resource_get_user_data(resource)); }
+void Ignore(wl_client*, wl_resource*) {}
+void IgnoreResource(wl_client*, wl_resource*, wl_resource*) {}
+void IgnoreSize(wl_client*, wl_resource*, int32_t, int32_t) {}
+void IgnoreString(wl_client*, wl_resource*, const char*) {}
+void ToplevelTitle(wl_client*, wl_resource* resource, const char* title) { SurfaceOfRole(resource).view.title = title; }
+void ToplevelMenu(wl_client*, wl_resource*, wl_resource*, std::uint32_t, int32_t, int32_t) {}
+void ToplevelMove(wl_client*, wl_resource* resource, wl_resource*, std::uint32_t serial) {
+    SurfaceOfRole(resource).view.drags.push_back({serial, 0});
+}
+void ToplevelResize(wl_client*, wl_resource* resource, wl_resource*, std::uint32_t serial, std::uint32_t edges) {
+    SurfaceOfRole(resource).view.drags.push_back({serial, edges});
+}
+const struct xdg_toplevel_interface kToplevel = {
+    DestroyResource, IgnoreResource, ToplevelTitle, IgnoreString, ToplevelMenu, ToplevelMove,   ToplevelResize,
+    IgnoreSize,      IgnoreSize,     Ignore,        Ignore,       IgnoreResource, Ignore,       Ignore};
+void ToplevelGone(wl_resource* resource) { SurfaceOfRole(resource).toplevel = nullptr; }
+
+void GetToplevel(wl_client* client, wl_resource* resource, std::uint32_t id) {
+    Surface& surface = SurfaceOfRole(resource);
+    surface.toplevel = wl_resource_create(client, &xdg_toplevel_interface, wl_resource_get_version(resource), id);
+    wl_resource_set_implementation(surface.toplevel, &kToplevel, &surface, ToplevelGone);
+    surface.view.toplevel = true;
+}
+void GetPopup(wl_client*, wl_resource*, std::uint32_t, wl_resource*, wl_resource*) {}
+void WindowGeometry(wl_client*, wl_resource*, int32_t, int32_t, int32_t, int32_t) {}
+void AckConfigure(wl_client*, wl_resource*, std::uint32_t) {}
+const struct xdg_surface_interface kXdgSurface = {DestroyResource, GetToplevel, GetPopup, WindowGeometry, AckConfigure};
+void XdgSurfaceGone(wl_resource* resource) { SurfaceOfRole(resource).xdgSurface = nullptr; }
+
+void CreatePositioner(wl_client*, wl_resource*, std::uint32_t) {}
+void GetXdgSurface(wl_client* client, wl_resource* resource, std::uint32_t id, wl_resource* surfaceResource) {
+    Surface* surface = static_cast<Surface*>(wl_resource_get_user_data(surfaceResource));
+    surface->xdgSurface = wl_resource_create(client, &xdg_surface_interface, wl_resource_get_version(resource), id);
+    wl_resource_set_implementation(surface->xdgSurface, &kXdgSurface, surface, XdgSurfaceGone);
+}
+void Pong(wl_client*, wl_resource*, std::uint32_t) {}
+const struct xdg_wm_base_interface kWmBase = {DestroyResource, CreatePositioner, GetXdgSurface, Pong};
+
+void BindWmBase(wl_client* client, void* data, std::uint32_t version, std::uint32_t id) {
+    wl_resource* resource = wl_resource_create(client, &xdg_wm_base_interface, static_cast<int>(version), id);
+    wl_resource_set_implementation(resource, &kWmBase, data, nullptr);
+}
+
 std::string Keymap() {
     xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     xkb_rule_names names{"evdev", "pc105", "us", "", ""};
@@ -367,13 +425,24 @@ void Compositor::Impl::MaybeLocked() {
 }
 
 // The keyboard goes to the lock surface of the first output there is, as a
-// locking compositor gives it.
+// locking compositor gives it; without a lock, to the newest toplevel.
 void Compositor::Impl::FocusKeyboard() {
-    if (keyboardFocus != nullptr) return;
+    if (keyboardFocus != nullptr && (lock != nullptr || !keyboardFocus->view.toplevel)) return;
     int first = 0;
     while (first < static_cast<int>(outputGone.size()) && outputGone[static_cast<std::size_t>(first)]) ++first;
+    Surface* target = nullptr;
     for (Surface& surface : surfaces) {
-        if (!surface.view.lockSurface || surface.view.destroyed || surface.view.output != first) continue;
+        if (surface.view.destroyed) continue;
+        if (surface.view.lockSurface && surface.view.output == first) {
+            target = &surface;
+            break;
+        }
+        if (surface.view.toplevel && lock == nullptr) target = &surface;
+    }
+    if (target != nullptr && target != keyboardFocus) {
+        Surface& surface = *target;
+        if (keyboardFocus != nullptr && keyboardFocus->view.resource != nullptr)
+            for (wl_resource* keyboard : keyboards) wl_keyboard_send_leave(keyboard, serial++, keyboardFocus->view.resource);
         keyboardFocus = &surface;
         wl_array keys;
         wl_array_init(&keys);
@@ -383,7 +452,6 @@ void Compositor::Impl::FocusKeyboard() {
             wl_keyboard_send_modifiers(keyboard, serial++, 0, 0, 0, 0);
         }
         wl_array_release(&keys);
-        return;
     }
 }
 
@@ -422,6 +490,7 @@ Compositor::Compositor(std::vector<OutputInfo> outputs, LockAnswer answer) : imp
         impl_->outputGone.push_back(false);
     }
     wl_global_create(impl_->display, &ext_session_lock_manager_v1_interface, 1, impl_.get(), BindLockManager);
+    wl_global_create(impl_->display, &xdg_wm_base_interface, 2, impl_.get(), BindWmBase);
 }
 
 Compositor::~Compositor() {
@@ -505,6 +574,52 @@ void Compositor::MovePointer(double x, double y) {
     for (wl_resource* pointer : impl_->pointers)
         if (wl_resource_get_version(pointer) >= 5) wl_pointer_send_frame(pointer);
     Run(50);
+}
+
+void Compositor::PointerOver(SurfaceView* view, double x, double y) {
+    Surface* target = nullptr;
+    for (Surface& surface : impl_->surfaces)
+        if (&surface.view == view && !surface.view.destroyed) target = &surface;
+    if (target == nullptr) return;
+    for (wl_resource* pointer : impl_->pointers) {
+        if (impl_->pointerFocus == target) {
+            wl_pointer_send_motion(pointer, Millis(), wl_fixed_from_double(x), wl_fixed_from_double(y));
+            continue;
+        }
+        if (impl_->pointerFocus != nullptr && impl_->pointerFocus->view.resource != nullptr)
+            wl_pointer_send_leave(pointer, impl_->serial++, impl_->pointerFocus->view.resource);
+        wl_pointer_send_enter(pointer, impl_->serial++, target->view.resource, wl_fixed_from_double(x),
+                              wl_fixed_from_double(y));
+    }
+    impl_->pointerFocus = target;
+    for (wl_resource* pointer : impl_->pointers)
+        if (wl_resource_get_version(pointer) >= 5) wl_pointer_send_frame(pointer);
+    Run(50);
+}
+
+std::uint32_t Compositor::PressButton(std::uint32_t button) {
+    const std::uint32_t serial = impl_->serial++;
+    for (wl_resource* pointer : impl_->pointers) {
+        wl_pointer_send_button(pointer, serial, Millis(), button, WL_POINTER_BUTTON_STATE_PRESSED);
+        if (wl_resource_get_version(pointer) >= 5) wl_pointer_send_frame(pointer);
+    }
+    Run(50);
+    return serial;
+}
+
+void Compositor::ReleaseButton(std::uint32_t button) {
+    for (wl_resource* pointer : impl_->pointers) {
+        wl_pointer_send_button(pointer, impl_->serial++, Millis(), button, WL_POINTER_BUTTON_STATE_RELEASED);
+        if (wl_resource_get_version(pointer) >= 5) wl_pointer_send_frame(pointer);
+    }
+    Run(50);
+}
+
+std::vector<SurfaceView*> Compositor::Toplevels() const {
+    std::vector<SurfaceView*> found;
+    for (Surface& surface : impl_->surfaces)
+        if (surface.view.toplevel && !surface.view.destroyed) found.push_back(&surface.view);
+    return found;
 }
 
 void Compositor::TypeKeys(const std::vector<std::uint32_t>& keys) {
