@@ -4,7 +4,8 @@
 // and the time the screen was locked, its field holds any character, a line
 // below the buttons warns of Caps Lock and shows that the check is running,
 // and every message of PAM's modules is shown in a box over it. The
-// wrong-password notice says that the login password was wrong.
+// wrong-password notice says that the login password was wrong, or why it
+// could not be checked.
 #pragma once
 
 #include "platform/constants.h"
@@ -23,7 +24,8 @@ constexpr UINT WM_LOGINCHECKED = WM_USER + 100;
 
 // The prompt's part in the login lock, called from DLGGETPASSWORD.
 void OpenLoginPrompt(HWND dialog);
-// The wrong-password notice in this mode: it names the login password.
+// The wrong-password notice in this mode: it names the login password, or
+// says why the check failed, and grows to hold its text.
 void OpenLoginNotice(HWND notice);
 // OK: starts the check; the prompt stays open and takes no input until the
 // answer comes.

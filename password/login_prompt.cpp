@@ -2,8 +2,9 @@
 // check in another process and leaves the prompt open, its field and
 // buttons disabled, until the answer comes; the colony goes on meanwhile.
 // Only the answer "right" ends the prompt with 1; a wrong password gets the
-// wrong-password notice and the wait after it, and any other answer a box
-// that says what went wrong, the prompt ending with 0.
+// wrong-password notice and the wait after it, and any other answer the same
+// notice and wait, the notice saying what went wrong; the prompt then ends
+// with 0.
 #include <string.h>
 
 #include <ctime>
@@ -32,12 +33,23 @@ constexpr int STATUS_LINE_ID = 110;
 
 HWND DescriptionOf(HWND dialog) { return GetDlgItem(dialog, IDC_STATIC); }
 
+// The description draws "&" as the mark of an underlined letter; a name
+// shows as it stands.
+std::string EscapeAmpersands(const std::string& text) {
+    std::string escaped;
+    for (char c : text) {
+        if (c == '&') escaped += '&';
+        escaped += c;
+    }
+    return escaped;
+}
+
 std::string LockedSinceText() {
     const std::time_t since = static_cast<std::time_t>(lockedSince);
     std::tm local{};
     char clock[16] = "";
     if (localtime_r(&since, &local) != nullptr) std::strftime(clock, sizeof clock, "%H:%M", &local);
-    std::string user = HostLoginUserName();
+    std::string user = EscapeAmpersands(HostLoginUserName());
     if (user.empty()) user = "this user";
     return "Locked by " + user + " since " + clock + ".\n\nType the login password of " + user +
            " to unlock the screen.";
@@ -87,7 +99,8 @@ void EndCheck(HWND dialog) {
     KillTimer(dialog, TIME_LIMIT_TIMER);
 }
 
-// What PAM's modules said, in one box over the prompt.
+// What PAM's modules said, in one box over the prompt; the prompt lets it
+// take the activation while it is open.
 void ShowModuleMessages(HWND dialog, const LoginAnswer& answer) {
     if (answer.messages.empty()) return;
     std::string text;
@@ -97,12 +110,19 @@ void ShowModuleMessages(HWND dialog, const LoginAnswer& answer) {
         text += message.text;
         error = error || message.error;
     }
+    loginBoxOpen = 1;
     MessageBox(dialog, text.c_str(), DISPLAY_NAME, MB_OK | (error ? MB_ICONSTOP : MB_ICONINFORMATION));
+    loginBoxOpen = 0;
 }
 
+// A check that failed is told in the wrong-password notice: it counts as a
+// wrong password, and the notice holds the user for the wait after it, so
+// that the next key after the notice brings the prompt.
 void ShowProblem(HWND dialog, const std::string& problem) {
     const std::string text = "The password could not be checked: " + problem + ".\n\nThe screen stays locked.";
-    MessageBox(dialog, text.c_str(), DISPLAY_NAME, MB_OK | MB_ICONSTOP);
+    loginProblem = text.c_str();
+    ShowWrongPasswordNotice(dialog);
+    loginProblem = nullptr;
 }
 
 void EndPrompt(HWND dialog, int result) {
@@ -135,7 +155,9 @@ void OpenLoginPrompt(HWND dialog) {
 }
 
 void OpenLoginNotice(HWND notice) {
-    SetDlgItemText(notice, IDC_STATIC, "Incorrect password;\n\nCheck your login password and try again.");
+    SetDlgItemText(notice, IDC_STATIC,
+                   loginProblem ? loginProblem : "Incorrect password;\n\nCheck your login password and try again.");
+    FitLoginNotice(notice);
 }
 
 void StartLoginCheck(HWND dialog) {

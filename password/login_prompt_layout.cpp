@@ -47,28 +47,28 @@ TextNeeds MeasureText(HWND description, int width) {
     return needs;
 }
 
-}  // namespace
-
-void FitLoginDescription(HWND dialog) {
+// The dialog's text fitted above the control below, which moves down with
+// everything under it as far as the text needs.
+void FitTextAbove(HWND dialog, int belowId) {
     HWND description = GetDlgItem(dialog, IDC_STATIC);
     HWND icon = GetDlgItem(dialog, IDC_PASSWORD_ICON);
-    HWND label = GetDlgItem(dialog, IDC_PASSWORD_LABEL);
-    if (!description || !icon || !label) return;
+    HWND below = GetDlgItem(dialog, belowId);
+    if (!description || !icon || !below) return;
     RECT client;
     GetClientRect(dialog, &client);
     RECT text = ChildRect(dialog, description);
     text.right = static_cast<std::int16_t>(client.right - ChildRect(dialog, icon).left);
     const TextNeeds needs = MeasureText(description, text.right - text.left);
-    const int labelTop = ChildRect(dialog, label).top;
-    const int room = labelTop - needs.lineHeight / 2;
+    const int belowTop = ChildRect(dialog, below).top;
+    const int room = belowTop - needs.lineHeight / 2;
     const int shift = std::max(0, text.top + needs.height - room);
     text.bottom = static_cast<std::int16_t>(room + shift);
     MoveChild(description, text);
     if (shift == 0) return;
-    // everything from the label down moves as one
+    // everything from the control below down moves as one
     for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         RECT rect = ChildRect(dialog, child);
-        if (rect.top < labelTop) continue;
+        if (rect.top < belowTop) continue;
         rect.top = static_cast<std::int16_t>(rect.top + shift);
         rect.bottom = static_cast<std::int16_t>(rect.bottom + shift);
         MoveChild(child, rect);
@@ -77,3 +77,9 @@ void FitLoginDescription(HWND dialog) {
     GetWindowRect(dialog, &frame);
     MoveWindow(dialog, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top + shift, false);
 }
+
+}  // namespace
+
+void FitLoginDescription(HWND dialog) { FitTextAbove(dialog, IDC_PASSWORD_LABEL); }
+
+void FitLoginNotice(HWND notice) { FitTextAbove(notice, IDOK); }

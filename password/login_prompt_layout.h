@@ -1,5 +1,6 @@
-// The login lock's prompt made to hold its own text: its description names
-// the user, and a long name wraps onto more lines than the module's text.
+// The login lock's prompt and notice made to hold their own text: the
+// prompt's description names the user, and a long name wraps onto more lines
+// than the module's text; the notice may say why a check failed.
 #pragma once
 
 #include "platform/types.h"
@@ -9,3 +10,5 @@
 // line; everything from the label down moves down and the prompt grows as
 // far as the text needs. The prompt is centred after it.
 void FitLoginDescription(HWND dialog);
+// The same for the wrong-password notice's text, above its OK.
+void FitLoginNotice(HWND notice);

@@ -24,6 +24,8 @@ WORD loginLock;
 std::int64_t lockedSince;
 WORD loginCheckRunning;
 HWND loginStatusLine;
+WORD loginBoxOpen;
+LPCSTR loginProblem;
 
 void ResetPasswordState() {
     oldField = newField = retypeField = HWND();
@@ -43,4 +45,6 @@ void ResetPasswordState() {
     lockedSince = 0;
     loginCheckRunning = 0;
     loginStatusLine = HWND();
+    loginBoxOpen = 0;
+    loginProblem = nullptr;
 }

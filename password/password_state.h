@@ -46,6 +46,12 @@ extern WORD loginLock;
 extern std::int64_t lockedSince;  // seconds since the epoch
 extern WORD loginCheckRunning;
 extern HWND loginStatusLine;
+// The box of PAM's messages is open over the prompt, which lets it take the
+// activation as it lets the notice.
+extern WORD loginBoxOpen;
+// What the notice says instead of "Incorrect password" while it tells of a
+// check that failed.
+extern LPCSTR loginProblem;
 
 // Puts every value above back to its value at program start.
 void ResetPasswordState();

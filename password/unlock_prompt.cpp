@@ -143,8 +143,9 @@ BOOL DLGGETPASSWORD(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     case WM_ACTIVATE:
     case WM_ACTIVATEAPP:
     case WM_NCACTIVATE:
-        // losing the activation is refused, except to the notice
-        return wParam == 0 && noticeOpen == 0;
+        // losing the activation is refused, except to the notice or the box
+        // of PAM's messages
+        return wParam == 0 && noticeOpen == 0 && loginBoxOpen == 0;
     case WM_SYSCOMMAND:
         return PromptSysCommand(wParam);
     default:

@@ -4,7 +4,8 @@
 # on an X server of the test's own (Xvfb), and only that user's login
 # password, typed with xdotool, ends it. Needs root, to make the user.
 #
-# usage: login_lock_e2e.sh CASE SCURRIMPS XPROBE XBELLS
+# usage: login_lock_e2e.sh CASE SCURRIMPS XPROBE XBELLS [ATTACKER
+#        [PAM_WRAPPER PAM_MATRIX PAM_TEST_MODULE]]
 set -uo pipefail
 
 case_name=${1:?case}
@@ -12,12 +13,19 @@ scurrimps=${2:?path of scurrimps}
 xprobe=${3:?path of xprobe}
 xbells=${4:?path of xbells}
 attacker=${5:-}  # the hostile client, for the cases that watch the screen
+# For the cases that play PAM with pam_wrapper: the library, pam_matrix and
+# the tests' own module (tests/password/pam_module).
+pam_wrapper=${6:-}
+pam_matrix=${7:-}
+pam_test_module=${8:-}
 
 SCREEN_WIDTH=1024
 SCREEN_HEIGHT=768
 # Not Latin-1 alone: the prompt sends what is typed to PAM as UTF-8.
 LOGIN_PASSWORD='Zik-ж7ü'
 ENCODED_MODULE_PASSWORD=kiC   # "abc", as control.ini stores the module's own password
+# The caption of the active window.
+ACTIVE_CAPTION=000080
 # A hash this slow makes pam_unix take seconds, time enough to watch the
 # colony while a password is being checked.
 HASH_ROUNDS=10000000
@@ -35,24 +43,34 @@ login_user=""
 remove_login_user() {
     [ -n "$login_user" ] || return 0
     pkill -KILL -u "$login_user" 2>/dev/null
+    # the copies of the services that pam_wrapper made for the lock's processes
+    # and that those ending by _exit or a signal left behind
+    find /tmp -maxdepth 1 -name 'pam.?' -user "$login_user" -exec rm -rf {} + 2>/dev/null
     PATH="$PATH:/usr/sbin:/sbin" flock "${TMPDIR:-/tmp}/scurrimps-e2e-user.lock" userdel "$login_user" 2>/dev/null
 }
 trap 'remove_login_user; cleanup' EXIT
 
-# The throwaway user, its password set by chpasswd.
-make_login_user() {
+# The throwaway user, without a password.
+make_user() {
     login_user=scurrimps-pam-$$
     PATH="$PATH:/usr/sbin:/sbin" flock "${TMPDIR:-/tmp}/scurrimps-e2e-user.lock" \
         useradd --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$login_user" ||
         fail "cannot create the user $login_user"
+}
+
+# The throwaway user, its password set by chpasswd.
+make_login_user() {
+    make_user
     printf '%s:%s\n' "$login_user" "$LOGIN_PASSWORD" |
         PATH="$PATH:/usr/sbin:/sbin" chpasswd -c SHA512 -s "$HASH_ROUNDS" || fail "chpasswd failed"
 }
 
+# start_login_lock [VARIABLE=VALUE...]: the lock run as the test's user, with
+# the variables given set for it alone, not for setpriv, which starts it.
 start_login_lock() {
     chown -R "$login_user" "$work"
     XDG_RUNTIME_DIR= start_command saver setpriv --reuid="$login_user" --regid="$login_user" --clear-groups -- \
-        "$scurrimps" /s --lock
+        env "$@" "$scurrimps" /s --lock
     wait_held "the lock"
 }
 
@@ -76,6 +94,105 @@ checking() {
     local module
     module=$(module_of)
     [ -n "$module" ] && pgrep -P "$module" >/dev/null
+}
+
+# The one window named as the dialogs are, shown now, that is not $1.
+other_window() {
+    local id
+    for id in $(windows_named "$DISPLAY_NAME"); do
+        [ "$id" != "$1" ] && { echo "$id"; return 0; }
+    done
+    fail "no window over $1"
+}
+
+# expect_active WINDOW WHAT: WINDOW shows the active caption, so it is the
+# window that the keys go to.
+expect_active() {
+    local i
+    for ((i = 0; i < 20; i++)); do
+        [ "$(probe colour "$ACTIVE_CAPTION" "$1")" -gt 0 ] && return 0
+        sleep 0.1
+    done
+    fail "$2 is not active: no active caption on it"
+}
+
+# click_ok DIALOG: clicks the dialog's OK, found in its image as a person
+# finds it: going up its middle from the bottom edge, past the window's
+# frame, the first black row is the button's bottom edge, and the next black
+# one is inside the button (its label or focus mark) or its top edge; the
+# click is halfway between.
+click_ok() {
+    local x y width height bottom="" top=""
+    read -r x y width height _ < <(probe geometry "$1") || fail "the dialog is gone"
+    local column=$((width / 2)) row=$((height - 1)) pixel seen_face=""
+    local -a rows
+    mapfile -t rows < <(probe image "$1" | tail -n +2)
+    [ "${#rows[@]}" = "$height" ] || fail "cannot read the dialog's image"
+    for ((; row > height / 2; row--)); do
+        pixel=${rows[row]:column:1}
+        if [ "$pixel" != . ]; then
+            seen_face=1
+            [ -n "$bottom" ] && [ -z "$top" ] && top=gap
+        elif [ -n "$seen_face" ] && [ -z "$bottom" ]; then
+            bottom=$row
+        elif [ "$top" = gap ]; then
+            top=$row
+            break
+        fi
+    done
+    [ -n "$bottom" ] && [ -n "$top" ] && [ "$top" != gap ] || fail "no OK button found in the dialog"
+    xdo mousemove --sync $((x + column)) $((y + (top + bottom) / 2))
+    xdo click 1
+}
+
+# close_by HOW DIALOG: Return, or a click on the dialog's OK.
+close_by() {
+    case $1 in
+    Return) xdo key Return ;;
+    click) click_ok "$2" ;;
+    esac
+}
+
+# failed_check WHAT HOW WAIT [messages]: the login password typed at the open
+# prompt gets, with "messages", first a box of PAM's messages, which has the
+# keyboard and closes by HOW, then the notice that says the check failed. The
+# notice has the keyboard and
+# holds the wait after a wrong password, WAIT seconds: a Return early in a
+# wait of 2 s or more does nothing, and HOW (Return, or a click on its OK)
+# once it is over closes the notice and the prompt after it. The screen stays
+# covered and held, the ziks crawling on it alone.
+failed_check() {
+    local prompt notice
+    prompt=$(windows_named "$DISPLAY_NAME")
+    xdo type "$LOGIN_PASSWORD"
+    xdo key Return
+    wait_windows "$DISPLAY_NAME" 2 "$saver" "$1: a box over the prompt"
+    notice=$(other_window "$prompt") || exit 1
+    if [ "${4:-}" = messages ]; then
+        local box=$notice i
+        expect_active "$box" "$1: the box of PAM's messages"
+        shot "messages-$2"
+        close_by "$2" "$box"
+        for ((i = 0; i < 100; i++)); do
+            notice=$(windows_named "$DISPLAY_NAME" | grep -v -x -e "$prompt" -e "$box" | head -n 1)
+            [ -n "$notice" ] && break
+            sleep 0.1
+        done
+        [ -n "$notice" ] || fail "$1: no notice after the box of PAM's messages closed by $2"
+    fi
+    expect_active "$notice" "$1: the notice"
+    shot "notice-$2"
+    if [ "$3" -ge 2 ]; then
+        xdo key Return
+        sleep 0.3
+        [ "$(prompt_windows)" = 2 ] || fail "$1: the notice closed before the wait was over"
+    fi
+    sleep "$3.2"
+    close_by "$2" "$notice"
+    wait_windows "$DISPLAY_NAME" 0 "$saver" "$1: the notice and the prompt closed by $2"
+    alive "$saver" || fail "$1: the lock ended"
+    probe grab-held || fail "$1: the lock let go of the input"
+    wait_ziks alone || fail "$1: the screen shows more than the ziks"
 }
 
 screen_sum() { timeout 10 xwd -root -silent | md5sum | cut -d' ' -f1; }
@@ -212,15 +329,37 @@ case_login_lock_without_pam_stays_locked() {
     cc -shared -fPIC -o "$work/lib/libpam.so.0" "$work/lib/empty.c" || fail "cannot build the stand-in libpam"
     LD_LIBRARY_PATH=$work/lib start_login_lock
     open_prompt "no PAM"
-    xdo type "$LOGIN_PASSWORD"
-    xdo key Return
-    wait_windows "$DISPLAY_NAME" 2 "$saver" "the login password without PAM: the box that says so"
-    shot box
-    sleep 2
-    alive "$saver" || fail "the lock ended without PAM"
-    probe grab-held || fail "the lock let go of the input without PAM"
+    failed_check "no PAM" Return 1
     grep -q "cannot load libpam.so.0\|libpam.so.0 lacks" "$work/saver.err" ||
         fail "the lock did not say that PAM is missing"
+    open_prompt "no PAM, once more"
+    failed_check "no PAM, once more" click 2
+    open_prompt "no PAM, after two boxes"
+}
+
+# A check that starts and then fails with an error, not a wrong password (a
+# PAM module of the tests' own, under pam_wrapper, sends messages and fails
+# while a file is there): the box of the messages and the notice after it
+# each close by Return and by a click, and once PAM works again the login
+# password opens the lock.
+case_login_lock_check_fails_then_opens() {
+    [ -n "$pam_test_module" ] || fail "no pam_wrapper, pam_matrix and PAM module given"
+    start_display
+    map_keysyms Cyrillic_zhe udiaeresis
+    make_user
+    mkdir -p "$work/pam.d"
+    printf '%s:%s:scurrimps\n' "$login_user" "$LOGIN_PASSWORD" >"$work/passdb"
+    printf 'auth requisite %s while=%s talk fail\nauth required %s passdb=%s\naccount required %s passdb=%s\n' \
+        "$pam_test_module" "$work/pam-broken" "$pam_matrix" "$work/passdb" "$pam_matrix" "$work/passdb" \
+        >"$work/pam.d/scurrimps"
+    touch "$work/pam-broken"
+    start_login_lock LD_PRELOAD="$pam_wrapper" PAM_WRAPPER=1 PAM_WRAPPER_SERVICE_DIR="$work/pam.d"
+    open_prompt "a failing PAM"
+    failed_check "a failing PAM" Return 1 messages
+    open_prompt "a failing PAM, once more"
+    failed_check "a failing PAM, once more" click 2 messages
+    rm "$work/pam-broken"
+    unlocks_with_login_password "once PAM works again"
 }
 
 # A full field refuses with the bell and keeps what it holds: 255 bytes.

@@ -15,7 +15,9 @@
 //   xprobe blocks N           how many N x N squares of the screen's grid (from
 //                             its top left) hold more than one colour: 0 on a
 //                             screen drawn N times as large, pixel for pixel
-//   xprobe colour RRGGBB      the count of the root's pixels of that colour
+//   xprobe colour RRGGBB [ID] the count of the root's pixels of that colour,
+//                             or of those inside the window's rectangle: the
+//                             active caption's blue on a dialog that is active
 //   xprobe image ID           the window's own image: "width height", then one
 //                             line a row, '#' white, '.' black, '?' any other
 //   xprobe grab               grab keyboard and pointer, print "grabbed", sleep
@@ -203,12 +205,20 @@ int MixedBlocks(Display* display, int size) {
     return 0;
 }
 
-// Prints how many of the screen's pixels have the colour 0xRRGGBB.
-int CountColour(Display* display, unsigned long rgb) {
-    const int width = DisplayWidth(display, DefaultScreen(display));
-    const int height = DisplayHeight(display, DefaultScreen(display));
-    XImage* image = XGetImage(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
-                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+struct ScreenArea {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+
+// Prints how many of the pixels in an area of the screen have the colour
+// 0xRRGGBB.
+int CountColour(Display* display, unsigned long rgb, const ScreenArea& area) {
+    if (area.width == 0 || area.height == 0) {
+        std::printf("0\n");
+        return 0;
+    }
+    const int width = area.width, height = area.height;
+    XImage* image = XGetImage(display, DefaultRootWindow(display), area.left, area.top,
+                              static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (!image) return 2;
     auto channel = [](unsigned long pixel, unsigned long mask) {
         const int shift = __builtin_ctzl(mask);
@@ -234,10 +244,6 @@ int Pixels(Display* display) {
                        DisplayHeight(display, DefaultScreen(display)));
 }
 
-struct ScreenArea {
-    int left = 0, top = 0, width = 0, height = 0;
-};
-
 // The part of the window's rectangle that lies on the screen; false when the
 // window is gone.
 bool OnScreenArea(Display* display, Window window, ScreenArea* area) {
@@ -256,6 +262,17 @@ bool OnScreenArea(Display* display, Window window, ScreenArea* area) {
     area->width = std::max(0, right - area->left);
     area->height = std::max(0, bottom - area->top);
     return true;
+}
+
+Window WindowArgument(const char* text) { return static_cast<Window>(std::strtoul(text, nullptr, 0)); }
+
+// The colour's count on the whole screen, or inside the window when one is
+// given.
+int CountColourIn(Display* display, const char* rgb, const char* window) {
+    ScreenArea area{0, 0, DisplayWidth(display, DefaultScreen(display)),
+                    DisplayHeight(display, DefaultScreen(display))};
+    if (window && !OnScreenArea(display, WindowArgument(window), &area)) return 1;
+    return CountColour(display, std::strtoul(rgb, nullptr, 16), area);
 }
 
 int WindowPixels(Display* display, Window window) {
@@ -391,11 +408,9 @@ int HoldSelection(Display* display, const char* name, const char* property, cons
     }
 }
 
-Window WindowArgument(const char* text) { return static_cast<Window>(std::strtoul(text, nullptr, 0)); }
-
 int Usage() {
     std::fputs("usage: xprobe find-class CLASS | find-name NAME | geometry ID | top | screen | "
-               "pixels | colour RRGGBB | region ID | image ID | white-box | blocks N | grab | "
+               "pixels | colour RRGGBB [ID] | region ID | image ID | white-box | blocks N | grab | "
                "grab-held | can-grab | digest ID | server-saver | selection-owner NAME | "
                "hold-selection NAME PROPERTY VALUE\n",
                stderr);
@@ -426,8 +441,8 @@ int main(int argc, char** argv) {
         std::printf("%d %d\n", DisplayWidth(display, DefaultScreen(display)),
                     DisplayHeight(display, DefaultScreen(display)));
         status = 0;
-    } else if (command == "colour" && argc == 3) {
-        status = CountColour(display, std::strtoul(argv[2], nullptr, 16));
+    } else if (command == "colour" && (argc == 3 || argc == 4)) {
+        status = CountColourIn(display, argv[2], argc == 4 ? argv[3] : nullptr);
     } else if (command == "pixels" && argc == 2) {
         status = Pixels(display);
     } else if (command == "region" && argc == 3) {

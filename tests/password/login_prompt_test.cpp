@@ -147,15 +147,21 @@ protected:
         Press(VK_RETURN);
     }
     // The wrong-password notice over the prompt, in its form but naming the
-    // login password, closed once its wait is over.
-    std::function<void()> CloseNotice() {
-        return [this] {
+    // login password (or saying the part given of why the check failed),
+    // closed once its wait is over.
+    std::function<void()> CloseNotice(const char* says = nullptr) {
+        return [this, says] {
             HWND active = GetActiveWindow();
             ASSERT_NE(active, dialog) << "no notice over the prompt";
             EXPECT_EQ(noticeOpen, 1);
-            char text[128];
+            char text[256];
             GetDlgItemText(active, IDC_STATIC, text, sizeof text);
-            EXPECT_STREQ(text, "Incorrect password;\n\nCheck your login password and try again.");
+            if (says) {
+                EXPECT_NE(std::string(text).find(says), std::string::npos) << text;
+                EXPECT_TRUE(TextFits(active)) << text;
+            } else {
+                EXPECT_STREQ(text, "Incorrect password;\n\nCheck your login password and try again.");
+            }
             GetWindowText(active, text, sizeof text);
             EXPECT_STREQ(text, "Scurrimps");
             EXPECT_EQ(HICON::FromWord(static_cast<WORD>(SendDlgItemMessage(active, IDC_PASSWORD_ICON, STM_GETICON, 0, 0))),
@@ -170,6 +176,16 @@ protected:
         char text[64] = "";
         GetWindowText(loginStatusLine, text, sizeof text);
         return text;
+    }
+    // The notice's text wrapped as it draws it fits its place, above its OK.
+    static bool TextFits(HWND notice) {
+        const auto [textHeight, lineHeight] = TextHeightAndLine(GetDlgItem(notice, IDC_STATIC));
+        const RECT text = InClient(notice, GetDlgItem(notice, IDC_STATIC));
+        const RECT ok = InClient(notice, GetDlgItem(notice, IDOK));
+        RECT client;
+        GetClientRect(notice, &client);
+        return textHeight > lineHeight && text.top + textHeight <= text.bottom && text.bottom <= ok.top &&
+               ok.bottom <= client.bottom;
     }
     bool BoxSaid(const std::string& part, UINT icon) const {
         for (const headless::ShownMessageBox& box : headless::MessageBoxes()) {
@@ -296,15 +312,15 @@ TEST_F(LoginPromptTest, OnlyTheRightPasswordInItsExactCaseOpens) {
 }
 
 // A check that cannot say yes keeps the lock: a user that PAM does not know
-// is a wrong password; a check that fails says what went wrong, in a box over
-// the prompt. Each counts as a wrong attempt.
+// is a wrong password; a check that fails says what went wrong, in the
+// notice. Each counts as a wrong attempt, and its notice holds the wait.
 TEST_F(LoginPromptTest, FailedChecksStayLockedAndSaySo) {
     struct Case {
         const char* what;
         std::vector<std::string> modules;
         std::string who;    // the password file's user; empty: ours
         bool service;       // the service file is there
-        const char* said;   // in a box; nullptr: the wrong-password notice instead
+        const char* said;   // in the notice; nullptr: "Incorrect password"
     };
     const std::vector<Case> cases = {
         {"unknown user", {}, "nobody-here", true, nullptr},
@@ -319,16 +335,46 @@ TEST_F(LoginPromptTest, FailedChecksStayLockedAndSaySo) {
         noticesSeen = 0;
         Service(c.modules, c.who);
         if (!c.service) fs::remove(services / LOGIN_SERVICE);
-        std::vector<std::function<void()>> steps = {[] { TypeAndEnter(kPassword); }};
-        if (!c.said) steps.push_back(CloseNotice());
-        EXPECT_EQ(Prompt(steps), 0);
-        if (c.said) {
-            EXPECT_TRUE(BoxSaid(c.said, MB_ICONSTOP))
-                << (headless::MessageBoxes().empty() ? "no box" : headless::MessageBoxes().back().text);
-        }
-        EXPECT_EQ(noticesSeen, c.said ? 0 : 1);
+        EXPECT_EQ(Prompt({[] { TypeAndEnter(kPassword); }, CloseNotice(c.said)}), 0);
+        EXPECT_TRUE(headless::MessageBoxes().empty()) << headless::MessageBoxes().front().text;
+        EXPECT_EQ(noticesSeen, 1);
         EXPECT_EQ(wrongAttempts, 1);
+        EXPECT_TRUE(RetryAllowed()) << "the next key would find the wait still on";
         EXPECT_TRUE(Children().empty()) << "the checking child is reaped";
+    }
+}
+
+// The box of PAM's messages over the prompt takes the activation and the
+// keyboard as the notice does, and closes by Return or by a click on its OK:
+// a box that cannot be closed would leave the lock with no prompt to type
+// into.
+TEST_F(LoginPromptTest, TheMessagesBoxTakesTheKeyboardAndCloses) {
+    headless::SetMessageBoxesInteractive(true);
+    Service({"talk"});
+    for (bool click : {false, true}) {
+        SCOPED_TRACE(click ? "a click on OK" : "Return");
+        ForgetWrongAttempts();
+        noticesSeen = 0;
+        const auto closeBox = [click] {
+            HWND box = GetActiveWindow();
+            ASSERT_TRUE(box);
+            ASSERT_NE(box, dialog) << "the box is not active";
+            HWND ok = GetDlgItem(box, IDOK);
+            EXPECT_EQ(GetFocus(), ok) << "the keys do not reach it";
+            if (!click) {
+                Press(VK_RETURN);
+                return;
+            }
+            RECT r;
+            GetWindowRect(ok, &r);
+            headless::QueueClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        };
+        std::vector<std::function<void()>> steps = {[] { TypeAndEnter("guess"); }, closeBox, CloseNotice()};
+        EXPECT_EQ(Prompt(steps), 0);
+        MSG quit;
+        EXPECT_FALSE(PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
+            << "a box stayed open until the script ran out";
+        EXPECT_EQ(noticesSeen, 1) << "the notice comes after the box";
     }
 }
 
@@ -373,8 +419,8 @@ TEST_F(LoginPromptTest, AHangingCheckIsAbandonedAtTheTimeLimit) {
             [] {
                 EXPECT_TRUE(IsWindow(dialog)) << "nothing ends the prompt while it checks";
                 headless::AdvanceClock(LOGIN_CHECK_TIME_LIMIT_MS);
-            }});
-    EXPECT_TRUE(BoxSaid("took too long", MB_ICONSTOP));
+            },
+            CloseNotice("took too long")});
     EXPECT_TRUE(Children().empty()) << "the hanging child is killed and reaped";
     EXPECT_EQ(wrongAttempts, 1);
 }

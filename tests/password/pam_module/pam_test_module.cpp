@@ -1,8 +1,10 @@
 // A PAM module for the login lock's tests, doing as its argument says:
 // "crash" kills the checking process, "hang" never answers, "talk" sends an
 // info and an error message, "rename" makes PAM check the user
-// "scurrimps-someone-else"; each but the first two leaves the decision to the
-// next module.
+// "scurrimps-someone-else", "fail" fails the check with an error (not a wrong
+// password); each but "crash", "hang" and "fail" leaves the decision to the
+// next module. "while=PATH" makes the arguments after it count only while
+// PATH is there.
 #include <security/pam_ext.h>
 #include <security/pam_modules.h>
 #include <signal.h>
@@ -22,6 +24,12 @@ PAM_EXTERN int pam_sm_authenticate(pam_handle_t* handle, int, int argc, const ch
         if (std::strcmp(argv[i], "hang") == 0) {
             for (;;) pause();
         }
+        constexpr char onlyWhile[] = "while=";
+        if (std::strncmp(argv[i], onlyWhile, sizeof onlyWhile - 1) == 0 &&
+            access(argv[i] + sizeof onlyWhile - 1, F_OK) != 0) {
+            break;
+        }
+        if (std::strcmp(argv[i], "fail") == 0) return PAM_AUTHINFO_UNAVAIL;
         if (std::strcmp(argv[i], "rename") == 0) pam_set_item(handle, PAM_USER, "scurrimps-someone-else");
         if (std::strcmp(argv[i], "talk") == 0) {
             pam_info(handle, "Last login: yesterday \xE2\x80\x94 from the console");
