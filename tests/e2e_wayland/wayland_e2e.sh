@@ -336,6 +336,10 @@ case_login_lock() {
     printf 'auth required %s passdb=%s\naccount required %s passdb=%s\n' \
         "$pam_matrix" "$passdb" "$pam_matrix" "$passdb" >"$services/scurrimps"
     chmod -R a+rX "$work/pam"
+    # the copies of the services that pam_wrapper makes in /tmp for the
+    # lock's processes, left behind by those that end by _exit
+    # shellcheck disable=SC2064  # the names as they are now
+    trap "find /tmp -maxdepth 1 -name 'pam.?' -user '$user' -newer '$passdb' -exec rm -rf {} + 2>/dev/null; cleanup" EXIT
     start_sway 1
     session_env=(LD_PRELOAD="$pam_wrapper" PAM_WRAPPER=1 PAM_WRAPPER_SERVICE_DIR="$services")
     start_session_program saver /s --lock
