@@ -8,6 +8,8 @@
 #include "platform/wayland/wayland_client_library.h"  // before any other Wayland header
 #include <xkbcommon/xkbcommon.h>
 
+#include <algorithm>
+
 #include "platform/constants.h"
 #include "platform/keys/keysym_keys.h"
 #include "platform/keys/xkbcommon_library.h"
@@ -206,7 +208,7 @@ void WaylandBackend::OnKey(std::uint32_t key, bool down) {
 void WaylandBackend::RepeatDue() {
     if (!repeating_ || static_cast<std::int32_t>(Now() - repeatAt_) < 0) return;
     OnKey(repeatKey_, true);
-    repeatAt_ = Now() + static_cast<std::uint32_t>(1000 / repeatRate_);
+    repeatAt_ = Now() + static_cast<std::uint32_t>(std::max(1, 1000 / repeatRate_));
 }
 
 void WaylandBackend::OnModifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked,
@@ -241,18 +243,21 @@ void WaylandBackend::OnPointerEnter(std::uint32_t serial, wl_surface* surface, d
 }
 
 // The cursor theme's arrow (libwayland-cursor has one of its own when no
-// theme is installed), at the windows' scale.
+// theme is installed), at the windows' scale: its image drawn for that
+// scale where the theme has one, else at the size it has.
 void WaylandBackend::ShowArrow(std::uint32_t serial) {
-    const int scale = Scale();
+    const int windows = Scale();
     if (cursorTheme_ == nullptr) {
-        cursorTheme_ = wl_cursor_theme_load(nullptr, 24 * scale, shm_);
-        cursorScale_ = scale;
+        cursorTheme_ = wl_cursor_theme_load(nullptr, 24 * windows, shm_);
+        cursorScale_ = windows;
     }
     wl_cursor* arrow = cursorTheme_ != nullptr ? wl_cursor_theme_get_cursor(cursorTheme_, "left_ptr") : nullptr;
     if (arrow == nullptr || arrow->image_count == 0) return;
     wl_cursor_image* image = arrow->images[0];
     wl_buffer* buffer = wl_cursor_image_get_buffer(image);
     if (buffer == nullptr) return;
+    int scale = std::clamp(static_cast<int>(image->width) / 24, 1, windows);
+    if (image->width % static_cast<unsigned>(scale) != 0 || image->height % static_cast<unsigned>(scale) != 0) scale = 1;
     if (cursorSurface_ == nullptr) cursorSurface_ = wl_compositor_create_surface(compositor_);
     wl_surface_set_buffer_scale(cursorSurface_, scale);
     wl_surface_attach(cursorSurface_, buffer, 0, 0);

@@ -220,8 +220,9 @@ TEST_F(SessionLockTest, DrawsAtTheOutputsScale) {
 
 // The first output's scale doubled while the prompt shows: the lock surface
 // there and the prompt are drawn anew at scale 2, in buffers of twice their
-// logical size (every buffer sent divides by its scale), and the password
-// still opens the lock.
+// logical size (every buffer sent divides by its scale), the arrow over the
+// prompt is set again at its logical size, and the password still opens
+// the lock.
 TEST_F(SessionLockTest, FollowsAScaleChangedWhileLocked) {
     Compositor compositor(kTwoOutputs);
     StartSaver(compositor);
@@ -235,6 +236,11 @@ TEST_F(SessionLockTest, FollowsAScaleChangedWhileLocked) {
     const int promptWidth = prompt->width;
     const int promptHeight = prompt->height;
     const long promptFace = prompt->PixelsOf(kDialogFace);
+    compositor.PointerOver(prompt, 20, 20);
+    ASSERT_TRUE(compositor.RunUntil([&] { return compositor.Cursor() != nullptr && compositor.Cursor()->width > 0; }, 5000))
+        << "no arrow over the prompt";
+    const int arrowSets = compositor.CursorSets();
+    const int arrowWidth = compositor.Cursor()->width / compositor.Cursor()->bufferScale;
     compositor.SetScale(0, 2);
     SurfaceView* surface = OnOutput(compositor, 0);
     ASSERT_NE(surface, nullptr);
@@ -250,6 +256,11 @@ TEST_F(SessionLockTest, FollowsAScaleChangedWhileLocked) {
     // drawn finer, lets more of it through)
     EXPECT_NEAR(prompt->PixelsOf(kDialogFace), promptFace * 4, promptFace * 4 / 50);
     ASSERT_TRUE(compositor.RunUntil([&] { return surface->PixelsOf(kWhite) > 0; }, 5000)) << "no ziks after the change";
+    ASSERT_TRUE(compositor.RunUntil([&] { return compositor.CursorSets() > arrowSets; }, 5000))
+        << "the arrow was not set again at the new scale";
+    ASSERT_NE(compositor.Cursor(), nullptr);
+    EXPECT_EQ(compositor.Cursor()->width / compositor.Cursor()->bufferScale, arrowWidth);
+    EXPECT_EQ(compositor.Cursor()->buffersNotOfScale, 0);
     for (SurfaceView* view : compositor.LockSurfaces()) EXPECT_EQ(view->buffersNotOfScale, 0);
     for (SurfaceView* view : compositor.Subsurfaces()) EXPECT_EQ(view->buffersNotOfScale, 0);
     EXPECT_TRUE(Running());

@@ -55,6 +55,8 @@ struct Compositor::Impl {
     std::vector<wl_resource*> keyboards;
     std::vector<wl_resource*> pointers;
     Surface* pointerFocus = nullptr;
+    SurfaceView* cursor = nullptr;  // the pointer's image, as the client last set it
+    int cursorSets = 0;
     wl_resource* lock = nullptr;
     Surface* keyboardFocus = nullptr;
     std::uint32_t serial = 1;
@@ -243,7 +245,11 @@ void OutputGone(wl_resource* resource) {
 
 // --- the seat: a keyboard that the test types on, and a pointer ---
 const struct wl_keyboard_interface kKeyboard = {DestroyResource};
-void SetCursor(wl_client*, wl_resource*, std::uint32_t, wl_resource*, int32_t, int32_t) {}
+void SetCursor(wl_client*, wl_resource* resource, std::uint32_t, wl_resource* surface, int32_t, int32_t) {
+    Compositor::Impl& impl = ImplOf(resource);
+    ++impl.cursorSets;
+    impl.cursor = surface != nullptr ? &impl.Of(surface)->view : nullptr;
+}
 const struct wl_pointer_interface kPointer = {SetCursor, DestroyResource};
 
 void KeyboardGone(wl_resource* resource) {
@@ -614,6 +620,9 @@ void Compositor::ReleaseButton(std::uint32_t button) {
     }
     Run(50);
 }
+
+const SurfaceView* Compositor::Cursor() const { return impl_->cursor; }
+int Compositor::CursorSets() const { return impl_->cursorSets; }
 
 std::vector<SurfaceView*> Compositor::Toplevels() const {
     std::vector<SurfaceView*> found;

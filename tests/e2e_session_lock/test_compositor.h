@@ -120,6 +120,10 @@ public:
     std::vector<SurfaceView*> LockSurfaces() const;
     std::vector<SurfaceView*> Subsurfaces() const;
     std::vector<SurfaceView*> Toplevels() const;
+    // The surface the client last showed as the pointer's image, and how
+    // often it set one.
+    const SurfaceView* Cursor() const;
+    int CursorSets() const;
 
     // Listener plumbing (test_compositor.cpp).
     struct Impl;
