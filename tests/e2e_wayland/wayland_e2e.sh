@@ -357,9 +357,9 @@ case_held_key_repeats() {
     start_wayland_saver
     type_keys a
     wait_dialog "a key on the lock"
-    type_keys zzzzzzzzzzzz
-    type_keys -P BackSpace -s 1500 -p BackSpace
-    type_keys "$PASSWORD" -k Return
+    type_keys -s 700 zzzzzzzzzzzz
+    type_keys -s 700 -P BackSpace -s 3000 -p BackSpace
+    type_keys -s 700 "$PASSWORD" -k Return
     wait_exit "$saver" 10
     expect_code 0 $? "the password after a held BackSpace"
 }
@@ -373,10 +373,10 @@ case_pointer_button_ends_saver() {
     local steps
     for steps in "press 1 release 1" "press 3 release 3" "wheel"; do
         start_wayland_saver
-        point wait 600
+        point wait 1000
         alive "$saver" || fail "the pointer's coming ended the saver"
         # shellcheck disable=SC2086  # the steps are words
-        point wait 300 $steps wait 300
+        point wait 1000 $steps wait 300
         wait_exit "$saver" 10
         expect_code 0 $? "$steps on the saver"
     done
@@ -388,10 +388,10 @@ case_pointer_movement_ends_saver() {
     prepare_user_workspace
     start_sway 1
     start_wayland_saver
-    point wait 300 by 2 1 wait 200 by 0 1 wait 300
+    point wait 1000 by 2 1 wait 200 by 0 1 wait 300
     sleep 0.5
     alive "$saver" || fail "movements of 3 pixels ended the saver"
-    point wait 300 by 5 5 wait 300
+    point wait 1000 by 5 5 wait 300
     wait_exit "$saver" 10
     expect_code 0 $? "a movement of 7 pixels"
 }
@@ -402,9 +402,9 @@ case_pointer_button_wakes_lock() {
     write_locked_config
     start_sway 1
     start_wayland_saver
-    point wait 300 press 1 release 1 wait 300
+    point wait 1000 press 1 release 1 wait 300
     wait_dialog "a click on the lock"
-    type_keys "$PASSWORD" -k Return
+    type_keys -s 700 "$PASSWORD" -k Return
     wait_exit "$saver" 10
     expect_code 0 $? "the password after a click"
 }
