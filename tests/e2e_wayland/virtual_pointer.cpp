@@ -120,6 +120,10 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    wl_proxy_destroy(pointer);
+    wl_proxy_destroy(globals.manager);
+    if (globals.seat != nullptr) wl_seat_destroy(globals.seat);
+    wl_registry_destroy(registry);
     wl_display_disconnect(display);
     return 0;
 }

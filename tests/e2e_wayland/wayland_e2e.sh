@@ -341,7 +341,10 @@ case_login_lock() {
     # shellcheck disable=SC2064  # the names as they are now
     trap "find /tmp -maxdepth 1 -name 'pam.?' -user '$user' -newer '$passdb' -exec rm -rf {} + 2>/dev/null; cleanup" EXIT
     start_sway 1
-    session_env=(LD_PRELOAD="$pam_wrapper" PAM_WRAPPER=1 PAM_WRAPPER_SERVICE_DIR="$services")
+    # without RTLD_DEEPBIND, which the sanitizers' runtime refuses (pam_wrapper
+    # 1.1.4 reads uid_wrapper's name for the switch)
+    session_env=(LD_PRELOAD="$pam_wrapper" PAM_WRAPPER=1 PAM_WRAPPER_SERVICE_DIR="$services"
+        PAM_WRAPPER_DISABLE_DEEPBIND=1 UID_WRAPPER_DISABLE_DEEPBIND=1)
     start_session_program saver /s --lock
     session_env=()
     wait_saver_alone "the login lock's start"
