@@ -17,6 +17,10 @@ namespace {
 // Grabs fail while another program holds them, or before the window is on
 // the screen; such moments pass quickly.
 constexpr int kGrabAttempts = 21;
+// A display whose server still runs takes a new connection at once; one
+// that refuses for this long is gone.
+constexpr int kConnectAttempts = 50;
+constexpr useconds_t kConnectPauseUs = 100 * 1000;
 
 constexpr long kSaverEvents = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                               PointerMotionMask | StructureNotifyMask | SubstructureNotifyMask |
@@ -38,10 +42,8 @@ private:
     const Window& saver_;
 };
 
-int EndOnLostConnection(Display*) {
-    std::fprintf(stderr, "scurrimps: lost the connection to the X display\n");
-    std::_Exit(3);
-}
+// The connection's end is told by ConnectionLost; the lock goes on.
+int LetLostConnectionBe(Display*) { return 0; }
 
 }  // namespace
 
@@ -52,10 +54,14 @@ HeldScreen::~HeldScreen() {
 }
 
 bool HeldScreen::Open() {
-    display_ = XOpenDisplay(nullptr);
+    authority_.Keep();
+    display_ = authority_.OpenDisplay();
     if (display_ == nullptr) return false;
+    lost_ = false;
     XSetErrorHandler(IgnoreError);
-    XSetIOErrorHandler(EndOnLostConnection);
+    XSetIOErrorHandler(LetLostConnectionBe);
+    // Xlib would end the process: calls on the dead connection fail instead.
+    XSetIOErrorExitHandler(display_, MarkLost, this);
     root_ = DefaultRootWindow(display_);
     // A held key comes as presses alone, so the module needs no look ahead.
     XkbSetDetectableAutoRepeat(display_, True, nullptr);
@@ -98,6 +104,26 @@ bool HeldScreen::Cover() {
     defence_->TakeInput(kGrabAttempts);
     XFlush(display_);
     return defence_->HoldsInput();
+}
+
+bool HeldScreen::Reconnect() {
+    // What the dead connection held, the server has freed.
+    defence_.reset();
+    requests_.reset();
+    XCloseDisplay(display_);
+    display_ = nullptr;
+    saver_ = 0;
+    blank_ = 0;
+    for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
+        if (Open()) {
+            Prepare();
+            Cover();
+            TellCovered();
+            return true;
+        }
+        usleep(kConnectPauseUs);
+    }
+    return false;
 }
 
 void HeldScreen::TellCovered() { x11::TellIdleMachineryCovered(display_); }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "holder/kept_authority.h"
 #include "platform/x11/x11_defence.h"
 #include "platform/x11/x11_defence_xlib.h"
 
@@ -30,6 +31,13 @@ public:
 
     // Connects to $DISPLAY; false when that fails.
     bool Open();
+    // Any client may have the server close another's connection: the
+    // window and the grabs go with it. True from then on, until Reconnect.
+    bool ConnectionLost() const { return lost_; }
+    // A new connection, window and grabs after a lost one, the grabs
+    // granted on a later tick if another client holds them now; false when
+    // the display takes no connection for a while.
+    bool Reconnect();
     // What Cover needs: the defence and the blank cursor. Made once the
     // lock has what it needs besides, so that a process short of
     // descriptors refuses before it makes them.
@@ -46,6 +54,7 @@ public:
     Display* Connection() const { return display_; }
     std::uint32_t Now() { return requests_->Now(); }
     Window SaverWindow() const { return saver_; }
+    const KeptAuthority& Authority() const { return authority_; }
     bool HoldsInput() const { return defence_->HoldsInput(); }
     bool EventsQueued() const { return XEventsQueued(display_, QueuedAlready) > 0; }
 
@@ -66,11 +75,14 @@ public:
 
 private:
     void Dispatch(XEvent& event, const Input& input, bool* replaced);
+    static void MarkLost(Display*, void* screen) { static_cast<HeldScreen*>(screen)->lost_ = true; }
 
+    KeptAuthority authority_;
     Display* display_ = nullptr;
     Window root_ = 0;
     Window saver_ = 0;
     Cursor blank_ = 0;
+    bool lost_ = false;
     std::unique_ptr<x11::XlibDefenceRequests> requests_;
     std::optional<x11::Defence> defence_;
 };

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "holder/held_screen.h"
+#include "holder/module_image.h"
 #include "holder/module_ledger.h"
 #include "platform/x11/x11_error_report.h"
 #include "platform/x11/x11_module_channel.h"
@@ -46,6 +47,7 @@ extern char** environ;
 namespace {
 
 constexpr int EXIT_CANNOT_LOCK = 2;
+constexpr int EXIT_DISPLAY_LOST = 3;
 // How long input may wait unread before the module counts as hung; one that
 // is starting has kStartingMs more, for its preparations.
 constexpr std::uint32_t kAnswerMs = 3000;
@@ -120,12 +122,16 @@ private:
     void TellHeldBackNotes();
     std::uint32_t AnswerDue() const;
     void FollowGrabs();
+    bool CoverAgain();
+    int DisplayLost();
 
     void ServeOnce(int timeout);
 
     HeldScreen screen_;
     HeldScreen::Input input_;
+    bool (*markRunning_)(Display* display) = nullptr;
     int settingsAtStart_ = -1;
+    int moduleImage_ = -1;
     bool loginLock_ = false;
     int childSignals_ = -1;
     Module module_;
@@ -140,7 +146,11 @@ private:
 };
 
 int Holder::Run(const HolderStart& start) {
+    // Closed to the user's other processes before the display is even
+    // opened: a tracer attached now would read every key of the lock.
+    hardening::SealLockProcess();
     loginLock_ = start.loginLock;
+    markRunning_ = start.anotherSaverRuns;
     if (!screen_.Open()) {
         const char* name = XDisplayName(nullptr);
         std::fprintf(stderr, "scurrimps: cannot open display \"%s\"\n", name != nullptr ? name : "");
@@ -170,16 +180,22 @@ int Holder::Run(const HolderStart& start) {
     input_.key = [this](bool down, unsigned keycode, unsigned state) { Key(down, keycode, state); };
     input_.button = [this](bool down, unsigned button, int x, int y) { Button(down, button, x, y); };
     input_.motion = [this](int x, int y) { Motion(x, y); };
-    if (!screen_.Cover()) {
+    const bool covered = screen_.Cover();
+    if (screen_.ConnectionLost()) return DisplayLost();
+    if (!covered) {
         std::fputs("scurrimps: cannot grab the keyboard and mouse; not locking the screen\n", stderr);
         return EXIT_CANNOT_LOCK;
     }
     grabsHeld_ = true;
     screen_.TellCovered();
-    hardening::SealLockProcess();
+    moduleImage_ = MakeModuleImage();
+    if (moduleImage_ < 0) {
+        std::perror("scurrimps: cannot copy the program for the lock's module; it starts from the program's file");
+    }
     startAt_ = screen_.Now();
 
     while (!unlocked_) {
+        if (screen_.ConnectionLost() && !CoverAgain()) return DisplayLost();
         if (startAt_ && static_cast<std::int32_t>(screen_.Now() - *startAt_) >= 0) Start();
         int timeout = -1;
         if (const std::optional<std::uint32_t> deadline = Deadline()) {
@@ -246,14 +262,17 @@ void Holder::Start() {
     Flush();
 
     // Made before the fork: the child only calls what is safe there.
+    const int authority = screen_.Authority().Descriptor();
     std::vector<std::string> variables;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text = *entry;
         if (text.rfind(kModuleChannelVariable + std::string("="), 0) == 0) continue;
         if (text.rfind(kModuleWindowVariable + std::string("="), 0) == 0) continue;
         if (text.rfind(kSettingsAtStartVariable + std::string("="), 0) == 0) continue;
+        if (authority >= 0 && text.rfind(kAuthorityVariable + std::string("="), 0) == 0) continue;
         variables.push_back(text);
     }
+    if (authority >= 0) variables.push_back(std::string(kAuthorityVariable) + "=" + screen_.Authority().CopyPath());
     variables.push_back(std::string(kModuleChannelVariable) + "=" + std::to_string(pair[1]));
     variables.push_back(std::string(kModuleWindowVariable) + "=" + std::to_string(screen_.SaverWindow()));
     if (settingsAtStart_ >= 0) {
@@ -275,10 +294,13 @@ void Holder::Start() {
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
-        // the standard streams, the channel and the settings are all it keeps
+        // the standard streams, the channel, the settings and the X
+        // authority are all it keeps
         close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC);
         fcntl(pair[1], F_SETFD, 0);
         if (settingsAtStart_ >= 0) fcntl(settingsAtStart_, F_SETFD, 0);
+        if (authority >= 0) fcntl(authority, F_SETFD, 0);
+        if (moduleImage_ >= 0) fexecve(moduleImage_, arguments, environment.data());
         execve("/proc/self/exe", arguments, environment.data());
         _exit(127);
     }
@@ -456,6 +478,25 @@ std::uint32_t Holder::AnswerDue() const {
     const std::uint32_t ready = module_.startedAt + kStartingMs;
     const std::uint32_t since = *module_.unreadSince;
     return (static_cast<std::int32_t>(since - ready) > 0 ? since : ready) + kAnswerMs;
+}
+
+// Another client had the server close our connection, and the window and
+// the grabs went with it: they are taken again on a new one. The module
+// drew in the old window; a new one starts at once, and the wrong attempts
+// stand.
+bool Holder::CoverAgain() {
+    Stop("the X server closed the lock's connection");
+    if (!screen_.Reconnect()) return false;
+    markRunning_(screen_.Connection());  // held by this lock whatever it says
+    grabsHeld_ = screen_.HoldsInput();
+    startAt_ = screen_.Now();
+    return true;
+}
+
+int Holder::DisplayLost() {
+    std::fputs("scurrimps: lost the connection to the X display\n", stderr);
+    if (module_.pid > 0) kill(module_.pid, SIGKILL);
+    return EXIT_DISPLAY_LOST;
 }
 
 void Holder::FollowGrabs() {

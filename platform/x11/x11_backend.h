@@ -187,7 +187,10 @@ private:
     void DispatchFocus(const XFocusChangeEvent& focus, platform::EventSink& sink);
     void DispatchClientMessage(const XClientMessageEvent& message, platform::EventSink& sink);
     void DispatchMap(Window window, WindowState& state);
-    void DispatchUnmap(WindowState& state);
+    void DispatchUnmap(Window window, WindowState& state);
+    void DispatchReparent(const XReparentEvent& reparent, const WindowState& state);
+    // A window of ours back in its parent, where it was placed.
+    void PutBack(Window window);
     void DispatchDestroy(Window window, platform::EventSink& sink);
     void DispatchConfigure(const XConfigureEvent& configure, WindowState& state,
                            platform::EventSink& sink);

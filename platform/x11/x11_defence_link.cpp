@@ -58,6 +58,8 @@ void X11Backend::CloseDefence() {
 
 void X11Backend::WatchSaverShape(Window saver) { defenceRequests_->WatchShape(saver); }
 
+void X11Backend::PutBack(Window window) { defenceRequests_->PutBack(window); }
+
 bool X11Backend::MayShow(Window window) const {
     if (HeldSaver()) {
         // the holder's grabs decide for the dialogs inside its window

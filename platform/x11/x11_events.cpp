@@ -94,7 +94,8 @@ void X11Backend::Dispatch(XEvent& event, platform::EventSink& sink) {
     case FocusOut: DispatchFocus(event.xfocus, sink); break;
     case ClientMessage: DispatchClientMessage(event.xclient, sink); break;
     case MapNotify: DispatchMap(event.xany.window, *state); break;
-    case UnmapNotify: DispatchUnmap(*state); break;
+    case UnmapNotify: DispatchUnmap(event.xunmap.window, *state); break;
+    case ReparentNotify: DispatchReparent(event.xreparent, *state); break;
     case DestroyNotify: DispatchDestroy(event.xany.window, sink); break;
     case ConfigureNotify: DispatchConfigure(event.xconfigure, *state, sink); break;
     default: break;
@@ -157,7 +158,20 @@ void X11Backend::DispatchMap(Window window, WindowState& state) {
     if (state.focusPending) GiveFocus(window);
 }
 
-void X11Backend::DispatchUnmap(WindowState& state) { state.viewable = false; }
+// Another client moved a dialog of the lock out of the holder's window:
+// it goes back where it was placed, and shows there.
+void X11Backend::DispatchReparent(const XReparentEvent& reparent, const WindowState& state) {
+    if (!HeldSaver() || state.parent != saver_ || reparent.parent == saver_) return;
+    PutBack(reparent.window);
+    if (state.wantShown && heldGrabs_) XMapRaised(display_, reparent.window);
+}
+
+void X11Backend::DispatchUnmap(Window window, WindowState& state) {
+    state.viewable = false;
+    // Another client hid a dialog of the lock that is to show: it shows
+    // again, or the keys would go on into a prompt that no one sees.
+    if (HeldSaver() && state.parent == saver_ && state.wantShown && heldGrabs_) XMapRaised(display_, window);
+}
 
 // Only the size of a resizable window is news: where a window manager put a
 // frame is its own business (see ScreenPointOf).

@@ -190,6 +190,22 @@ bool MarkFileHeld(const std::string& directory, std::string_view token) {
     return held;
 }
 
+namespace {
+
+// One mark file a process: a lock that takes the mark again on a new
+// connection names the file it holds already.
+const MarkFile& MarkFileOfThisProcess(const std::string& directory) {
+    static std::string heldIn;
+    static MarkFile held;
+    if (held.token.empty() || heldIn != directory) {
+        held = HoldMarkFile(directory);
+        heldIn = directory;
+    }
+    return held;
+}
+
+}  // namespace
+
 InstanceMark HoldInstanceMark(Display* display, const std::string& directory) {
     InstanceMark mark;
     const std::string selectionName = "_SCURRIMPS_SAVER_" + std::to_string(geteuid());
@@ -201,7 +217,7 @@ InstanceMark HoldInstanceMark(Display* display, const std::string& directory) {
     if (owner != None && MarkFileHeld(directory, TokenOf(display, owner, property))) {
         mark.previousInstance = true;
     } else {
-        MarkFile file = HoldMarkFile(directory);
+        const MarkFile& file = MarkFileOfThisProcess(directory);
         if (file.token.empty()) {
             mark.error = file.error;
         } else {

@@ -6,8 +6,10 @@
 //                                   grabs are won; hold them SECONDS, then
 //                                   give them back
 //   attacker destroy ID             destroy the window
+//   attacker unmap ID               unmap the window
 //   attacker reparent ID SECONDS    move the window into an unmapped window
 //                                   of ours, which lives SECONDS
+//   attacker reparent-root ID       move the window onto the root, on top
 //   attacker resize ID              make the window 1 x 1 pixel
 //   attacker shape ID               cut the window's shape down to 1 x 1
 //   attacker child ID SECONDS       put a red override-redirect child window
@@ -26,6 +28,11 @@
 //   attacker destroy-each ID COUNT  destroy the window, then each window of
 //                                   its class that takes its place, COUNT
 //                                   windows in all
+//   attacker kill-client ID         have the server close the connection of
+//                                   the client that made ID (XKillClient), then
+//                                   print "covered again after N ms" once a
+//                                   saver window is viewable on the root, or
+//                                   "not covered" after 10 s
 //   attacker watch-map ID NAME SECONDS
 //                                   print "watching", then "mapped" once a
 //                                   window named NAME is mapped inside it;
@@ -114,6 +121,11 @@ int UnmapGrab(Display* display, Window window, int seconds) {
     return 0;
 }
 
+int Unmap(Display* display, Window window) {
+    XUnmapWindow(display, window);
+    return Done(display);
+}
+
 int Destroy(Display* display, Window window) {
     XDestroyWindow(display, window);
     return Done(display);
@@ -130,6 +142,11 @@ int Reparent(Display* display, Window window, int seconds) {
     Done(display);
     Linger(seconds);
     return 0;
+}
+
+int ReparentToRoot(Display* display, Window window) {
+    XReparentWindow(display, window, DefaultRootWindow(display), 0, 0);
+    return Done(display);
 }
 
 int Resize(Display* display, Window window) {
@@ -269,6 +286,27 @@ int DestroyEach(Display* display, Window window, int count) {
     return Done(display);
 }
 
+// The killed client's windows are gone once the kill is through: a saver
+// window found then is a new one, or one that was never the killed client's.
+int KillClient(Display* display, Window window) {
+    timespec start{}, now{};
+    XKillClient(display, window);
+    XSync(display, False);
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    Say("killed");
+    for (int wait = 0; wait < 10000; ++wait) {
+        if (FindMapped(display, "WindowsScreenSaverClass", 0) != 0) {
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            const long ms = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+            std::printf("covered again after %ld ms\n", ms);
+            return Done(display);
+        }
+        Pause(1);
+    }
+    Say("not covered");
+    return 1;
+}
+
 bool Named(Display* display, Window window, const char* name) {
     char* text = nullptr;
     const bool same = XFetchName(display, window, &text) && text != nullptr && std::strcmp(text, name) == 0;
@@ -357,9 +395,10 @@ int Watch(Display* display, int seconds) {
 }
 
 int Usage() {
-    std::fputs("usage: attacker unmap-grab ID SECONDS | destroy ID | reparent ID SECONDS | "
-               "resize ID | shape ID | child ID SECONDS | watch ID SECONDS | send-keys ID TEXT | "
-               "swarm ID COUNT SECONDS | destroy-each ID COUNT | watch-map ID NAME SECONDS\n",
+    std::fputs("usage: attacker unmap-grab ID SECONDS | unmap ID | destroy ID | reparent ID SECONDS | "
+               "reparent-root ID | resize ID | shape ID | child ID SECONDS | watch ID SECONDS | send-keys ID TEXT | "
+               "swarm ID COUNT SECONDS | destroy-each ID COUNT | kill-client ID | "
+               "watch-map ID NAME SECONDS\n",
                stderr);
     return 2;
 }
@@ -381,10 +420,14 @@ int main(int argc, char** argv) {
         status = 1;
     } else if (command == "unmap-grab" && argc == 4) {
         status = UnmapGrab(display, window, std::atoi(argv[3]));
+    } else if (command == "unmap" && argc == 3) {
+        status = Unmap(display, window);
     } else if (command == "destroy" && argc == 3) {
         status = Destroy(display, window);
     } else if (command == "reparent" && argc == 4) {
         status = Reparent(display, window, std::atoi(argv[3]));
+    } else if (command == "reparent-root" && argc == 3) {
+        status = ReparentToRoot(display, window);
     } else if (command == "resize" && argc == 3) {
         status = Resize(display, window);
     } else if (command == "shape" && argc == 3) {
@@ -399,6 +442,8 @@ int main(int argc, char** argv) {
         status = Swarm(display, window, std::atoi(argv[3]), std::atoi(argv[4]));
     } else if (command == "destroy-each" && argc == 4) {
         status = DestroyEach(display, window, std::atoi(argv[3]));
+    } else if (command == "kill-client" && argc == 3) {
+        status = KillClient(display, window);
     } else if (command == "watch-map" && argc == 5) {
         status = WatchMap(display, window, argv[3], std::atoi(argv[4]));
     } else {

@@ -244,6 +244,35 @@ case_server_ungrab_key() {
     expect_password_needed
 }
 
+# The other grab-breaking action ends the connection of the client that
+# holds the grabs, the holder's: it covers and holds the screen again on a
+# new one, and the password is still needed.
+case_server_clear_grab_key() {
+    start_display
+    write_locked_config
+    start_saver
+    layout -option grab:break_actions
+    key=XF86ClearGrab
+    prepare_key
+    xdo key XF86ClearGrab
+    local i
+    for ((i = 0; i < 100; i++)); do
+        grep -q "closed the lock's connection" "$work/saver.err" && break
+        alive "$saver" || { wait "$saver"; fail "XF86ClearGrab ended the lock with code $?"; }
+        sleep 0.1
+    done
+    grep -q "closed the lock's connection" "$work/saver.err" ||
+        fail "XF86ClearGrab did not end the holder's connection: is the action bound?"
+    # the press may have reached the module before the connection went
+    sleep 1
+    if prompt_shown; then
+        xdo key Escape
+        wait_windows "$DISPLAY_NAME" 0 "$saver" "prompt gone after Escape"
+    fi
+    wait_locked "after the server killed the client holding the grabs"
+    expect_password_needed
+}
+
 case_prompt_hidden_without_grabs() {
     start_display
     write_locked_config
@@ -371,6 +400,67 @@ case_synthetic_keys() {
     expect_password_needed
 }
 
+# Another client hides the prompt (or the wrong-password notice): it shows
+# again, and the password still opens the lock.
+# e2e: for each input: prompt notice
+case_dialog_unmapped() {
+    start_display
+    write_locked_config
+    start_saver
+    xdo key a
+    expect_prompt_for "a key"
+    local count=1
+    if [ "$input" = notice ]; then
+        xdo type xyz
+        xdo key Return
+        count=2
+        wait_windows "$DISPLAY_NAME" 2 "$saver" "the wrong-password notice"
+    fi
+    local dialog
+    for dialog in $(windows_named "$DISPLAY_NAME"); do attack unmap "$dialog"; done
+    wait_windows "$DISPLAY_NAME" "$count" "$saver" "the $input shown again after it was unmapped"
+    if [ "$input" = notice ]; then
+        sleep 1.2  # the wait after a wrong password
+        xdo key Return
+        wait_windows "$DISPLAY_NAME" 0 "$saver" "the notice and its prompt gone"
+        xdo key a
+        expect_prompt_for "a key after the notice"
+    fi
+    xdo type "$PASSWORD"
+    xdo key Return
+    wait_exit "$saver" 10
+    expect_code 0 $? "saver after the right password"
+}
+
+# Another client moves the prompt into a hidden window of its own, or onto
+# the root: it goes back into the saver and shows there, and the password
+# still opens the lock.
+# e2e: for each input: hidden root
+case_prompt_reparented() {
+    start_display
+    write_locked_config
+    start_saver
+    xdo key a
+    expect_prompt_for "a key"
+    local prompt
+    prompt=$(windows_named "$DISPLAY_NAME")
+    case $input in
+    hidden) start_attack reparent "$prompt" 30 ;;
+    root) start_attack reparent-root "$prompt" ;;
+    esac
+    wait_attack done
+    poll_until 10 "the prompt is not back in the saver window" prompt_inside_saver "$prompt"
+    wait_windows "$DISPLAY_NAME" 1 "$saver" "the prompt shown again after it was moved out"
+    xdo type "$PASSWORD"
+    xdo key Return
+    wait_exit "$saver" 10
+    expect_code 0 $? "saver after the right password"
+}
+
+prompt_inside_saver() {
+    [ "$(timeout 10 xwininfo -tree -id "$1" | awk '/Parent window id/ {print $4}')" = "$saver_window" ]
+}
+
 case_prompt_destroyed() {
     start_display
     write_locked_config
@@ -380,6 +470,69 @@ case_prompt_destroyed() {
     attack destroy "$(windows_named "$DISPLAY_NAME")"
     wait_windows "$DISPLAY_NAME" 0 "$saver" "prompt gone once its window is destroyed"
     wait_locked "after the prompt's window was destroyed"
+    expect_password_needed
+}
+
+# open_files PID: how many descriptors of PID are not sockets.
+open_files() { find "/proc/$1/fd" -mindepth 1 ! -lname 'socket:*' | wc -l; }
+
+# Any client may have the server close another's connection (xkill does),
+# the holder's with the saver window and the grabs, or the module's with
+# the prompt. Each time the screen is covered and held again at once, and
+# the holder keeps no more files open than before (its sockets come and go
+# with its modules); the lock goes on, and only the password ends it. How long the screen showed is printed, not judged.
+# e2e: for each input: saver prompt
+case_kill_client() {
+    start_display
+    write_locked_config
+    start_saver
+    local target i files
+    files=$(open_files "$saver")
+    for ((i = 1; i <= 3; i++)); do
+        target=$saver_window
+        if [ "$input" = prompt ]; then
+            xdo key a
+            expect_prompt_for "a key"
+            target=$(windows_named "$DISPLAY_NAME")
+        fi
+        start_attack kill-client "$target"
+        wait_attack done
+        echo "the $input's client killed ($i): $(grep covered "$work/attack.out")"
+        wait_locked "after the $input's client was killed ($i)"
+        prompt_shown && fail "a prompt shows after the $input's client was killed ($i)"
+    done
+    [ "$(open_files "$saver")" = "$files" ] ||
+        fail "the holder had $files files open, and $(open_files "$saver") after 3 kills"
+    expect_password_needed
+}
+
+# write_authority FILE: an X authority file whose one cookie lets a client
+# into any display (family and display number wild), for the server as for
+# the clients.
+write_authority() {
+    {
+        printf '\377\377\000\000\000\000\000\022MIT-MAGIC-COOKIE-1\000\020'
+        head -c 16 /dev/urandom
+    } >"$1"
+    chmod 600 "$1"
+}
+
+# The lock's X authority file emptied before another client has the server
+# close the holder's connection: the holder and the modules it starts then
+# connect with the authority that the lock began with.
+case_kill_client_authority_emptied() {
+    write_authority "$work/xauthority"
+    export XAUTHORITY=$work/xauthority
+    XVFB_OPTIONS=(-auth "$work/xauthority")
+    start_display
+    probe screen >/dev/null || fail "a client with the cookie cannot connect"
+    XAUTHORITY=/nonexistent probe screen >/dev/null 2>&1 && fail "the server lets clients in without a cookie"
+    write_locked_config
+    cp "$work/xauthority" "$work/lock.xauthority"
+    XAUTHORITY=$work/lock.xauthority start_saver
+    : >"$work/lock.xauthority"
+    attack kill-client "$saver_window"
+    wait_locked "after the holder's client was killed, its authority file emptied"
     expect_password_needed
 }
 

@@ -4,7 +4,7 @@
 # beside it crashes, is killed or stops, and starts it again; the password
 # still opens it, and the wait after a wrong one is not cut short.
 #
-# usage: holder_e2e.sh CASE SCURRIMPS XPROBE ATTACKER [SIGNAL.STATE]
+# usage: holder_e2e.sh CASE SCURRIMPS XPROBE ATTACKER THIEF [SIGNAL.STATE]
 #   crash: SIGNAL (SEGV, ABRT, KILL) sent to the module while STATE
 #   (colony, prompt, typed, notice)
 set -uo pipefail
@@ -13,7 +13,8 @@ case_name=${1:?case}
 scurrimps=${2:?path of scurrimps}
 xprobe=${3:?path of xprobe}
 attacker=${4:?path of attacker}
-signal_and_state=${5:-}
+thief=${5:?path of thief}
+signal_and_state=${6:-}
 signal_name=${signal_and_state%%.*}
 state=${signal_and_state#*.}
 case_label="$case_name${signal_name:+ $signal_name $state}"
@@ -227,6 +228,37 @@ case_failing_module_throttled() {
     sleep 3
     open_prompt "after the failures"
     expect_unlocks_with "$PASSWORD" "the right password after the failures"
+}
+
+# Another process of the same user tries to take each module's descriptors
+# (its channel to the holder among them) and crashes it for the next one:
+# a module is closed to it from its start, the lock stays, and only the
+# password ends it.
+case_module_closed_to_the_user() {
+    local user taken
+    start_display
+    write_locked_config
+    user=$(test_user) || exit 1
+    if [ -n "$user" ]; then
+        chown -R "$user" "$work"
+        XDG_RUNTIME_DIR= start_command saver setpriv --reuid="$user" --regid="$user" --clear-groups -- \
+            "$scurrimps" /s
+    else
+        start_program saver /s
+    fi
+    wait_held "the saver"
+    module=$(wait_module)
+    as_test_user "$thief" "$saver" 5 >"$work/thief.out" 2>&1 || fail "the thief failed: $(cat "$work/thief.out")"
+    alive "$saver" || fail "the lock ended (code $(wait "$saver"; echo $?)) with the thief: $(cat "$work/thief.out")"
+    read -r _ modules _ taken < <(tail -n 1 "$work/thief.out")
+    echo "the thief tried $modules modules"
+    [ "$taken" = 0 ] || fail "the thief took $taken descriptors of the modules: $(cat "$work/thief.out")"
+    [ "$modules" -ge 3 ] || fail "the thief found only $modules modules to try"
+    probe grab-held || fail "the grabs are gone after the thief"
+    module=$(wait_module)
+    sleep 3  # the pause after the crashes
+    open_prompt "after the thief"
+    expect_unlocks_with "$PASSWORD" "the right password after the thief"
 }
 
 run_case

@@ -1,0 +1,24 @@
+#include "holder/module_image.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The kernel makes a program that its user cannot read not dumpable: the
+// image may be run by its owner and nothing else, and is the whole program.
+TEST(ModuleImage, TheWholeProgramRunnableNotReadable) {
+    const int image = MakeModuleImage();
+    ASSERT_GE(image, 0);
+    struct stat copy {}, program {};
+    ASSERT_EQ(fstat(image, &copy), 0);
+    ASSERT_EQ(stat("/proc/self/exe", &program), 0);
+    EXPECT_EQ(copy.st_mode & 07777, static_cast<mode_t>(S_IXUSR));
+    EXPECT_EQ(copy.st_size, program.st_size);
+    EXPECT_NE(fcntl(image, F_GETFD) & FD_CLOEXEC, 0) << "no program started later may inherit it";
+    close(image);
+}
+
+}  // namespace
