@@ -204,7 +204,8 @@ TEST_F(Frames, DraggingTheCaptionBarMovesTheWindow) {
 
 // A host that alone places windows is handed the drag, a move by the
 // caption bar or a resize by the border's sides there; the core moves and
-// sizes nothing itself, and the press still activates the window.
+// sizes nothing itself, the press still activates the window, and the
+// button reads as up, for its release goes to the host.
 TEST_F(Frames, AHostThatPlacesWindowsIsHandedTheDrag) {
     headless::SetHostPlacesWindows(true);
     HWND window = Popup(100, 100, 200, 120, WS_CAPTION | WS_VISIBLE);
@@ -227,9 +228,8 @@ TEST_F(Frames, AHostThatPlacesWindowsIsHandedTheDrag) {
         const std::size_t handed = headless::HandedDrags().size();
         headless::QueueButton(1, true, c.press.x, c.press.y);
         Pump();
+        EXPECT_GE(GetKeyState(kLeftButton), 0) << "the button still reads as down (edges " << c.edges << ")";
         headless::QueueMotion(c.press.x + 40, c.press.y + 25);
-        Pump();
-        headless::QueueButton(1, false, c.press.x + 40, c.press.y + 25);
         Pump();
         ASSERT_EQ(headless::HandedDrags().size(), handed + 1) << "edges " << c.edges;
         EXPECT_EQ(headless::HandedDrags().back().window, platform::NativeOf(c.window));

@@ -237,7 +237,11 @@ void FollowCaptionDrag(const InputEvent& e) {
         if (OwnActiveWindow() != start->window) ActivateWindow(start->window, WA_CLICKACTIVE, nullptr);
         Window* w = LookupWindow(start->window);
         if (w == nullptr || w->destroying) return;
-        if (CurrentBackend().BeginWindowDrag(w->native, start->edges)) return;
+        if (CurrentBackend().BeginWindowDrag(w->native, start->edges)) {
+            // the host's from here: its release never comes to us
+            SetKey(ButtonVirtualKey(e.button), false);
+            return;
+        }
         drag = start;
         return;
     }
