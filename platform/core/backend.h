@@ -118,6 +118,9 @@ public:
     virtual void OnDescriptorReady(int fd) = 0;
 };
 
+// The sides of a window's border, as BeginWindowDrag names them.
+enum WindowEdge : int { kLeftEdge = 1, kTopEdge = 2, kRightEdge = 4, kBottomEdge = 8 };
+
 class Backend {
 public:
     virtual ~Backend() = default;
@@ -143,6 +146,11 @@ public:
     // True when a window manager frames the Managed windows; without one the
     // core draws their frame and caption bar itself.
     virtual bool WindowManagerDecorates() { return true; }
+    // A press on the caption bar (edges 0) or the border (the WindowEdge
+    // bits it is on) of such a self-drawn frame, just taken: a host that
+    // alone places windows on the screen moves or resizes the window itself
+    // from here on, and answers true; else the core follows the pointer.
+    virtual bool BeginWindowDrag(NativeWindow /*window*/, int /*edges*/) { return false; }
     // The saver window is on the screen and, when protected, holds the input:
     // the host's idle machinery may learn that the screen is covered.
     virtual void SaverShown(NativeWindow /*saver*/) {}

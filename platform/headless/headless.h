@@ -132,6 +132,16 @@ void SetWindowManagerDecorates(bool decorates);
 void SetForeignActiveWindow(platform::NativeWindow native);
 void SetInputHeld(bool held);
 
+// A host that alone places windows (a Wayland compositor), as Reset leaves
+// it off: the drags by a self-drawn frame are handed to it, recorded here
+// (the window's native id, the edges; 0 a move), and the core moves nothing.
+struct HandedDrag {
+    platform::NativeWindow window;
+    int edges;
+};
+void SetHostPlacesWindows(bool places);
+const std::vector<HandedDrag>& HandedDrags();
+
 // The monitors, as a test wants them (Reset leaves one, the whole screen):
 // the platform's screen is layout.primary, the saver covers layout.desktop.
 // The core hears of the change as of one the server reports.

@@ -48,9 +48,17 @@ void HeadlessBackend::Reset(int screenWidth, int screenHeight) {
     foreignActive_ = 0;
     processHardened_ = false;
     inputHeld_ = true;
+    placesWindows_ = false;
+    drags_.clear();
     beeps_ = 0;
     capsLock_ = false;
     descriptorWaitMs_ = kDefaultDescriptorWaitMs;
+}
+
+bool HeadlessBackend::BeginWindowDrag(platform::NativeWindow window, int edges) {
+    if (!placesWindows_) return false;
+    drags_.push_back(HandedDrag{window, edges});
+    return true;
 }
 
 // Never one of the program's own windows, whatever a test named.
@@ -257,6 +265,8 @@ void SetCapsLock(bool on) { TheBackend().SetCapsLock(on); }
 void SetDescriptorWait(int ms) { TheBackend().SetDescriptorWait(ms); }
 
 void SetWindowManagerDecorates(bool decorates) { TheBackend().SetWindowManager(decorates); }
+void SetHostPlacesWindows(bool places) { TheBackend().SetPlacesWindows(places); }
+const std::vector<HandedDrag>& HandedDrags() { return TheBackend().Drags(); }
 
 void SetForeignActiveWindow(platform::NativeWindow native) { TheBackend().SetForeignActive(native); }
 

@@ -47,6 +47,7 @@ public:
     bool InputGrabbed(platform::NativeWindow) override { return inputHeld_; }
     platform::NativeWindow ForeignActiveWindow() override;
     bool WindowManagerDecorates() override { return windowManager_; }
+    bool BeginWindowDrag(platform::NativeWindow window, int edges) override;
     void GuardLockedProcess() override { processHardened_ = true; }
     void Beep() override { ++beeps_; }
     bool CapsLockOn() override { return capsLock_; }
@@ -83,6 +84,8 @@ public:
     void SetScreen(const platform::ScreenLayout& layout);
     bool ProcessHardened() const { return processHardened_; }
     void SetInputHeld(bool held) { inputHeld_ = held; }
+    void SetPlacesWindows(bool places) { placesWindows_ = places; }
+    const std::vector<HandedDrag>& Drags() const { return drags_; }
 
 private:
     NativeRecord* FindRecord(platform::NativeWindow window);
@@ -102,6 +105,8 @@ private:
     platform::NativeWindow foreignActive_ = 0;
     bool processHardened_ = false;
     bool inputHeld_ = true;
+    bool placesWindows_ = false;
+    std::vector<HandedDrag> drags_;
 
 public:
     int Beeps() const { return beeps_; }

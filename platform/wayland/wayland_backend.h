@@ -106,7 +106,8 @@ struct Surface {
     wl_surface* surface = nullptr;
     platform::Point origin;    // its top-left corner in the window's coordinates
     platform::Size size;       // logical
-    int scale = 1;
+    int scale = 1;             // of the buffers drawn from now on
+    int committedScale = 0;    // of the last buffer sent
     bool configured = false;
     bool frameDue = false;     // a frame callback is outstanding
     wl_callback* frame = nullptr;
@@ -159,6 +160,7 @@ public:
     bool InputGrabbed(platform::NativeWindow saver) override;
     void GuardLockedProcess() override;
     bool WindowManagerDecorates() override;
+    bool BeginWindowDrag(platform::NativeWindow window, int edges) override;
     // No bell in the protocols this compositor speaks: the beep is silent.
     void Beep() override {}
     bool CapsLockOn() override;
@@ -203,11 +205,12 @@ public:
     void OnPointerEnter(std::uint32_t serial, wl_surface* surface, double x, double y);
     void OnPointerLeave(wl_surface* surface);
     void OnPointerMotion(double x, double y);
-    void OnPointerButton(std::uint32_t button, bool down);
+    void OnPointerButton(std::uint32_t serial, std::uint32_t button, bool down);
     void OnPointerAxis();
     void OnBufferReleased(wl_buffer* buffer);
     void OnFrameDone(Surface& surface);
     void OnOutputsChanged();
+    void FollowScale();
 
     wl_shm* Shm() const { return shm_; }
 
@@ -228,6 +231,7 @@ private:
     void MapOverSaver(platform::NativeWindow native, WindowState& state);
     void MapToplevel(platform::NativeWindow native, WindowState& state);
     void Unmap(WindowState& state);
+    void Repaint(Surface& surface);
     void ForgetSurface(Surface& surface);
     std::unique_ptr<Surface> NewSurface(platform::NativeWindow native);
     void PlaceSaverSurfaces(WindowState& state);
@@ -239,6 +243,7 @@ private:
     // wayland_lock.cpp
     bool StartLock();
     bool SettleLock();
+    void LoadDialogGlyphs();
     void RelockDue();
     void EndLock();
 
@@ -258,6 +263,7 @@ private:
     void ReleasePointer();
     void RepeatDue();
     void ShowArrow(std::uint32_t serial);
+    void RescaleArrow();
     platform::NativeWindow KeyTarget() const;
 
     // wayland_events.cpp
@@ -311,6 +317,9 @@ private:
     platform::Point pointer_;
     bool pointerKnown_ = false;
     wl_cursor_theme* cursorTheme_ = nullptr;
+    int cursorScale_ = 0;            // the theme's
+    std::uint32_t pointerSerial_ = 0;  // of the pointer's last entry
+    std::uint32_t pressSerial_ = 0;    // of the last button pressed: what a move asks with
     wl_surface* cursorSurface_ = nullptr;
     int repeatRate_ = 25;   // per second; 0: no repeat
     int repeatDelay_ = 600; // ms

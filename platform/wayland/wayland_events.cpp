@@ -11,6 +11,7 @@
 #include <cstring>
 #include <utility>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/wayland/wayland_backend.h"
 
@@ -62,7 +63,8 @@ bool WaylandBackend::Roundtrip() {
 }
 
 // Reads and dispatches what arrives within timeout ms (-1: until something
-// does); false once the connection is broken.
+// does), and queues word of each descriptor the core watches that became
+// ready (a password check's answer); false once the connection is broken.
 bool WaylandBackend::Dispatch(int timeout) {
     if (display_ == nullptr || failed_) return false;
     while (wl_display_prepare_read(display_) != 0) {
@@ -76,9 +78,15 @@ bool WaylandBackend::Dispatch(int timeout) {
         Lost();
         return false;
     }
-    pollfd connection{wl_display_get_fd(display_), POLLIN, 0};
-    const int ready = poll(&connection, 1, timeout);
-    if (ready > 0) {
+    std::vector<pollfd> polled{pollfd{wl_display_get_fd(display_), POLLIN, 0}};
+    for (int fd : platform::WatchedDescriptors()) polled.push_back(pollfd{fd, POLLIN, 0});
+    const int ready = poll(polled.data(), polled.size(), timeout);
+    for (std::size_t i = 1; ready > 0 && i < polled.size(); ++i) {
+        if (polled[i].revents == 0) continue;
+        const int fd = polled[i].fd;
+        Queue([fd](platform::EventSink& sink) { sink.OnDescriptorReady(fd); });
+    }
+    if (ready > 0 && polled[0].revents != 0) {
         if (wl_display_read_events(display_) < 0) {
             Lost();
             return false;

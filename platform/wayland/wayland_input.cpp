@@ -8,6 +8,8 @@
 #include "platform/wayland/wayland_client_library.h"  // before any other Wayland header
 #include <xkbcommon/xkbcommon.h>
 
+#include <algorithm>
+
 #include "platform/constants.h"
 #include "platform/keys/keysym_keys.h"
 #include "platform/keys/xkbcommon_library.h"
@@ -54,8 +56,9 @@ void PointerLeave(void* data, wl_pointer*, std::uint32_t, wl_surface* surface) {
 void PointerMotion(void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
     Of(data).OnPointerMotion(wl_fixed_to_double(x), wl_fixed_to_double(y));
 }
-void PointerButton(void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t button, std::uint32_t state) {
-    Of(data).OnPointerButton(button, state == WL_POINTER_BUTTON_STATE_PRESSED);
+void PointerButton(void* data, wl_pointer*, std::uint32_t serial, std::uint32_t, std::uint32_t button,
+                   std::uint32_t state) {
+    Of(data).OnPointerButton(serial, button, state == WL_POINTER_BUTTON_STATE_PRESSED);
 }
 void PointerAxis(void* data, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) { Of(data).OnPointerAxis(); }
 void PointerFrame(void*, wl_pointer*) {}
@@ -147,7 +150,9 @@ void WaylandBackend::OnKeyboardEnter(wl_surface* surface) { keyboardFocus_ = Sur
 
 void WaylandBackend::OnKeyboardLeave(wl_surface* surface) {
     if (keyboardFocus_ != nullptr && keyboardFocus_->surface == surface) keyboardFocus_ = nullptr;
+    // a key let go elsewhere is never heard of: the next press is a press
     repeating_ = false;
+    keysDown_.clear();
 }
 
 // Over the saver every key belongs to the window that the core made active
@@ -187,7 +192,8 @@ void WaylandBackend::OnKey(std::uint32_t key, bool down) {
     event.character = keys::CharacterOf(effective, event.control);
     event.autoRepeat = down && keysDown_[key];
     keysDown_[key] = down;
-    if (down && repeatRate_ > 0 && Xkb().keymapKeyRepeats(keymap_, code)) {
+    // the delay from the press; the repeats themselves go on at the rate
+    if (down && !event.autoRepeat && repeatRate_ > 0 && Xkb().keymapKeyRepeats(keymap_, code)) {
         repeating_ = true;
         repeatKey_ = key;
         repeatAt_ = Now() + static_cast<std::uint32_t>(repeatDelay_);
@@ -201,8 +207,8 @@ void WaylandBackend::OnKey(std::uint32_t key, bool down) {
 // The compositor leaves repeating a held key to its clients.
 void WaylandBackend::RepeatDue() {
     if (!repeating_ || static_cast<std::int32_t>(Now() - repeatAt_) < 0) return;
-    repeatAt_ = Now() + static_cast<std::uint32_t>(1000 / repeatRate_);
     OnKey(repeatKey_, true);
+    repeatAt_ = Now() + static_cast<std::uint32_t>(std::max(1, 1000 / repeatRate_));
 }
 
 void WaylandBackend::OnModifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked,
@@ -222,6 +228,7 @@ void WaylandBackend::OnRepeatInfo(int rate, int delay) {
 // Entering tells where the pointer is; only a movement after it is one.
 void WaylandBackend::OnPointerEnter(std::uint32_t serial, wl_surface* surface, double x, double y) {
     pointerFocus_ = SurfaceOf(surface);
+    pointerSerial_ = serial;
     if (pointerFocus_ == nullptr) return;
     pointer_ = ScreenPointOf(*pointerFocus_, x, y);
     pointerKnown_ = true;
@@ -236,15 +243,21 @@ void WaylandBackend::OnPointerEnter(std::uint32_t serial, wl_surface* surface, d
 }
 
 // The cursor theme's arrow (libwayland-cursor has one of its own when no
-// theme is installed), at the windows' scale.
+// theme is installed), at the windows' scale: its image drawn for that
+// scale where the theme has one, else at the size it has.
 void WaylandBackend::ShowArrow(std::uint32_t serial) {
-    const int scale = Scale();
-    if (cursorTheme_ == nullptr) cursorTheme_ = wl_cursor_theme_load(nullptr, 24 * scale, shm_);
+    const int windows = Scale();
+    if (cursorTheme_ == nullptr) {
+        cursorTheme_ = wl_cursor_theme_load(nullptr, 24 * windows, shm_);
+        cursorScale_ = windows;
+    }
     wl_cursor* arrow = cursorTheme_ != nullptr ? wl_cursor_theme_get_cursor(cursorTheme_, "left_ptr") : nullptr;
     if (arrow == nullptr || arrow->image_count == 0) return;
     wl_cursor_image* image = arrow->images[0];
     wl_buffer* buffer = wl_cursor_image_get_buffer(image);
     if (buffer == nullptr) return;
+    int scale = std::clamp(static_cast<int>(image->width) / 24, 1, windows);
+    if (image->width % static_cast<unsigned>(scale) != 0 || image->height % static_cast<unsigned>(scale) != 0) scale = 1;
     if (cursorSurface_ == nullptr) cursorSurface_ = wl_compositor_create_surface(compositor_);
     wl_surface_set_buffer_scale(cursorSurface_, scale);
     wl_surface_attach(cursorSurface_, buffer, 0, 0);
@@ -253,6 +266,17 @@ void WaylandBackend::ShowArrow(std::uint32_t serial) {
     wl_surface_commit(cursorSurface_);
     wl_pointer_set_cursor(pointer_device_, serial, cursorSurface_, static_cast<int32_t>(image->hotspot_x) / scale,
                           static_cast<int32_t>(image->hotspot_y) / scale);
+}
+
+// The theme again at the windows' new scale; the arrow shown now is drawn
+// from it before the old theme, whose buffer it showed, goes.
+void WaylandBackend::RescaleArrow() {
+    if (cursorTheme_ == nullptr || cursorScale_ == Scale()) return;
+    wl_cursor_theme* old = cursorTheme_;
+    cursorTheme_ = nullptr;
+    const WindowState* state = pointerFocus_ != nullptr ? Find(pointerFocus_->window) : nullptr;
+    if (state != nullptr && !state->spec.hideCursor && pointer_device_ != nullptr) ShowArrow(pointerSerial_);
+    wl_cursor_theme_destroy(old);
 }
 
 void WaylandBackend::OnPointerLeave(wl_surface* surface) {
@@ -267,7 +291,8 @@ void WaylandBackend::OnPointerMotion(double x, double y) {
     Queue([window, at](platform::EventSink& sink) { sink.OnMotion(window, at); });
 }
 
-void WaylandBackend::OnPointerButton(std::uint32_t button, bool down) {
+void WaylandBackend::OnPointerButton(std::uint32_t serial, std::uint32_t button, bool down) {
+    if (down && serial != 0) pressSerial_ = serial;
     const platform::NativeWindow window = pointerFocus_ != nullptr ? pointerFocus_->window : saver_;
     const platform::Point at = pointer_;
     const int platformButton = PlatformButtonOf(button);
@@ -278,8 +303,8 @@ void WaylandBackend::OnPointerButton(std::uint32_t button, bool down) {
 
 // A wheel turn is a press and release of the middle button, as on X11.
 void WaylandBackend::OnPointerAxis() {
-    OnPointerButton(BTN_MIDDLE, true);
-    OnPointerButton(BTN_MIDDLE, false);
+    OnPointerButton(0, BTN_MIDDLE, true);
+    OnPointerButton(0, BTN_MIDDLE, false);
 }
 
 }  // namespace wayland

@@ -30,13 +30,15 @@ const ext_session_lock_v1_listener kLockListener{Locked, Finished};
 
 void WaylandBackend::GuardLockedProcess() {
     lockWanted_ = true;
-    // the dialogs' fonts, with every glyph
-    hardening::HardenLockProcess([this] {
-        const std::string characters = hardening::AllDialogCharacters();
-        for (int points : {8, 10}) {
-            for (bool bold : {false, true}) TextWidth(platform::FontSpec{"", points, bold}, characters);
-        }
-    });
+    hardening::HardenLockProcess([this] { LoadDialogGlyphs(); });
+}
+
+// The dialogs' fonts at the windows' scale, with every glyph.
+void WaylandBackend::LoadDialogGlyphs() {
+    const std::string characters = hardening::AllDialogCharacters();
+    for (int points : {8, 10}) {
+        for (bool bold : {false, true}) TextWidth(platform::FontSpec{"", points, bold}, characters);
+    }
 }
 
 bool WaylandBackend::StartLock() {

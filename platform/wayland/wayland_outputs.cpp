@@ -39,7 +39,11 @@ void LogicalSize(void* data, zxdg_output_v1*, int32_t width, int32_t height) {
     output.logical.right = output.logical.left + width;
     output.logical.bottom = output.logical.top + height;
 }
-void XdgDone(void*, zxdg_output_v1*) {}
+// the logical place may come after the output's own done
+void XdgDone(void* data, zxdg_output_v1*) {
+    Output& output = Of(data);
+    output.backend->OnOutputDone(output);
+}
 void XdgName(void*, zxdg_output_v1*, const char*) {}
 void XdgDescription(void*, zxdg_output_v1*, const char*) {}
 const zxdg_output_v1_listener kXdgOutputListener{LogicalPosition, LogicalSize, XdgDone, XdgName, XdgDescription};
@@ -78,7 +82,26 @@ void WaylandBackend::OnOutputDone(Output& output) {
         output.logical.bottom = output.logical.top + output.mode.height / std::max(1, output.scale);
     }
     CoverOutputs();
+    FollowScale();
     OnOutputsChanged();
+}
+
+// An output's scale changed while windows show: each surface is drawn again
+// at the new one, in new buffers, its logical size kept; the text and the
+// arrow come at the new size too.
+void WaylandBackend::FollowScale() {
+    const int scale = Scale();
+    bool changed = false;
+    for (auto& [native, state] : windows_) {
+        for (auto& surface : state.surfaces) {
+            if (surface->scale == scale) continue;
+            changed = true;
+            surface->Resize(surface->size, scale);
+            if (surface->Drawable()) Repaint(*surface);
+        }
+    }
+    if (changed && lockWanted_) LoadDialogGlyphs();
+    RescaleArrow();
 }
 
 void WaylandBackend::OnGlobalRemoved(std::uint32_t name) {

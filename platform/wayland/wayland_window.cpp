@@ -83,7 +83,6 @@ std::unique_ptr<Surface> WaylandBackend::NewSurface(platform::NativeWindow nativ
     surface->window = native;
     surface->surface = wl_compositor_create_surface(compositor_);
     surface->scale = Scale();
-    wl_surface_set_buffer_scale(surface->surface, surface->scale);
     return surface;
 }
 
@@ -252,9 +251,13 @@ void WaylandBackend::OnSurfaceConfigured(Surface& surface, platform::Size size) 
     const bool fresh = !surface.configured || size.width != surface.size.width || size.height != surface.size.height;
     surface.Resize(size, surface.scale);
     surface.configured = true;
-    if (!fresh) return;
-    // painted afresh, as an X server exposes a window that is mapped
+    if (fresh) Repaint(surface);
+}
+
+// Painted afresh, as an X server exposes a window that is mapped.
+void WaylandBackend::Repaint(Surface& surface) {
     const platform::NativeWindow window = surface.window;
+    const platform::Size size = surface.size;
     const platform::Rect area{surface.origin.x, surface.origin.y, surface.origin.x + size.width,
                               surface.origin.y + size.height};
     // the black of a saver at once, so that the desktop never shows through
@@ -360,6 +363,29 @@ void WaylandBackend::SetTitle(platform::NativeWindow native, const std::string& 
     state->spec.title = title;
     for (auto& surface : state->surfaces)
         if (surface->toplevel != nullptr && native != saver_) xdg_toplevel_set_title(surface->toplevel, title.c_str());
+}
+
+// A window's place is the compositor's alone: a drag by the core's own frame
+// is handed to it, with the press that began it.
+bool WaylandBackend::BeginWindowDrag(platform::NativeWindow native, int edges) {
+    WindowState* state = Find(native);
+    if (state == nullptr || native == saver_ || seat_ == nullptr || pressSerial_ == 0) return false;
+    for (auto& surface : state->surfaces) {
+        if (surface->toplevel == nullptr) continue;
+        if (edges == 0) {
+            xdg_toplevel_move(surface->toplevel, seat_, pressSerial_);
+        } else {
+            std::uint32_t sides = 0;  // xdg-shell's edges are these bits, combined
+            if ((edges & platform::kTopEdge) != 0) sides |= XDG_TOPLEVEL_RESIZE_EDGE_TOP;
+            if ((edges & platform::kBottomEdge) != 0) sides |= XDG_TOPLEVEL_RESIZE_EDGE_BOTTOM;
+            if ((edges & platform::kLeftEdge) != 0) sides |= XDG_TOPLEVEL_RESIZE_EDGE_LEFT;
+            if ((edges & platform::kRightEdge) != 0) sides |= XDG_TOPLEVEL_RESIZE_EDGE_RIGHT;
+            xdg_toplevel_resize(surface->toplevel, seat_, pressSerial_, sides);
+        }
+        wl_display_flush(display_);
+        return true;
+    }
+    return false;
 }
 
 // Wayland lets no client take the focus; the compositor gives it to a new

@@ -51,12 +51,12 @@ split_screen() {
     started+=($!)
     splitter=$!
     local i
-    for ((i = 0; i < 100; i++)); do
+    for ((i = 0; i < 300; i++)); do
         grep -qx ready "$work/xmonitors.out" 2>/dev/null && break
         alive "$splitter" || fail "xmonitors could not set the monitors"
         sleep 0.1
     done
-    grep -qx ready "$work/xmonitors.out" || fail "xmonitors set no monitors within 10s"
+    grep -qx ready "$work/xmonitors.out" || fail "xmonitors set no monitors within 30s"
     local geometry width height x y
     monitors=()
     for geometry in "$@"; do

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/e2e_session_lock/program_fixture.h"
 #include "tests/e2e_session_lock/test_compositor.h"
 
 namespace {
@@ -27,65 +28,9 @@ constexpr std::uint32_t kDialogFace = 0xC0C0C0;
 
 const std::vector<test_compositor::OutputInfo> kTwoOutputs{{0, 0, 640, 480}, {640, 0, 640, 480}};
 
-class SessionLockTest : public ::testing::Test {
+class SessionLockTest : public ProgramTest {
 protected:
-    void SetUp() override {
-        char dir[] = "/tmp/scurrimps-lock-config.XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        configDir_ = dir;
-        // PWProtected=1 with the password "abc" as control.ini keeps it
-        std::ofstream(configDir_ + "/control.ini")
-            << "[ScreenSaver.Ziks]\r\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=kiC\r\n";
-    }
-    void TearDown() override {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        const std::string command = "rm -rf '" + configDir_ + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-    }
-
-    void StartSaver(const Compositor& compositor) {
-        pid_ = fork();
-        ASSERT_GE(pid_, 0);
-        if (pid_ == 0) {
-            const int err = open((configDir_ + "/saver.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (err >= 0) dup2(err, 2);
-            const std::string runtime = "XDG_RUNTIME_DIR=" + compositor.RuntimeDir();
-            const std::string display = "WAYLAND_DISPLAY=" + compositor.SocketName();
-            const std::string config = "SCURRIMPS_CONFIG_DIR=" + configDir_;
-            const char* env[] = {runtime.c_str(), display.c_str(), config.c_str(), "PATH=/usr/bin:/bin", nullptr};
-            execle(SCURRIMPS_PROGRAM, SCURRIMPS_PROGRAM, "/s", nullptr, env);
-            _exit(127);
-        }
-    }
-
-    // Serves the compositor until the saver ends or ms pass; its exit code,
-    // -1 while it runs.
-    int ExitCode(Compositor& compositor, int ms) {
-        int status = 0;
-        const bool ended = compositor.RunUntil(
-            [&] {
-                if (pid_ <= 0) return true;
-                const pid_t done = waitpid(pid_, &status, WNOHANG);
-                if (done != pid_) return false;
-                pid_ = 0;
-                return true;
-            },
-            ms);
-        if (!ended || pid_ != 0) return -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-
-    bool Running() const { return pid_ > 0 && kill(pid_, 0) == 0; }
-
-    std::string SaverErrors() const {
-        std::ifstream in(configDir_ + "/saver.err");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    void StartSaver(const Compositor& compositor) { StartProgram(compositor, "/s"); }
 
     static SurfaceView* OnOutput(Compositor& compositor, int output) {
         for (SurfaceView* surface : compositor.LockSurfaces())
@@ -108,8 +53,6 @@ protected:
         return true;
     }
 
-    std::string configDir_;
-    pid_t pid_ = 0;
 };
 
 TEST_F(SessionLockTest, CoversEveryOutputAndOpensOnlyForThePassword) {
@@ -273,6 +216,57 @@ TEST_F(SessionLockTest, DrawsAtTheOutputsScale) {
         }
     }
     EXPECT_GT(blocks, 0);
+}
+
+// The first output's scale doubled while the prompt shows: the lock surface
+// there and the prompt are drawn anew at scale 2, in buffers of twice their
+// logical size (every buffer sent divides by its scale), the arrow over the
+// prompt is set again at its logical size, and the password still opens
+// the lock.
+TEST_F(SessionLockTest, FollowsAScaleChangedWhileLocked) {
+    Compositor compositor(kTwoOutputs);
+    StartSaver(compositor);
+    ASSERT_TRUE(compositor.RunUntil([&] { return compositor.LockedSent(); }, 10000)) << SaverErrors();
+    compositor.PressKey(KEY_A);
+    ASSERT_TRUE(compositor.RunUntil([&] { return DialogShown(compositor); }, 5000)) << "no prompt after a key";
+    SurfaceView* prompt = nullptr;
+    for (SurfaceView* sub : compositor.Subsurfaces())
+        if (sub->PixelsOf(kDialogFace) > 1000) prompt = sub;
+    ASSERT_NE(prompt, nullptr);
+    const int promptWidth = prompt->width;
+    const int promptHeight = prompt->height;
+    const long promptFace = prompt->PixelsOf(kDialogFace);
+    compositor.PointerOver(prompt, 20, 20);
+    ASSERT_TRUE(compositor.RunUntil([&] { return compositor.Cursor() != nullptr && compositor.Cursor()->width > 0; }, 5000))
+        << "no arrow over the prompt";
+    const int arrowSets = compositor.CursorSets();
+    const int arrowWidth = compositor.Cursor()->width / compositor.Cursor()->bufferScale;
+    compositor.SetScale(0, 2);
+    SurfaceView* surface = OnOutput(compositor, 0);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_TRUE(compositor.RunUntil(
+        [&] { return surface->bufferScale == 2 && prompt->bufferScale == 2 && prompt->PixelsOf(kDialogFace) > 0; },
+        5000))
+        << "still drawn at scale " << surface->bufferScale << " (the prompt at " << prompt->bufferScale << ")";
+    EXPECT_EQ(surface->width, 640);
+    EXPECT_EQ(surface->height, 480);
+    EXPECT_EQ(prompt->width, promptWidth * 2);
+    EXPECT_EQ(prompt->height, promptHeight * 2);
+    // the face is the same, in four times the pixels (but where the text,
+    // drawn finer, lets more of it through)
+    EXPECT_NEAR(prompt->PixelsOf(kDialogFace), promptFace * 4, promptFace * 4 / 50);
+    ASSERT_TRUE(compositor.RunUntil([&] { return surface->PixelsOf(kWhite) > 0; }, 5000)) << "no ziks after the change";
+    ASSERT_TRUE(compositor.RunUntil([&] { return compositor.CursorSets() > arrowSets; }, 5000))
+        << "the arrow was not set again at the new scale";
+    ASSERT_NE(compositor.Cursor(), nullptr);
+    EXPECT_EQ(compositor.Cursor()->width / compositor.Cursor()->bufferScale, arrowWidth);
+    EXPECT_EQ(compositor.Cursor()->buffersNotOfScale, 0);
+    for (SurfaceView* view : compositor.LockSurfaces()) EXPECT_EQ(view->buffersNotOfScale, 0);
+    for (SurfaceView* view : compositor.Subsurfaces()) EXPECT_EQ(view->buffersNotOfScale, 0);
+    EXPECT_TRUE(Running());
+    compositor.TypeKeys({KEY_A, KEY_B, KEY_C, KEY_ENTER});
+    EXPECT_EQ(ExitCode(compositor, 10000), 0) << SaverErrors();
+    EXPECT_TRUE(compositor.UnlockAsked());
 }
 
 }  // namespace

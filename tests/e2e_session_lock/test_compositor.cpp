@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "ext-session-lock-v1-server-protocol.h"
+#include "xdg-shell-server-protocol.h"
 
 namespace test_compositor {
 
@@ -27,12 +28,18 @@ struct Surface {
     long pendingDamage = 0;
     std::vector<wl_resource*> pendingFrames;
     int pendingX = 0, pendingY = 0;
+    int pendingScale = 1;
+    wl_resource* lockSurface = nullptr;
+    wl_resource* xdgSurface = nullptr;
+    wl_resource* toplevel = nullptr;
+    bool toplevelConfigured = false;
     Compositor::Impl* impl = nullptr;
 };
 
 struct OutputGlobal {
     Compositor::Impl* impl;
     int index;
+    std::vector<wl_resource*> bound;
 };
 
 struct Compositor::Impl {
@@ -48,6 +55,8 @@ struct Compositor::Impl {
     std::vector<wl_resource*> keyboards;
     std::vector<wl_resource*> pointers;
     Surface* pointerFocus = nullptr;
+    SurfaceView* cursor = nullptr;  // the pointer's image, as the client last set it
+    int cursorSets = 0;
     wl_resource* lock = nullptr;
     Surface* keyboardFocus = nullptr;
     std::uint32_t serial = 1;
@@ -105,6 +114,8 @@ void SurfaceCommit(wl_client*, wl_resource* resource) {
             const auto* data = static_cast<const std::uint8_t*>(wl_shm_buffer_get_data(shm));
             surface->view.width = width;
             surface->view.height = height;
+            if (width % surface->pendingScale != 0 || height % surface->pendingScale != 0)
+                ++surface->view.buffersNotOfScale;
             surface->view.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
             for (int y = 0; y < height; ++y) {
                 const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
@@ -116,6 +127,7 @@ void SurfaceCommit(wl_client*, wl_resource* resource) {
         // copied: the client may draw in it again
         wl_buffer_send_release(surface->pendingBuffer);
     }
+    surface->view.bufferScale = surface->pendingScale;
     surface->bufferAttached = false;
     surface->pendingBuffer = nullptr;
     surface->view.damagedAreas.push_back(surface->pendingDamage);
@@ -130,13 +142,25 @@ void SurfaceCommit(wl_client*, wl_resource* resource) {
         wl_resource_destroy(callback);
     }
     surface->pendingFrames.clear();
+    // a toplevel's first commit asks for its first configure
+    if (surface->toplevel != nullptr && !surface->toplevelConfigured) {
+        surface->toplevelConfigured = true;
+        wl_array states;
+        wl_array_init(&states);
+        xdg_toplevel_send_configure(surface->toplevel, 0, 0, &states);
+        wl_array_release(&states);
+        xdg_surface_send_configure(surface->xdgSurface, surface->impl->serial++);
+    }
     surface->impl->MaybeLocked();
 }
 void SurfaceTransform(wl_client*, wl_resource*, int32_t) {}
+void SurfaceScale(wl_client*, wl_resource* resource, int32_t scale) {
+    static_cast<Surface*>(wl_resource_get_user_data(resource))->pendingScale = scale;
+}
 void SurfaceOffset(wl_client*, wl_resource*, int32_t, int32_t) {}
 const struct wl_surface_interface kSurface = {DestroyResource, SurfaceAttach,   SurfaceDamage,    SurfaceFrame,
                                               SurfaceRegion,   SurfaceRegion,   SurfaceCommit,    SurfaceTransform,
-                                              SurfaceTransform, SurfaceDamage,  SurfaceOffset};
+                                              SurfaceScale,    SurfaceDamage,   SurfaceOffset};
 
 void SurfaceGone(wl_resource* resource) {
     auto* surface = static_cast<Surface*>(wl_resource_get_user_data(resource));
@@ -195,12 +219,15 @@ void BindSubcompositor(wl_client* client, void* data, std::uint32_t version, std
 // --- outputs: two, side by side ---
 const struct wl_output_interface kOutput = {DestroyResource};
 
+void OutputGone(wl_resource* resource);
+
 void BindOutput(wl_client* client, void* data, std::uint32_t version, std::uint32_t id) {
     auto* global = static_cast<OutputGlobal*>(data);
     const OutputInfo& info = global->impl->outputs[static_cast<std::size_t>(global->index)];
     wl_resource* resource = wl_resource_create(client, &wl_output_interface, static_cast<int>(version), id);
     wl_resource_set_implementation(resource, &kOutput, reinterpret_cast<void*>(static_cast<std::intptr_t>(global->index)),
-                                   nullptr);
+                                   OutputGone);
+    global->bound.push_back(resource);
     wl_output_send_geometry(resource, info.x, info.y, 0, 0, WL_OUTPUT_SUBPIXEL_UNKNOWN, "test", "test",
                             WL_OUTPUT_TRANSFORM_NORMAL);
     wl_output_send_mode(resource, WL_OUTPUT_MODE_CURRENT, info.width, info.height, 60000);
@@ -210,9 +237,19 @@ void BindOutput(wl_client* client, void* data, std::uint32_t version, std::uint3
     }
 }
 
+// the output's global may outlive its resources, and they it
+std::vector<OutputGlobal*> liveOutputGlobals;
+void OutputGone(wl_resource* resource) {
+    for (OutputGlobal* global : liveOutputGlobals) std::erase(global->bound, resource);
+}
+
 // --- the seat: a keyboard that the test types on, and a pointer ---
 const struct wl_keyboard_interface kKeyboard = {DestroyResource};
-void SetCursor(wl_client*, wl_resource*, std::uint32_t, wl_resource*, int32_t, int32_t) {}
+void SetCursor(wl_client*, wl_resource* resource, std::uint32_t, wl_resource* surface, int32_t, int32_t) {
+    Compositor::Impl& impl = ImplOf(resource);
+    ++impl.cursorSets;
+    impl.cursor = surface != nullptr ? &impl.Of(surface)->view : nullptr;
+}
 const struct wl_pointer_interface kPointer = {SetCursor, DestroyResource};
 
 void KeyboardGone(wl_resource* resource) {
@@ -259,13 +296,17 @@ void LockSurfaceAck(wl_client*, wl_resource* resource, std::uint32_t serial) {
     static_cast<Surface*>(wl_resource_get_user_data(resource))->view.ackedSerial = serial;
 }
 const struct ext_session_lock_surface_v1_interface kLockSurface = {DestroyResource, LockSurfaceAck};
+void LockSurfaceGone(wl_resource* resource) {
+    static_cast<Surface*>(wl_resource_get_user_data(resource))->lockSurface = nullptr;
+}
 
 void GetLockSurface(wl_client* client, wl_resource* resource, std::uint32_t id, wl_resource* surfaceResource,
                     wl_resource* output) {
     Compositor::Impl& impl = ImplOf(resource);
     wl_resource* lockSurface = wl_resource_create(client, &ext_session_lock_surface_v1_interface, 1, id);
     Surface* surface = impl.Of(surfaceResource);
-    wl_resource_set_implementation(lockSurface, &kLockSurface, surface, nullptr);
+    wl_resource_set_implementation(lockSurface, &kLockSurface, surface, LockSurfaceGone);
+    surface->lockSurface = lockSurface;
     surface->view.lockSurface = true;
     surface->view.output = impl.OutputIndexOf(output);
     const OutputInfo& info = impl.outputs[static_cast<std::size_t>(surface->view.output)];
@@ -311,6 +352,51 @@ void BindLockManager(wl_client* client, void* data, std::uint32_t version, std::
     wl_resource_set_implementation(resource, &kLockManager, data, nullptr);
 }
 
+// --- xdg-shell: toplevels, undecorated, that may ask to be moved ---
+Surface& SurfaceOfRole(wl_resource* resource) { return *static_cast<Surface*>(wl_resource_get_user_data(resource)); }
+void Ignore(wl_client*, wl_resource*) {}
+void IgnoreResource(wl_client*, wl_resource*, wl_resource*) {}
+void IgnoreSize(wl_client*, wl_resource*, int32_t, int32_t) {}
+void IgnoreString(wl_client*, wl_resource*, const char*) {}
+void ToplevelTitle(wl_client*, wl_resource* resource, const char* title) { SurfaceOfRole(resource).view.title = title; }
+void ToplevelMenu(wl_client*, wl_resource*, wl_resource*, std::uint32_t, int32_t, int32_t) {}
+void ToplevelMove(wl_client*, wl_resource* resource, wl_resource*, std::uint32_t serial) {
+    SurfaceOfRole(resource).view.drags.push_back({serial, 0});
+}
+void ToplevelResize(wl_client*, wl_resource* resource, wl_resource*, std::uint32_t serial, std::uint32_t edges) {
+    SurfaceOfRole(resource).view.drags.push_back({serial, edges});
+}
+const struct xdg_toplevel_interface kToplevel = {
+    DestroyResource, IgnoreResource, ToplevelTitle, IgnoreString, ToplevelMenu, ToplevelMove,   ToplevelResize,
+    IgnoreSize,      IgnoreSize,     Ignore,        Ignore,       IgnoreResource, Ignore,       Ignore};
+void ToplevelGone(wl_resource* resource) { SurfaceOfRole(resource).toplevel = nullptr; }
+
+void GetToplevel(wl_client* client, wl_resource* resource, std::uint32_t id) {
+    Surface& surface = SurfaceOfRole(resource);
+    surface.toplevel = wl_resource_create(client, &xdg_toplevel_interface, wl_resource_get_version(resource), id);
+    wl_resource_set_implementation(surface.toplevel, &kToplevel, &surface, ToplevelGone);
+    surface.view.toplevel = true;
+}
+void GetPopup(wl_client*, wl_resource*, std::uint32_t, wl_resource*, wl_resource*) {}
+void WindowGeometry(wl_client*, wl_resource*, int32_t, int32_t, int32_t, int32_t) {}
+void AckConfigure(wl_client*, wl_resource*, std::uint32_t) {}
+const struct xdg_surface_interface kXdgSurface = {DestroyResource, GetToplevel, GetPopup, WindowGeometry, AckConfigure};
+void XdgSurfaceGone(wl_resource* resource) { SurfaceOfRole(resource).xdgSurface = nullptr; }
+
+void CreatePositioner(wl_client*, wl_resource*, std::uint32_t) {}
+void GetXdgSurface(wl_client* client, wl_resource* resource, std::uint32_t id, wl_resource* surfaceResource) {
+    Surface* surface = static_cast<Surface*>(wl_resource_get_user_data(surfaceResource));
+    surface->xdgSurface = wl_resource_create(client, &xdg_surface_interface, wl_resource_get_version(resource), id);
+    wl_resource_set_implementation(surface->xdgSurface, &kXdgSurface, surface, XdgSurfaceGone);
+}
+void Pong(wl_client*, wl_resource*, std::uint32_t) {}
+const struct xdg_wm_base_interface kWmBase = {DestroyResource, CreatePositioner, GetXdgSurface, Pong};
+
+void BindWmBase(wl_client* client, void* data, std::uint32_t version, std::uint32_t id) {
+    wl_resource* resource = wl_resource_create(client, &xdg_wm_base_interface, static_cast<int>(version), id);
+    wl_resource_set_implementation(resource, &kWmBase, data, nullptr);
+}
+
 std::string Keymap() {
     xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     xkb_rule_names names{"evdev", "pc105", "us", "", ""};
@@ -345,13 +431,24 @@ void Compositor::Impl::MaybeLocked() {
 }
 
 // The keyboard goes to the lock surface of the first output there is, as a
-// locking compositor gives it.
+// locking compositor gives it; without a lock, to the newest toplevel.
 void Compositor::Impl::FocusKeyboard() {
-    if (keyboardFocus != nullptr) return;
+    if (keyboardFocus != nullptr && (lock != nullptr || !keyboardFocus->view.toplevel)) return;
     int first = 0;
     while (first < static_cast<int>(outputGone.size()) && outputGone[static_cast<std::size_t>(first)]) ++first;
+    Surface* target = nullptr;
     for (Surface& surface : surfaces) {
-        if (!surface.view.lockSurface || surface.view.destroyed || surface.view.output != first) continue;
+        if (surface.view.destroyed) continue;
+        if (surface.view.lockSurface && surface.view.output == first) {
+            target = &surface;
+            break;
+        }
+        if (surface.view.toplevel && lock == nullptr) target = &surface;
+    }
+    if (target != nullptr && target != keyboardFocus) {
+        Surface& surface = *target;
+        if (keyboardFocus != nullptr && keyboardFocus->view.resource != nullptr)
+            for (wl_resource* keyboard : keyboards) wl_keyboard_send_leave(keyboard, serial++, keyboardFocus->view.resource);
         keyboardFocus = &surface;
         wl_array keys;
         wl_array_init(&keys);
@@ -361,7 +458,6 @@ void Compositor::Impl::FocusKeyboard() {
             wl_keyboard_send_modifiers(keyboard, serial++, 0, 0, 0, 0);
         }
         wl_array_release(&keys);
-        return;
     }
 }
 
@@ -393,17 +489,20 @@ Compositor::Compositor(std::vector<OutputInfo> outputs, LockAnswer answer) : imp
     wl_global_create(impl_->display, &wl_subcompositor_interface, 1, impl_.get(), BindSubcompositor);
     wl_global_create(impl_->display, &wl_seat_interface, 5, impl_.get(), BindSeat);
     for (std::size_t i = 0; i < impl_->outputs.size(); ++i) {
-        impl_->outputGlobals.push_back(std::make_unique<OutputGlobal>(OutputGlobal{impl_.get(), static_cast<int>(i)}));
+        impl_->outputGlobals.push_back(std::make_unique<OutputGlobal>(OutputGlobal{impl_.get(), static_cast<int>(i), {}}));
+        liveOutputGlobals.push_back(impl_->outputGlobals.back().get());
         impl_->outputGlobalHandles.push_back(
             wl_global_create(impl_->display, &wl_output_interface, 3, impl_->outputGlobals.back().get(), BindOutput));
         impl_->outputGone.push_back(false);
     }
     wl_global_create(impl_->display, &ext_session_lock_manager_v1_interface, 1, impl_.get(), BindLockManager);
+    wl_global_create(impl_->display, &xdg_wm_base_interface, 2, impl_.get(), BindWmBase);
 }
 
 Compositor::~Compositor() {
     wl_display_destroy_clients(impl_->display);
     wl_display_destroy(impl_->display);
+    for (const auto& global : impl_->outputGlobals) std::erase(liveOutputGlobals, global.get());
     std::string command = "rm -rf '" + runtimeDir_ + "'";
     if (std::system(command.c_str()) != 0) {
     }
@@ -448,6 +547,23 @@ void Compositor::RemoveOutput(int index) {
     Run(200);
 }
 
+void Compositor::SetScale(int index, int scale) {
+    OutputInfo& info = impl_->outputs[static_cast<std::size_t>(index)];
+    info.scale = scale;
+    for (wl_resource* output : impl_->outputGlobals[static_cast<std::size_t>(index)]->bound) {
+        wl_output_send_scale(output, scale);
+        wl_output_send_done(output);
+    }
+    for (Surface& surface : impl_->surfaces) {
+        if (surface.lockSurface == nullptr || surface.view.destroyed || surface.view.output != index) continue;
+        surface.view.configureSerial = impl_->serial++;
+        ext_session_lock_surface_v1_send_configure(surface.lockSurface, surface.view.configureSerial,
+                                                   static_cast<std::uint32_t>(info.width / scale),
+                                                   static_cast<std::uint32_t>(info.height / scale));
+    }
+    Run(50);
+}
+
 void Compositor::MovePointer(double x, double y) {
     if (impl_->pointerFocus == nullptr) {
         for (Surface& surface : impl_->surfaces) {
@@ -464,6 +580,55 @@ void Compositor::MovePointer(double x, double y) {
     for (wl_resource* pointer : impl_->pointers)
         if (wl_resource_get_version(pointer) >= 5) wl_pointer_send_frame(pointer);
     Run(50);
+}
+
+void Compositor::PointerOver(SurfaceView* view, double x, double y) {
+    Surface* target = nullptr;
+    for (Surface& surface : impl_->surfaces)
+        if (&surface.view == view && !surface.view.destroyed) target = &surface;
+    if (target == nullptr) return;
+    for (wl_resource* pointer : impl_->pointers) {
+        if (impl_->pointerFocus == target) {
+            wl_pointer_send_motion(pointer, Millis(), wl_fixed_from_double(x), wl_fixed_from_double(y));
+            continue;
+        }
+        if (impl_->pointerFocus != nullptr && impl_->pointerFocus->view.resource != nullptr)
+            wl_pointer_send_leave(pointer, impl_->serial++, impl_->pointerFocus->view.resource);
+        wl_pointer_send_enter(pointer, impl_->serial++, target->view.resource, wl_fixed_from_double(x),
+                              wl_fixed_from_double(y));
+    }
+    impl_->pointerFocus = target;
+    for (wl_resource* pointer : impl_->pointers)
+        if (wl_resource_get_version(pointer) >= 5) wl_pointer_send_frame(pointer);
+    Run(50);
+}
+
+std::uint32_t Compositor::PressButton(std::uint32_t button) {
+    const std::uint32_t serial = impl_->serial++;
+    for (wl_resource* pointer : impl_->pointers) {
+        wl_pointer_send_button(pointer, serial, Millis(), button, WL_POINTER_BUTTON_STATE_PRESSED);
+        if (wl_resource_get_version(pointer) >= 5) wl_pointer_send_frame(pointer);
+    }
+    Run(50);
+    return serial;
+}
+
+void Compositor::ReleaseButton(std::uint32_t button) {
+    for (wl_resource* pointer : impl_->pointers) {
+        wl_pointer_send_button(pointer, impl_->serial++, Millis(), button, WL_POINTER_BUTTON_STATE_RELEASED);
+        if (wl_resource_get_version(pointer) >= 5) wl_pointer_send_frame(pointer);
+    }
+    Run(50);
+}
+
+const SurfaceView* Compositor::Cursor() const { return impl_->cursor; }
+int Compositor::CursorSets() const { return impl_->cursorSets; }
+
+std::vector<SurfaceView*> Compositor::Toplevels() const {
+    std::vector<SurfaceView*> found;
+    for (Surface& surface : impl_->surfaces)
+        if (surface.view.toplevel && !surface.view.destroyed) found.push_back(&surface.view);
+    return found;
 }
 
 void Compositor::TypeKeys(const std::vector<std::uint32_t>& keys) {

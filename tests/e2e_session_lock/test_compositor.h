@@ -1,8 +1,9 @@
 // A small compositor of the tests' own on libwayland-server, for what no
 // compositor on this system offers: ext-session-lock-v1. It has two outputs
-// side by side, shared-memory buffers, subsurfaces and a seat whose keyboard
-// the test types on, and it keeps what a client showed and asked for, so
-// that a test can see the lock as the compositor does.
+// side by side, shared-memory buffers, subsurfaces, xdg-shell toplevels
+// that it does not decorate, and a seat whose keyboard and pointer the test
+// works, and it keeps what a client showed and asked for, so that a test
+// can see the lock and the windows as the compositor does.
 #pragma once
 
 #include <cstdint>
@@ -32,12 +33,23 @@ struct SurfaceView {
     int width = 0;
     int height = 0;
     int commits = 0;
+    int bufferScale = 1;            // the last commit's
+    int buffersNotOfScale = 0;      // commits of a buffer that its scale does not divide
     std::vector<long> damagedAreas;  // buffer pixels damaged, one entry a commit
     // the lock surface's
     bool lockSurface = false;
     int output = -1;
     std::uint32_t configureSerial = 0;
     std::uint32_t ackedSerial = 0;
+    // an xdg toplevel's: its title, and each move (edges 0) or resize it
+    // asked for, with the serial of the press it named
+    bool toplevel = false;
+    std::string title;
+    struct DragAsked {
+        std::uint32_t serial;
+        std::uint32_t edges;
+    };
+    std::vector<DragAsked> drags;
     // a subsurface's
     SurfaceView* parent = nullptr;
     int x = 0;
@@ -78,10 +90,20 @@ public:
 
     // Unplugs an output: its global goes, and the client hears of it.
     void RemoveOutput(int index);
+    // Gives an output another scale, as a user may while the lock runs: the
+    // client hears of it, and its lock surface there is configured to the
+    // new logical size.
+    void SetScale(int index, int scale);
 
     // The pointer over the first output's lock surface, at (x, y) of it:
     // the first call enters it there, later ones move it.
     void MovePointer(double x, double y);
+    // The pointer over surface at (x, y) of it, entering it if it was
+    // elsewhere; then a button (evdev code) pressed, answering the press's
+    // serial, and let go.
+    void PointerOver(SurfaceView* surface, double x, double y);
+    std::uint32_t PressButton(std::uint32_t button);
+    void ReleaseButton(std::uint32_t button);
 
     // What the client did.
     struct LockRecord {
@@ -97,6 +119,11 @@ public:
     bool UnlockAsked() const { return lock_.unlockAsked; }
     std::vector<SurfaceView*> LockSurfaces() const;
     std::vector<SurfaceView*> Subsurfaces() const;
+    std::vector<SurfaceView*> Toplevels() const;
+    // The surface the client last showed as the pointer's image, and how
+    // often it set one.
+    const SurfaceView* Cursor() const;
+    int CursorSets() const;
 
     // Listener plumbing (test_compositor.cpp).
     struct Impl;

@@ -4,18 +4,22 @@
 # protocol), run as an ordinary user, driven with wtype and seen with grim
 # and swaymsg, as a person would.
 #
-# usage: wayland_e2e.sh CASE SCURRIMPS PPM_COLOURS XPROBE
+# usage: wayland_e2e.sh CASE SCURRIMPS PPM_COLOURS XPROBE VIRTUAL_POINTER PAM_WRAPPER PAM_MATRIX
 set -uo pipefail
 
 case_name=${1:?case}
 scurrimps=${2:?path of scurrimps}
 ppm_colours=${3:?path of ppm_colours}
 xprobe=${4:?path of xprobe}
+virtual_pointer_tool=${5:?path of virtual_pointer}
+pam_wrapper=${6:?path of libpam_wrapper.so}
+pam_matrix=${7:?path of pam_matrix.so}
 
 SCREEN_WIDTH=640
 SCREEN_HEIGHT=480
 PASSWORD=abc
 ENCODED_PASSWORD=kiC   # abc as control.ini stores it
+LOGIN_PASSWORD=Zik-7pw  # the login lock's, as the test's own PAM knows it
 
 # shellcheck source-path=SCRIPTDIR source=../e2e_support/e2e_lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e_support/e2e_lib.sh"
@@ -28,9 +32,11 @@ weston=""
 session_env=()
 ini=$SCURRIMPS_CONFIG_DIR/control.ini
 
+# write_locked_config [SETTING]: protected by $PASSWORD, with one more line
+# of the module's settings.
 write_locked_config() {
-    printf '[ScreenSaver.Ziks]\r\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=%s\r\n' \
-        "$ENCODED_PASSWORD" >"$ini"
+    printf '[ScreenSaver.Ziks]\r\nPWProtected=1\r\n%s[ScreenSaver]\r\nPassword=%s\r\n' \
+        "${1:+$1$'\r\n'}" "$ENCODED_PASSWORD" >"$ini"
     [ "$(id -u)" = 0 ] && chown "$TEST_USER" "$ini"
 }
 
@@ -139,13 +145,15 @@ case_lock_refused_while_input_held() {
     unlock_sequence
 }
 
-# unlock_sequence: a key shows the prompt over the saver, a wrong password
-# keeps it locked, and the password ends it with 0.
+# unlock_sequence [RIGHT [WRONG]]: a key shows the prompt over the saver, a
+# wrong password (xyz) keeps it locked, and the right one ($PASSWORD) ends it
+# with 0.
 unlock_sequence() {
+    local right=${1:-$PASSWORD} wrong=${2:-xyz}
     type_keys a
     wait_dialog "a key on the lock"
     keep_shot prompt
-    type_keys xyz -k Return
+    type_keys "$wrong" -k Return
     sleep 0.5
     alive "$saver" || fail "a wrong password ended the saver"
     sleep 1.2
@@ -154,7 +162,7 @@ unlock_sequence() {
     alive "$saver" || fail "the saver ended after a wrong password"
     type_keys a
     wait_dialog "a key after the wrong password"
-    type_keys "$PASSWORD" -k Return
+    type_keys "$right" -k Return
     wait_exit "$saver" 10
     expect_code 0 $? "the right password"
 }
@@ -254,6 +262,154 @@ case_swayidle_starts_saver() {
     type_keys a
     poll_until 10 "a key did not end the saver" desktop_shows
     poll_until 10 "swayidle did not start the saver again" saver_alone
+}
+
+# dialog_measure: the dialog over the saver in a shot: its box (left, top,
+# width, height), its dark pixels, and its 2 x 2 blocks not of one colour.
+dialog_measure() { in_session timeout 10 grim -t ppm - 2>>"$work/grim.err" | "$ppm_colours" dialog; }
+
+# most_white: the most white pixels in a few shots over three seconds: the
+# one zik's whole body, wherever it crawls.
+most_white() {
+    local i most=0 white
+    for ((i = 0; i < 15; i++)); do
+        read -r white _ < <(screen_colours) && [ "$white" -gt "$most" ] && most=$white
+        sleep 0.2
+    done
+    echo "$most"
+}
+
+# The output's scale doubled while the lock shows its prompt: the prompt
+# keeps its logical size and is drawn anew at twice the resolution (not
+# doubled by the compositor) with all of its text, as much of it as in a
+# prompt opened at that scale; the zik's body covers four times the pixels;
+# and the lock still opens with the password only.
+case_scale_change_followed() {
+    prepare_user_workspace
+    write_locked_config "Number of ziks=1"
+    start_sway 1
+    start_wayland_saver
+    local body_before body_after width height ink i
+    local now_width=0 now_height=0 now_ink=0 mixed=0 fresh_ink
+    body_before=$(most_white)
+    type_keys a
+    wait_dialog "a key on the lock"
+    read -r _ _ width height ink _ < <(dialog_measure) || fail "no shot of the prompt"
+    in_session timeout 5 swaymsg output HEADLESS-1 scale 2 >/dev/null || fail "sway did not take the scale"
+    for ((i = 0; i < 100; i++)); do
+        read -r _ _ now_width now_height now_ink mixed < <(dialog_measure)
+        [ "$now_width" = $((width * 2)) ] && [ "$now_height" = $((height * 2)) ] && [ "$mixed" -gt 0 ] && break
+        alive "$saver" || fail "the lock ended with the scale"
+        sleep 0.1
+    done
+    [ "$now_width" = $((width * 2)) ] && [ "$now_height" = $((height * 2)) ] ||
+        fail "the prompt, ${width}x$height at scale 1, is ${now_width}x$now_height at scale 2"
+    [ "$mixed" -gt 0 ] || fail "the prompt at scale 2 is its old picture doubled"
+    keep_shot prompt
+    type_keys -k Escape
+    wait_saver_alone "the prompt cancelled at the new scale"
+    body_after=$(most_white)
+    [ "$body_after" -ge $((body_before * 3)) ] && [ "$body_after" -le $((body_before * 5)) ] ||
+        fail "the zik's body: $body_before pixels at scale 1, $body_after at scale 2"
+    type_keys a
+    wait_dialog "a key at the new scale"
+    read -r _ _ _ _ fresh_ink _ < <(dialog_measure) || fail "no shot of the new prompt"
+    [ $((now_ink * 100)) -ge $((fresh_ink * 95)) ] && [ $((now_ink * 100)) -le $((fresh_ink * 105)) ] ||
+        fail "the prompt kept over the change has $now_ink dark pixels, one opened at scale 2 $fresh_ink"
+    [ "$now_ink" -gt $((ink * 3)) ] || fail "the prompt's text did not grow with the scale ($ink, then $now_ink)"
+    type_keys -k Escape
+    wait_saver_alone "the new prompt cancelled"
+    unlock_sequence
+}
+
+# `/s --lock` takes the login password, as the test's own PAM (pam_wrapper
+# with pam_matrix) knows it: the module's own password is a wrong one, the
+# screen stays covered, and the login password ends it with 0.
+case_login_lock() {
+    prepare_user_workspace
+    write_locked_config
+    local user services=$work/pam/pam.d passdb=$work/pam/passdb
+    user=$(test_user)
+    [ -n "$user" ] || user=$(id -un)
+    mkdir -p "$services"
+    printf '%s:%s:scurrimps\n' "$user" "$LOGIN_PASSWORD" >"$passdb"
+    printf 'auth required %s passdb=%s\naccount required %s passdb=%s\n' \
+        "$pam_matrix" "$passdb" "$pam_matrix" "$passdb" >"$services/scurrimps"
+    chmod -R a+rX "$work/pam"
+    # the copies of the services that pam_wrapper makes in /tmp for the
+    # lock's processes, left behind by those that end by _exit
+    # shellcheck disable=SC2064  # the names as they are now
+    trap "find /tmp -maxdepth 1 -name 'pam.?' -user '$user' -newer '$passdb' -exec rm -rf {} + 2>/dev/null; cleanup" EXIT
+    start_sway 1
+    # without RTLD_DEEPBIND, which the sanitizers' runtime refuses (pam_wrapper
+    # 1.1.4 reads uid_wrapper's name for the switch)
+    session_env=(LD_PRELOAD="$pam_wrapper" PAM_WRAPPER=1 PAM_WRAPPER_SERVICE_DIR="$services"
+        PAM_WRAPPER_DISABLE_DEEPBIND=1 UID_WRAPPER_DISABLE_DEEPBIND=1)
+    start_session_program saver /s --lock
+    session_env=()
+    wait_saver_alone "the login lock's start"
+    unlock_sequence "$LOGIN_PASSWORD" "$PASSWORD"
+}
+
+# A key held in the prompt repeats at the compositor's rate: a held
+# BackSpace takes back all that was typed, and the password alone is left.
+case_held_key_repeats() {
+    prepare_user_workspace
+    write_locked_config
+    start_sway 1
+    start_wayland_saver
+    type_keys a
+    wait_dialog "a key on the lock"
+    type_keys -s 700 zzzzzzzzzzzz
+    type_keys -s 700 -P BackSpace -s 3000 -p BackSpace
+    type_keys -s 700 "$PASSWORD" -k Return
+    wait_exit "$saver" 10
+    expect_code 0 $? "the password after a held BackSpace"
+}
+
+# The pointer coming (the compositor gives it to the saver's surface where
+# the cursor stands) is no movement; then each of a button, another button
+# and the wheel ends an unprotected saver with 0.
+case_pointer_button_ends_saver() {
+    prepare_user_workspace
+    start_sway 1
+    local steps
+    for steps in "press 1 release 1" "press 3 release 3" "wheel"; do
+        start_wayland_saver
+        point wait 1000
+        alive "$saver" || fail "the pointer's coming ended the saver"
+        # shellcheck disable=SC2086  # the steps are words
+        point wait 1000 $steps wait 300
+        wait_exit "$saver" 10
+        expect_code 0 $? "$steps on the saver"
+    done
+}
+
+# Movements of up to 3 pixels from where the pointer came leave the saver
+# running, the pointer gone and back too; one beyond them ends it.
+case_pointer_movement_ends_saver() {
+    prepare_user_workspace
+    start_sway 1
+    start_wayland_saver
+    point wait 1000 by 2 1 wait 200 by 0 1 wait 300
+    sleep 0.5
+    alive "$saver" || fail "movements of 3 pixels ended the saver"
+    point wait 1000 by 5 5 wait 300
+    wait_exit "$saver" 10
+    expect_code 0 $? "a movement of 7 pixels"
+}
+
+# A click on a lock shows the prompt; the lock holds, and the password opens it.
+case_pointer_button_wakes_lock() {
+    prepare_user_workspace
+    write_locked_config
+    start_sway 1
+    start_wayland_saver
+    point wait 1000 press 1 release 1 wait 300
+    wait_dialog "a click on the lock"
+    type_keys -s 700 "$PASSWORD" -k Return
+    wait_exit "$saver" 10
+    expect_code 0 $? "the password after a click"
 }
 
 run_case

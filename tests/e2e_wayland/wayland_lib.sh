@@ -14,7 +14,8 @@ prepare_user_workspace() {
     mkdir -p "$runtime" "$work/bin"
     chmod 700 "$runtime"
     cp "$scurrimps" "$work/bin/scurrimps"
-    chmod 755 "$work/bin" "$work/bin/scurrimps"
+    [ -n "${virtual_pointer_tool:-}" ] && cp "$virtual_pointer_tool" "$work/bin/virtual_pointer"
+    chmod 755 "$work/bin" "$work/bin"/*
     program=$work/bin/scurrimps
     [ "$(id -u)" = 0 ] && chown -R "$TEST_USER:$(id -g "$TEST_USER")" "$runtime" "$SCURRIMPS_CONFIG_DIR"
     as_test_user test -x "$program" ||
@@ -103,6 +104,9 @@ keep_shot() {
 # type_keys ARGS...: wtype's arguments, a key every 300 ms: the virtual
 # keyboard exists only while wtype runs, and the program must find it first.
 type_keys() { in_session timeout 20 wtype -s 300 "$@" 2>>"$work/wtype.err" || fail "wtype $* failed"; }
+
+# point STEP...: the virtual pointer's steps (tests/e2e_wayland/virtual_pointer.cpp).
+point() { in_session timeout 20 "$work/bin/virtual_pointer" "$@" 2>>"$work/pointer.err" || fail "virtual_pointer $* failed"; }
 
 # start_session_program NAME ARGS...: the copy of scurrimps, as the test
 # user in the session; its pid in NAME.

@@ -202,6 +202,46 @@ TEST_F(Frames, DraggingTheCaptionBarMovesTheWindow) {
     EXPECT_EQ(Of(WM_MOUSEMOVE)[0].window, window);
 }
 
+// A host that alone places windows is handed the drag, a move by the
+// caption bar or a resize by the border's sides there; the core moves and
+// sizes nothing itself, the press still activates the window, and the
+// button reads as up, for its release goes to the host.
+TEST_F(Frames, AHostThatPlacesWindowsIsHandedTheDrag) {
+    headless::SetHostPlacesWindows(true);
+    HWND window = Popup(100, 100, 200, 120, WS_CAPTION | WS_VISIBLE);
+    HWND sizable = Popup(350, 100, 200, 120, WS_CAPTION | WS_THICKFRAME | WS_VISIBLE);
+    HWND other = Popup(400, 300, 100, 100, WS_CAPTION | WS_VISIBLE);
+    ASSERT_EQ(GetActiveWindow(), other);
+    Pump();
+    struct Case {
+        HWND window;
+        POINT press;
+        int edges;
+    };
+    const Case cases[] = {
+        {window, OnScreen(window, 30, platform::kFrameWidth + 5), 0},
+        {sizable, OnScreen(sizable, 1, 60), platform::kLeftEdge},
+        {sizable, OnScreen(sizable, 199, 119), platform::kRightEdge | platform::kBottomEdge},
+    };
+    for (const Case& c : cases) {
+        const RECT before = WindowRect(c.window);
+        const std::size_t handed = headless::HandedDrags().size();
+        headless::QueueButton(1, true, c.press.x, c.press.y);
+        Pump();
+        EXPECT_GE(GetKeyState(kLeftButton), 0) << "the button still reads as down (edges " << c.edges << ")";
+        headless::QueueMotion(c.press.x + 40, c.press.y + 25);
+        Pump();
+        ASSERT_EQ(headless::HandedDrags().size(), handed + 1) << "edges " << c.edges;
+        EXPECT_EQ(headless::HandedDrags().back().window, platform::NativeOf(c.window));
+        EXPECT_EQ(headless::HandedDrags().back().edges, c.edges);
+        const RECT after = WindowRect(c.window);
+        EXPECT_TRUE(after.left == before.left && after.top == before.top && after.right == before.right &&
+                    after.bottom == before.bottom)
+            << "the core moved the window too (edges " << c.edges << ")";
+        EXPECT_EQ(GetActiveWindow(), c.window) << "the press activates it";
+    }
+}
+
 TEST_F(Frames, NoDragFromTheCloseBoxTheClientAreaOrADisabledWindow) {
     HWND window = Popup(100, 100, 200, 120, WS_CAPTION | WS_VISIBLE);
     platform::Rect box = platform::CaptionCloseBoxOf(window);

@@ -43,7 +43,6 @@ struct CaptionDrag {
     Rect startBounds;  // the window's rectangle when a resize began
 };
 
-enum : int { kLeftEdge = 1, kTopEdge = 2, kRightEdge = 4, kBottomEdge = 8 };
 // Near a corner, the border resizes both ways.
 constexpr int kCornerReach = 16;
 // The least a window shrinks to by its border: its frame and a line of text.
@@ -236,7 +235,14 @@ void FollowCaptionDrag(const InputEvent& e) {
         std::optional<CaptionDrag> start = CaptionDragAt(e);
         if (!start) return;
         if (OwnActiveWindow() != start->window) ActivateWindow(start->window, WA_CLICKACTIVE, nullptr);
-        if (IsWindow(start->window)) drag = start;
+        Window* w = LookupWindow(start->window);
+        if (w == nullptr || w->destroying) return;
+        if (CurrentBackend().BeginWindowDrag(w->native, start->edges)) {
+            // the host's from here: its release never comes to us
+            SetKey(ButtonVirtualKey(e.button), false);
+            return;
+        }
+        drag = start;
         return;
     }
     Window* w = LookupWindow(drag->window);
