@@ -3,6 +3,7 @@
 #include <X11/extensions/shape.h>
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -384,7 +385,8 @@ void Defence::CoverForeignChildren() {
 void Defence::CoverForeignChildrenOf(Window parent, std::map<Window, Cover>* kept) {
     const std::vector<Window> stack = requests_.StackOf(parent);  // bottom to top
     const std::unordered_set<Window> inStack(stack.begin(), stack.end());
-    std::vector<Window> covers;
+    std::vector<std::pair<Window, Window>> covered;  // each foreign window with its cover
+    bool coverMade = false;
     for (Window child : stack) {
         if (IsOurs(child)) continue;
         auto found = foreign_.find(child);
@@ -405,30 +407,44 @@ void Defence::CoverForeignChildrenOf(Window parent, std::map<Window, Cover>* kep
         } else {
             cover.window = requests_.CreateCover(parent, cover.box);
             if (cover.window == 0) continue;
+            coverMade = true;
         }
         (*kept)[child] = cover;
-        covers.push_back(cover.window);
+        covered.emplace_back(child, cover.window);
     }
-    if (!covers.empty()) StackCoversBelowDialogs(parent, stack, covers);
+    if (!covered.empty()) StackCoversBelowDialogs(parent, stack, covered, coverMade);
 }
 
-// Top down: our dialogs (the saver's children), the covers, then everything
-// else. Restacked only when that order is broken.
+// Top down: our dialogs (the saver's children), then each foreign window
+// below its cover. A window that has come above its cover is lowered to the
+// bottom, and the dialogs are raised when a new cover, made on top, or
+// another window is above them: a few requests for what changed, since
+// restacking every cover each round costs the server time that grows with
+// the square of their number. stack is as it was before this round's new
+// covers, which are on top of it.
 void Defence::StackCoversBelowDialogs(Window parent, const std::vector<Window>& stack,
-                                      const std::vector<Window>& covers) {
+                                      const std::vector<std::pair<Window, Window>>& covered, bool coverMade) {
+    std::unordered_map<Window, std::size_t> place;  // bottom up
+    for (std::size_t i = 0; i < stack.size(); ++i) place[stack[i]] = i;
+    std::unordered_set<Window> lowered;
+    for (const auto& [window, cover] : covered) {
+        auto below = place.find(cover);
+        if (below == place.end() || place[window] < below->second) continue;
+        requests_.Lower(window);
+        lowered.insert(window);
+    }
+    if (parent != saver_ || dialogs_.empty()) return;
+    // the top of the stack once the lowered windows have gone
+    std::size_t dialogsOnTop = 0;
+    for (auto it = stack.rbegin(); it != stack.rend() && !coverMade && dialogsOnTop < dialogs_.size(); ++it) {
+        if (lowered.count(*it) != 0) continue;
+        if (!IsDialog(*it)) break;
+        ++dialogsOnTop;
+    }
+    if (dialogsOnTop == dialogs_.size()) return;
     std::vector<Window> order;
-    if (parent == saver_) {
-        for (auto it = dialogs_.rbegin(); it != dialogs_.rend(); ++it) order.push_back(it->first);
-    }
-    const std::size_t dialogs = order.size();
-    order.insert(order.end(), covers.begin(), covers.end());
-    const std::unordered_set<Window> ours(covers.begin(), covers.end());
-    bool inOrder = stack.size() >= order.size();
-    for (std::size_t i = 0; inOrder && i < order.size(); ++i) {
-        const Window atPlace = stack[stack.size() - 1 - i];
-        inOrder = i < dialogs ? IsDialog(atPlace) : ours.count(atPlace) != 0;
-    }
-    if (!inOrder) requests_.Restack(order);
+    for (auto it = dialogs_.rbegin(); it != dialogs_.rend(); ++it) order.push_back(it->first);
+    requests_.Restack(order);
 }
 
 void Defence::KeepCovers(std::map<Window, Cover> covers) {

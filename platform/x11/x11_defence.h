@@ -84,8 +84,10 @@ public:
     virtual Window CreateCover(Window parent, const WindowBox& box) = 0;
     virtual void MoveCover(Window cover, const WindowBox& box) = 0;
     virtual void DestroyCover(Window cover) = 0;
-    // Siblings, top down, stacked in that order.
+    // Siblings, top down, stacked in that order over the others.
     virtual void Restack(const std::vector<Window>& topDown) = 0;
+    // Another client's window, to the bottom of its siblings.
+    virtual void Lower(Window window) = 0;
 };
 
 class Defence {
@@ -167,7 +169,7 @@ private:
     void CoverForeignChildren();
     void CoverForeignChildrenOf(Window parent, std::map<Window, Cover>* kept);
     void StackCoversBelowDialogs(Window parent, const std::vector<Window>& stack,
-                                 const std::vector<Window>& covers);
+                                 const std::vector<std::pair<Window, Window>>& covered, bool coverMade);
     void KeepCovers(std::map<Window, Cover> covers);
     void ForgetCovers();
 

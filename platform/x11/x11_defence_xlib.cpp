@@ -160,4 +160,6 @@ void XlibDefenceRequests::Restack(const std::vector<Window>& topDown) {
     XRestackWindows(display_, order.data(), static_cast<int>(order.size()));
 }
 
+void XlibDefenceRequests::Lower(Window window) { XLowerWindow(display_, window); }
+
 }  // namespace x11

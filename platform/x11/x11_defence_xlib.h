@@ -37,6 +37,7 @@ public:
     void MoveCover(Window cover, const WindowBox& box) override;
     void DestroyCover(Window cover) override;
     void Restack(const std::vector<Window>& topDown) override;
+    void Lower(Window window) override;
 
 protected:
     Display* display_;

@@ -82,6 +82,15 @@ public:
         for (auto& [parent, stack] : children) stack.erase(std::remove(stack.begin(), stack.end(), cover), stack.end());
         Note("destroy", cover);
     }
+    void Lower(Window window) override {
+        Note("lower", window);
+        for (auto& [parent, stack] : children) {
+            auto found = std::find(stack.begin(), stack.end(), window);
+            if (found == stack.end()) continue;
+            stack.erase(found);
+            stack.insert(stack.begin(), window);
+        }
+    }
     void Restack(const std::vector<Window>& topDown) override {
         std::string text = "restack";
         for (Window window : topDown) {
@@ -372,7 +381,7 @@ TEST_F(DefenceTest, KeysOfTheSaverAreNotTheDefencesOwn) {
 
 TEST_F(DefenceTest, AForeignChildMappedInsideTheSaverGetsACoverBelowThePrompt) {
     MapForeign(kSaver, 0x50, {100, 100, 402, 302});
-    EXPECT_EQ(Log(), (Calls{"cover 0x10 100,100 402x302 0x100", "restack 0x20 0x100"}));
+    EXPECT_EQ(Log(), (Calls{"cover 0x10 100,100 402x302 0x100", "restack 0x20"}));
     EXPECT_EQ(defence.CoverOf(0x50), 0x100u);
     EXPECT_EQ(server.children[kSaver], (std::vector<Window>{0x50, 0x100, kPrompt}));
 
@@ -380,7 +389,13 @@ TEST_F(DefenceTest, AForeignChildMappedInsideTheSaverGetsACoverBelowThePrompt) {
     server.children[kSaver] = {0x100, kPrompt, 0x50};
     XEvent raised = Configure(kSaver, 0x50, {100, 100, 402, 302});
     Feed({raised});
-    EXPECT_EQ(Log(), Calls{"restack 0x20 0x100"});
+    EXPECT_EQ(Log(), Calls{"lower 0x50"});
+    EXPECT_EQ(server.children[kSaver], (std::vector<Window>{0x50, 0x100, kPrompt}));
+    // Raised over the prompt too, with its cover: the prompt goes back on top.
+    server.children[kSaver] = {kPrompt, 0x50, 0x100};
+    Feed({raised});
+    EXPECT_EQ(Log(), Calls{"restack 0x20"});
+    EXPECT_EQ(server.children[kSaver], (std::vector<Window>{0x50, 0x100, kPrompt}));
     // Nothing changed: nothing asked.
     Feed({raised});
     EXPECT_EQ(Log(), Calls{});
@@ -394,7 +409,7 @@ TEST_F(DefenceTest, ACoverFollowsItsWindowAndGoesWithIt) {
     Feed({Event(UnmapNotify, kSaver, 0x50)});
     EXPECT_EQ(Log(), Calls{"destroy 0x100"});
     Feed({Event(MapNotify, kSaver, 0x50)});
-    EXPECT_EQ(Log(), (Calls{"cover 0x10 20,30 10x10 0x101", "restack 0x20 0x101"}));
+    EXPECT_EQ(Log(), (Calls{"cover 0x10 20,30 10x10 0x101", "restack 0x20"}));
     server.children[kSaver].erase(server.children[kSaver].begin());  // destroyed
     Feed({Event(DestroyNotify, kSaver, 0x50)});
     EXPECT_EQ(Log(), Calls{"destroy 0x101"});
@@ -402,14 +417,14 @@ TEST_F(DefenceTest, ACoverFollowsItsWindowAndGoesWithIt) {
 
 TEST_F(DefenceTest, AForeignChildInsideThePromptIsCoveredToo) {
     MapForeign(kPrompt, 0x60, {5, 6, 7, 8});
-    EXPECT_EQ(Log(), (Calls{"cover 0x20 5,6 7x8 0x100", "restack 0x100"}));
+    EXPECT_EQ(Log(), Calls{"cover 0x20 5,6 7x8 0x100"});
 }
 
 TEST_F(DefenceTest, AWindowMovedInFromElsewhereIsAskedAboutAndCovered) {
     server.children[kSaver] = {0x70, kPrompt};
     server.described[0x70] = {{1, 2, 3, 4}, true, true};
     Feed({Reparent(kSaver, 0x70, kSaver)});
-    EXPECT_EQ(Log(), (Calls{"cover 0x10 1,2 3x4 0x100", "restack 0x20 0x100"}));
+    EXPECT_EQ(Log(), (Calls{"cover 0x10 1,2 3x4 0x100", "restack 0x20"}));
     // It leaves again.
     server.children[kSaver] = {0x100, kPrompt};
     Feed({Reparent(kSaver, 0x70, kHideout)});
@@ -442,6 +457,7 @@ TEST_F(DefenceTest, MovingForeignWindowsCostNoQuestionEach) {
     const int describedAtStart = server.describedCount;
     EXPECT_EQ(describedAtStart, 2000);
     server.stackQuestions = 0;
+    server.log.clear();
     for (int pass = 1; pass <= 5; ++pass) {
         for (Window child = 0x1000; child < 0x1000 + 2000; ++child) {
             defence.DefendAgainst(Configure(kSaver, child, {pass, pass, 8, 8}));
@@ -453,6 +469,14 @@ TEST_F(DefenceTest, MovingForeignWindowsCostNoQuestionEach) {
     EXPECT_EQ(std::count_if(server.log.begin(), server.log.end(),
                             [](const std::string& line) { return line.rfind("move 5,5", 0) == 0; }),
               2000);
+    // Moves reorder nothing; one more window costs its cover and the
+    // prompt raised over that, not every cover restacked.
+    for (const std::string& line : server.log) EXPECT_EQ(line.rfind("move", 0), 0u) << line;
+    server.children[kSaver].insert(server.children[kSaver].begin(), 0x5000);
+    server.described[0x5000] = {{0, 0, 8, 8}, true, true};
+    Log();
+    Feed({Create(kSaver, 0x5000, {0, 0, 8, 8}), Event(MapNotify, kSaver, 0x5000)});
+    EXPECT_EQ(Log(), (Calls{"cover 0x10 0,0 8x8 " + FakeServer::Hex(0x100 + 2000), "restack 0x20"}));
 }
 
 TEST_F(DefenceTest, OurOwnWindowsInsideTheSaverAreNeverCovered) {
