@@ -235,17 +235,10 @@ case_failing_module_throttled() {
 # a module is closed to it from its start, the lock stays, and only the
 # password ends it.
 case_module_closed_to_the_user() {
-    local user taken
+    local taken
     start_display
     write_locked_config
-    user=$(test_user) || exit 1
-    if [ -n "$user" ]; then
-        chown -R "$user" "$work"
-        XDG_RUNTIME_DIR= start_command saver setpriv --reuid="$user" --regid="$user" --clear-groups -- \
-            "$scurrimps" /s
-    else
-        start_program saver /s
-    fi
+    start_saver_as_test_user /s
     wait_held "the saver"
     module=$(wait_module)
     as_test_user "$thief" "$saver" 5 >"$work/thief.out" 2>&1 || fail "the thief failed: $(cat "$work/thief.out")"

@@ -81,18 +81,11 @@ config_lost() {
 }
 
 config_lost_case() {
-    local how=$1 user
+    local how=$1
     start_display
     write_locked_config
-    user=$(test_user) || exit 1
-    if [ -n "$user" ]; then
-        # the saver runs as an ordinary user, for whom chmod 000 means unreadable
-        chown -R "$user" "$work"
-        XDG_RUNTIME_DIR= start_command saver setpriv --reuid="$user" --regid="$user" --clear-groups -- \
-            "$scurrimps" /s
-    else
-        start_program saver /s
-    fi
+    # an ordinary user, for whom chmod 000 means unreadable
+    start_saver_as_test_user /s
     wait_held "the saver"
     config_lost "$how"
     open_prompt "control.ini $how"

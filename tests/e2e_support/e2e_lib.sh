@@ -264,6 +264,20 @@ test_user() {
     echo "$TEST_USER"
 }
 
+# start_saver_as_test_user ARGS...: the saver, in the background as "saver",
+# run as the test user (who owns $work) where the test is root, else as is.
+start_saver_as_test_user() {
+    local user
+    user=$(test_user) || exit 1
+    if [ -n "$user" ]; then
+        chown -R "$user" "$work"
+        XDG_RUNTIME_DIR= start_command saver setpriv --reuid="$user" --regid="$user" --clear-groups -- \
+            "$scurrimps" "$@"
+    else
+        start_program saver "$@"
+    fi
+}
+
 # Runs a command as the unprivileged test user when run as root, else as is.
 as_test_user() {
     if [ "$(id -u)" = 0 ]; then
