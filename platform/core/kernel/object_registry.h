@@ -1,6 +1,10 @@
 // Owns the objects of one handle kind and finds them by handle. An object is
 // found only while the handle table still names it, so a handle that the
 // table has let go of (deleted, or cleared by a reset) finds nothing.
+// Only a kind's one registry enters handles of that kind, and it takes a
+// handle out of the table before its object goes, so the table's entry alone
+// names a live object of this registry: a lookup, which every drawing call
+// makes, costs an index and no search of the map.
 #pragma once
 
 #include <cstdint>
@@ -23,16 +27,13 @@ public:
         return word;
     }
 
-    T* Find(std::uint16_t word) const {
-        void* inTable = Handles().Find(word, kind_);
-        if (inTable == nullptr) return nullptr;
-        auto it = objects_.find(word);
-        return it != objects_.end() && it->second.get() == inTable ? it->second.get() : nullptr;
-    }
+    T* Find(std::uint16_t word) const { return static_cast<T*>(Handles().Find(word, kind_)); }
 
     void Remove(std::uint16_t word) {
-        if (Find(word) != nullptr) Handles().Remove(word);
-        objects_.erase(word);
+        auto it = objects_.find(word);
+        if (it == objects_.end()) return;
+        if (Find(word) == it->second.get()) Handles().Remove(word);
+        objects_.erase(it);
     }
 
     void Clear() {
@@ -45,14 +46,14 @@ public:
     int CountIf(Predicate predicate) const {
         int n = 0;
         for (const auto& entry : objects_)
-            if (Find(entry.first) != nullptr && predicate(*entry.second)) ++n;
+            if (Find(entry.first) == entry.second.get() && predicate(*entry.second)) ++n;
         return n;
     }
 
     template <class Visit>
     void ForEach(Visit visit) {
         for (auto& entry : objects_)
-            if (Find(entry.first) != nullptr) visit(entry.first, *entry.second);
+            if (Find(entry.first) == entry.second.get()) visit(entry.first, *entry.second);
     }
 
     // A handle remembered for an object made once and handed out many times

@@ -25,11 +25,11 @@ int RoleRank(WindowRole role) {
 
 }  // namespace
 
+// Only AddWindow enters window handles, and a window's handle leaves the
+// table before the window goes, so the table's entry alone names a live
+// window: no search of the map on the way in to every call.
 Window* LookupWindow(HWND window) {
-    void* found = Handles().Find(window.Word(), HandleKind::Window);
-    if (found == nullptr) return nullptr;
-    auto it = windows.find(window.Word());
-    return it != windows.end() && it->second.get() == found ? it->second.get() : nullptr;
+    return static_cast<Window*>(Handles().Find(window.Word(), HandleKind::Window));
 }
 
 HWND AddWindow(std::unique_ptr<Window> window) {
@@ -47,9 +47,10 @@ HWND AddWindow(std::unique_ptr<Window> window) {
 }
 
 void RemoveWindow(HWND window) {
-    if (LookupWindow(window) == nullptr) return;
+    auto it = windows.find(window.Word());
+    if (it == windows.end() || LookupWindow(window) != it->second.get()) return;
     Handles().Remove(window.Word());
-    windows.erase(window.Word());
+    windows.erase(it);
     std::erase(topLevels, window);
     std::erase(raiseOrder, window);
 }
@@ -69,11 +70,13 @@ const std::vector<HWND>& TopLevelWindows() { return topLevels; }
 int LiveWindowCount() {
     int n = 0;
     for (const auto& entry : windows)
-        if (!IsStandIn(*entry.second) && LookupWindow(HWND::FromWord(entry.first)) != nullptr) ++n;
+        if (!IsStandIn(*entry.second) && LookupWindow(HWND::FromWord(entry.first)) == entry.second.get()) ++n;
     return n;
 }
 
 void ResetWindowStore() {
+    for (const auto& entry : windows)
+        if (LookupWindow(HWND::FromWord(entry.first)) == entry.second.get()) Handles().Remove(entry.first);
     windows.clear();
     topLevels.clear();
     raiseOrder.clear();
