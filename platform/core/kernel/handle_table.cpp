@@ -2,8 +2,16 @@
 
 namespace platform {
 
+constinit HandleTable handleTable;
+
 std::uint16_t HandleTable::Add(HandleKind kind, void* object) {
     constexpr std::uint32_t limit = kHandleCount;
+    if (kinds_.empty()) {
+        kinds_.reserve(limit);
+        objects_.reserve(limit);
+        kinds_.push_back(HandleKind::Free);
+        objects_.push_back(nullptr);
+    }
     if (kinds_.size() < limit) {
         kinds_.push_back(kind);
         objects_.push_back(object);

@@ -30,11 +30,10 @@ public:
     // memory: running short of it never fails a tick or a prompt. Its pages
     // count only once a handle reaches them, and since numbers are handed
     // out in turn, a long lock reaches them all: kinds and objects are kept
-    // apart, so that an entry takes 9 bytes rather than a padded 16.
-    HandleTable() {
-        kinds_.reserve(kHandleCount);
-        objects_.reserve(kHandleCount);
-    }
+    // apart, so that an entry takes 9 bytes rather than a padded 16. It is
+    // allocated with the first handle, so that the one table is ready before
+    // any code runs and a lookup needs no check that it was made.
+    constexpr HandleTable() = default;
 
     // A new handle for object, 0 when all 65535 are in use.
     std::uint16_t Add(HandleKind kind, void* object);
@@ -50,16 +49,14 @@ public:
 
 private:
     static constexpr std::uint32_t kHandleCount = 0x10000;
-    // entry 0 is the empty handle
-    std::vector<HandleKind> kinds_ = std::vector<HandleKind>(1, HandleKind::Free);
-    std::vector<void*> objects_ = std::vector<void*>(1, nullptr);
+    // entry 0, the empty handle, is there from the first handle on
+    std::vector<HandleKind> kinds_;
+    std::vector<void*> objects_;
     std::uint16_t next_ = 1;
 };
 
-// The one table, made on first use.
-inline HandleTable& Handles() {
-    static HandleTable table;
-    return table;
-}
+// The one table.
+extern constinit HandleTable handleTable;
+inline HandleTable& Handles() { return handleTable; }
 
 }  // namespace platform
