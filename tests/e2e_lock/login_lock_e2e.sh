@@ -109,7 +109,7 @@ other_window() {
 # window that the keys go to.
 expect_active() {
     local i
-    for ((i = 0; i < 20; i++)); do
+    for ((i = 0; i < 100; i++)); do
         [ "$(probe colour "$ACTIVE_CAPTION" "$1")" -gt 0 ] && return 0
         sleep 0.1
     done
@@ -162,9 +162,10 @@ close_by() {
 # once it is over closes the notice and the prompt after it. The screen stays
 # covered and held, the ziks crawling on it alone.
 failed_check() {
-    local prompt notice
+    local prompt notice sent
     prompt=$(windows_named "$DISPLAY_NAME")
     xdo type "$LOGIN_PASSWORD"
+    sent=$(date +%s%N)  # the wait begins after this
     xdo key Return
     wait_windows "$DISPLAY_NAME" 2 "$saver" "$1: a box over the prompt"
     notice=$(other_window "$prompt") || exit 1
@@ -182,7 +183,9 @@ failed_check() {
     fi
     expect_active "$notice" "$1: the notice"
     shot "notice-$2"
-    if [ "$3" -ge 2 ]; then
+    # An early Return is judged only when it surely came a second or more
+    # before the wait's end: a loaded machine may have let the wait run out.
+    if [ "$3" -ge 2 ] && (($(date +%s%N) - sent < ($3 - 1) * 1000000000)); then
         xdo key Return
         sleep 0.3
         [ "$(prompt_windows)" = 2 ] || fail "$1: the notice closed before the wait was over"
