@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 #include "platform/x11/x11_idle_machinery.h"
 #include "platform/x11/x11_plain_requests.h"
@@ -38,8 +39,26 @@ public:
     bool IsProgramWindow(Window window) override { return window == saver_; }
     bool SaverCoveredOnPurpose() override { return false; }
 
+    void Trust(Window window) { trusted_.insert(window); }
+
+    // The saver comes back on the screen at once, but the input may be
+    // another client's now: the module's dialogs inside it are hidden first,
+    // or a prompt would show until the module hears that the grabs are gone.
+    // The module shows them again when they are back.
+    void RestoreSaver(Window saver) override {
+        std::set<Window> present;
+        for (Window child : StackOf(saver)) {
+            if (trusted_.count(child) == 0) continue;
+            XUnmapWindow(display_, child);
+            present.insert(child);
+        }
+        trusted_ = std::move(present);
+        XlibDefenceRequests::RestoreSaver(saver);
+    }
+
 private:
     const Window& saver_;
+    std::set<Window> trusted_;  // the module's windows, as it named them
 };
 
 // The connection's end is told by ConnectionLost; the lock goes on.
@@ -138,6 +157,7 @@ void HeldScreen::Uncover() {
 
 // Its inside is watched like the saver's, for other clients' windows.
 void HeldScreen::Trust(Window window) {
+    static_cast<HolderRequests&>(*requests_).Trust(window);
     defence_->AddDialog(window);
     XSelectInput(display_, window, SubstructureNotifyMask);
     defence_->LookInsideSoon();  // for what another client put there before
