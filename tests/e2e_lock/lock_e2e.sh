@@ -351,7 +351,15 @@ case_memory_capped_stays_locked() {
     local size module
     module=$(pgrep -P "$saver" | head -n 1)
     [ -n "$module" ] || fail "no module process beside the holder"
-    size=$(vm_kib "$module")
+    # The module prepares once the screen is covered: it is capped once that
+    # is over (its helper gone, its size still for a second).
+    local i last=""
+    for ((i = 0; i < 40; i++)); do
+        size=$(vm_kib "$module")
+        [ "$size" = "$last" ] && ! pgrep -P "$module" >/dev/null && break
+        last=$size
+        sleep 1
+    done
     prlimit --pid "$module" --as=$(((size + 256) * 1024)) || fail "cannot cap the address space"
     wait_held "the saver"
     open_prompt "capped, first prompt"
