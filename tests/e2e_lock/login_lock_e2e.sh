@@ -61,8 +61,10 @@ make_user() {
 # The throwaway user, its password set by chpasswd.
 make_login_user() {
     make_user
+    # chpasswd locks the user files as useradd does: one at a time
     printf '%s:%s\n' "$login_user" "$LOGIN_PASSWORD" |
-        PATH="$PATH:/usr/sbin:/sbin" chpasswd -c SHA512 -s "$HASH_ROUNDS" || fail "chpasswd failed"
+        PATH="$PATH:/usr/sbin:/sbin" flock "${TMPDIR:-/tmp}/scurrimps-e2e-user.lock" \
+            chpasswd -c SHA512 -s "$HASH_ROUNDS" || fail "chpasswd failed"
 }
 
 # start_login_lock [VARIABLE=VALUE...]: the lock run as the test's user, with
