@@ -66,9 +66,19 @@ void PointerAxisSource(void*, wl_pointer*, std::uint32_t) {}
 void PointerAxisStop(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
 void PointerAxisDiscrete(void*, wl_pointer*, std::uint32_t, int32_t) {}
 void PointerAxisValue120(void*, wl_pointer*, std::uint32_t, int32_t) {}
-const wl_pointer_listener kPointerListener{PointerEnter,      PointerLeave,    PointerMotion,      PointerButton,
-                                          PointerAxis,       PointerFrame,    PointerAxisSource,  PointerAxisStop,
-                                          PointerAxisDiscrete, PointerAxisValue120};
+// Newer libwayland adds events to the listener; the seat is bound at a
+// version that never sends them, but the listener must still name them.
+#ifdef WL_POINTER_AXIS_RELATIVE_DIRECTION_SINCE_VERSION
+void PointerAxisRelativeDirection(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
+#endif
+const wl_pointer_listener kPointerListener{PointerEnter,        PointerLeave,       PointerMotion,
+                                          PointerButton,       PointerAxis,        PointerFrame,
+                                          PointerAxisSource,   PointerAxisStop,    PointerAxisDiscrete,
+                                          PointerAxisValue120,
+#ifdef WL_POINTER_AXIS_RELATIVE_DIRECTION_SINCE_VERSION
+                                          PointerAxisRelativeDirection,
+#endif
+};
 
 // The platform's button of an evdev one: left, right and middle as they
 // are; every other button presses the middle one, which the dialogs leave
