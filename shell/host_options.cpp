@@ -10,8 +10,10 @@ bool IsWindowOption(std::string_view arg) { return arg == "-window-id" || arg ==
 bool IsEmbeddedModeOption(std::string_view arg) {
     return IsRootOption(arg) || IsWindowOption(arg) || arg == "--ziks";
 }
+bool IsDaemonizeOption(std::string_view arg) { return arg == DAEMONIZE_OPTION || arg == DAEMONIZE_SHORT_OPTION; }
 bool IsKnownLongOption(std::string_view arg) {
-    return arg == "--help" || arg == "--version" || arg == LOGIN_LOCK_OPTION || IsEmbeddedModeOption(arg);
+    return arg == "--help" || arg == "--version" || arg == LOGIN_LOCK_OPTION || arg == DAEMONIZE_OPTION ||
+           IsEmbeddedModeOption(arg);
 }
 
 
@@ -27,18 +29,27 @@ bool IsSaverSwitch(std::string_view arg) {
     return arg == "s" || arg == "S";
 }
 
-// --lock goes with the saver's switch alone, before or after it.
-HostOptions ReadLoginLock(int argc, const char* const* argv) {
+// True when the saver's switch is all there is beside the host's options.
+bool SaverSwitchAlone(int argc, const char* const* argv) {
     int switches = 0, others = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == LOGIN_LOCK_OPTION) continue;
+        if (IsSaverHostOption(arg)) continue;
         if (IsSaverSwitch(arg)) ++switches;
         else ++others;
     }
-    if (switches != 1 || others != 0) return Refusal("--lock goes with /s alone: scurrimps /s --lock");
+    return switches == 1 && others == 0;
+}
+
+// --lock and -f go with the saver's switch alone, before or after it.
+HostOptions ReadSaverHostOptions(int argc, const char* const* argv, bool loginLock, bool daemonize) {
+    if (!SaverSwitchAlone(argc, argv)) {
+        return Refusal(loginLock ? "--lock goes with /s alone: scurrimps /s --lock"
+                                 : "-f (--daemonize) goes with /s alone: scurrimps /s -f, scurrimps /s --lock -f");
+    }
     HostOptions options;
-    options.loginLock = true;
+    options.loginLock = loginLock;
+    options.daemonize = daemonize;
     return options;
 }
 
@@ -88,6 +99,8 @@ HostOptions ReadEmbeddedMode(int argc, const char* const* argv) {
 
 }  // namespace
 
+bool IsSaverHostOption(std::string_view arg) { return arg == LOGIN_LOCK_OPTION || IsDaemonizeOption(arg); }
+
 std::optional<unsigned long> ParseWindowId(std::string_view text) {
     int base = 10;
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
@@ -107,8 +120,8 @@ HostOptions ReadHostOptions(int argc, const char* const* argv) {
     bool embeddedMode = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--help") return HostOptions{HostAction::Help, {}, 0, false, {}};
-        if (arg == "--version") return HostOptions{HostAction::Version, {}, 0, false, {}};
+        if (arg == "--help") return HostOptions{HostAction::Help, {}, 0, false, false, {}};
+        if (arg == "--version") return HostOptions{HostAction::Version, {}, 0, false, false, {}};
     }
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -117,11 +130,13 @@ HostOptions ReadHostOptions(int argc, const char* const* argv) {
         }
         if (IsEmbeddedModeOption(arg)) embeddedMode = true;
     }
+    bool loginLock = false, daemonize = false;
     for (int i = 1; i < argc; ++i) {
-        if (argv[i] == LOGIN_LOCK_OPTION) {
-            if (embeddedMode) return Refusal("--lock is not for embedded mode (--root, --window-id)");
-            return ReadLoginLock(argc, argv);
-        }
+        loginLock = loginLock || argv[i] == LOGIN_LOCK_OPTION;
+        daemonize = daemonize || IsDaemonizeOption(argv[i]);
     }
+    if (embeddedMode && loginLock) return Refusal("--lock is not for embedded mode (--root, --window-id)");
+    if (embeddedMode && daemonize) return Refusal("-f (--daemonize) is not for embedded mode (--root, --window-id)");
+    if (loginLock || daemonize) return ReadSaverHostOptions(argc, argv, loginLock, daemonize);
     return embeddedMode ? ReadEmbeddedMode(argc, argv) : HostOptions{};
 }

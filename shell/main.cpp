@@ -2,7 +2,9 @@
 // (--help, --version, embedded mode), the display, the mark of a running saver,
 // and then the program's own entry routine, whose result is the exit code.
 // A saver that is a lock starts as its holder instead (holder/holder.h),
-// which runs the entry routine in a module process of its own.
+// which runs the entry routine in a module process of its own. With -f the
+// command returns once the screen is held, and the saver goes on in the
+// background (platform/daemon/ready_notice.h).
 // Without a display the program ends at once with code 1; a connection lost
 // later ends it with code 3 (see platform/x11/x11_display.cpp). The display is
 // an X server or a Wayland compositor (shell/open_backend.cpp).
@@ -27,6 +29,7 @@
 #include "platform/core/backend.h"
 #include "platform/core/kernel/profile.h"
 #include "platform/core/kernel/profile_file.h"
+#include "platform/daemon/ready_notice.h"
 #include "platform/kernel.h"
 #include "platform/module.h"
 #include "platform/wayland/wayland_backend.h"
@@ -44,11 +47,11 @@
 
 namespace {
 
-// The arguments joined by blanks, the host's --lock left out.
+// The arguments joined by blanks, the host's --lock and -f left out.
 std::string CommandLineOf(int argc, char** argv) {
     std::string line;
     for (int i = 1; i < argc; ++i) {
-        if (argv[i] == LOGIN_LOCK_OPTION) continue;
+        if (IsSaverHostOption(argv[i])) continue;
         if (!line.empty()) line += ' ';
         line += argv[i];
     }
@@ -205,6 +208,9 @@ int main(int argc, char** argv) {
     // A broken connection is to reach the I/O error handler, not end the
     // process without a word.
     signal(SIGPIPE, SIG_IGN);
+    // Before any display is opened: the command waits here for the word that
+    // the screen is held, or for the end of a saver that could not hold it.
+    if (options.daemonize) ready_notice::GoIntoBackground();
 
     const std::optional<HeldModule> held = HeldModuleOfEnvironment();
     HINSTANCE instance = HINSTANCE();

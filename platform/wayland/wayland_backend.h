@@ -158,6 +158,7 @@ public:
     void SetTitle(platform::NativeWindow window, const std::string& title) override;
     void Activate(platform::NativeWindow window) override;
     bool InputGrabbed(platform::NativeWindow saver) override;
+    void SaverShown(platform::NativeWindow saver) override;
     void GuardLockedProcess() override;
     bool WindowManagerDecorates() override;
     bool BeginWindowDrag(platform::NativeWindow window, int edges) override;

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "ext-session-lock-v1-client-protocol.h"
+#include "platform/daemon/ready_notice.h"
 #include "platform/hardening/process_hardening.h"
 #include "platform/wayland/wayland_backend.h"
 #include "wlr-input-inhibitor-unstable-v1-client-protocol.h"
@@ -136,6 +137,15 @@ bool WaylandBackend::InputGrabbed(platform::NativeWindow saver) {
     const bool held = SettleLock();
     settlingLock_ = false;
     return held;
+}
+
+// The saver holds the screen (a lock has waited for the compositor's word in
+// InputGrabbed): a command waiting in the foreground (-f) is told, once the
+// compositor shows an unprotected saver's surfaces too.
+void WaylandBackend::SaverShown(platform::NativeWindow saver) {
+    if (!ready_notice::Awaited() || saver != saver_) return;
+    if (!lockWanted_) SettleLock();
+    if (!failed_) ready_notice::TellReady();
 }
 
 // Only the saver's end, after the password, unlocks the session.

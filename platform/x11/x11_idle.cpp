@@ -1,7 +1,8 @@
 // The desktop's idle machinery, once the full-screen saver holds the screen:
 // the X server's own screen saver would blank the ziks away, and a locker
 // such as xss-lock -l keeps suspend waiting until the lock is in place, for
-// as long as the descriptor it handed over in XSS_SLEEP_LOCK_FD stays open.
+// as long as the descriptor it handed over in XSS_SLEEP_LOCK_FD stays open,
+// and a command waiting in the foreground (-f) returns.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/daemon/ready_notice.h"
 #include "platform/x11/x11_backend.h"
 #include "platform/x11/x11_idle_machinery.h"
 
@@ -38,6 +40,7 @@ void TellIdleMachineryCovered(Display* display) {
     // Once only: afterwards the number may name a descriptor of our own.
     unsetenv("XSS_SLEEP_LOCK_FD");
     if (fd >= 0) close(fd);
+    ready_notice::TellReady();
 }
 
 void X11Backend::SaverShown(platform::NativeWindow /*saver*/) {

@@ -19,6 +19,7 @@ struct OptionsCase {
     int ziks = 0;
     const char* problemPart = "";   // a part of the refusal's line
     bool loginLock = false;
+    bool daemonize = false;
 };
 
 std::string NameOf(const OptionsCase& c) {
@@ -56,12 +57,25 @@ const OptionsCase optionCases[] = {
     {{"--lock", "-S"}, HostAction::EntryRoutine, 0, 0, "", true},
     {{"--lock", "s"}, HostAction::EntryRoutine, 0, 0, "", true},
     {{"/s", "--lock", "--help"}, HostAction::Help},
+    // into the background once the screen is held, beside the saver's switch
+    {{"/s", "-f"}, HostAction::EntryRoutine, 0, 0, "", false, true},
+    {{"--daemonize", "-s"}, HostAction::EntryRoutine, 0, 0, "", false, true},
+    {{"/s", "--lock", "-f"}, HostAction::EntryRoutine, 0, 0, "", true, true},
+    {{"-f", "--lock", "S"}, HostAction::EntryRoutine, 0, 0, "", true, true},
+    {{"/s", "-f", "--help"}, HostAction::Help},
     // refusals
     {{"--lock"}, HostAction::Refuse, 0, 0, "/s"},
     {{"/c", "--lock"}, HostAction::Refuse, 0, 0, "/s"},
     {{"/s", "/s", "--lock"}, HostAction::Refuse, 0, 0, "/s"},
     {{"/s", "--lock", "extra"}, HostAction::Refuse, 0, 0, "/s"},
     {{"--root", "--lock"}, HostAction::Refuse, 0, 0, "embedded mode"},
+    {{"-f"}, HostAction::Refuse, 0, 0, "/s"},
+    {{"/c", "-f"}, HostAction::Refuse, 0, 0, "/s"},
+    {{"--daemonize", "foo"}, HostAction::Refuse, 0, 0, "/s"},
+    {{"/s", "/s", "-f"}, HostAction::Refuse, 0, 0, "/s"},
+    {{"--lock", "-f"}, HostAction::Refuse, 0, 0, "--lock goes with /s"},
+    {{"--root", "-f"}, HostAction::Refuse, 0, 0, "embedded mode"},
+    {{"--window-id", "0x400008", "--daemonize"}, HostAction::Refuse, 0, 0, "embedded mode"},
     {{"--frobnicate"}, HostAction::Refuse, 0, 0, "--frobnicate"},
     {{"/s", "--frobnicate"}, HostAction::Refuse, 0, 0, "--frobnicate"},
     {{"--root", "/s"}, HostAction::Refuse, 0, 0, "/s"},
@@ -88,6 +102,7 @@ TEST_P(HostOptionsTest, ReadsTheCommandLine) {
     EXPECT_EQ(options.windowId.value_or(0), c.windowId);
     EXPECT_EQ(options.ziks, c.ziks);
     EXPECT_EQ(options.loginLock, c.loginLock);
+    EXPECT_EQ(options.daemonize, c.daemonize);
     if (c.action == HostAction::Refuse) {
         EXPECT_NE(options.problem.find(c.problemPart), std::string::npos) << options.problem;
         EXPECT_EQ(options.problem.find('\n'), std::string::npos) << "more than one line";
