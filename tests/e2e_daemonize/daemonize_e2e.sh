@@ -71,12 +71,19 @@ wait_gone() {
 }
 
 # A protected saver and the login lock: the command returns 0 with the grabs
-# held and the screen black; the lock runs on in the background, in a
-# session of its own, and only the password (the module's) ends it.
+# held and the screen black, and not before: while another client holds the
+# input for half a second, which the lock waits out, the command waits too.
+# The lock runs on in the background, in a session of its own, and only the
+# password (the module's) ends it.
 case_lock_returns_once_held() {
     start_display
     write_locked_config
+    timeout 0.5 "$xprobe" grab >"$work/grabber.out" 2>"$work/grabber.err" &
+    local grabber=$!
+    started+=("$grabber")
+    poll_until 10 "the other client does not hold the input" grep -q grabbed "$work/grabber.out"
     run_daemonized /s
+    alive "$grabber" && fail "the command returned while another client held the input"
     expect_code 0 "$code" "/s -f, protected"
     expect_held_at_once "/s -f, protected"
     find_background_saver /s
