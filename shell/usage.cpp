@@ -4,6 +4,7 @@ void PrintUsage(std::FILE* out) {
     std::fputs(
         "usage: scurrimps [/s | /c]\n"
         "       scurrimps /s --lock\n"
+        "       scurrimps /s [--lock] -f | --daemonize\n"
         "       scurrimps -root | --root [--ziks N]\n"
         "       scurrimps -window-id ID | --window-id ID [--ziks N]\n"
         "       scurrimps --help | --version\n"
@@ -19,6 +20,11 @@ void PrintUsage(std::FILE* out) {
         "                    password of the user who runs it, checked through PAM\n"
         "                    (service scurrimps, /etc/pam.d/scurrimps); the module's own\n"
         "                    password and \"Password Protected\" play no part\n"
+        "  /s -f, /s --daemonize, /s --lock -f\n"
+        "                    return once the screen is covered and the input held, the\n"
+        "                    saver going on in the background; a failure before that is\n"
+        "                    the exit code (for idle helpers that wait, as swayidle -w:\n"
+        "                    swayidle -w timeout 300 'scurrimps /s --lock -f')\n"
         "  /c (also -c, c)   the settings dialog, owned by the window that was active\n"
         "  anything else     the settings dialog on its own\n"
         "\n"
@@ -55,7 +61,7 @@ void PrintUsage(std::FILE* out) {
         "  2  the saver does not lock: protection is on (or --lock given) but the\n"
         "     keyboard and mouse cannot be grabbed or the compositor offers no lock,\n"
         "     control.ini cannot be read at start, or the stack limit is too small; or a\n"
-        "     wrong command line or XSCREENSAVER_WINDOW\n"
+        "     wrong command line or XSCREENSAVER_WINDOW (--lock or -f without /s)\n"
         "  3  the connection to the X server or the compositor was lost\n",
         out);
 }

@@ -155,8 +155,8 @@ case_failure_to_lock_is_the_exit_code() {
 
 # The README's recipe, quickened: swayidle -w starts the login lock with -f
 # after an idle second; the lock comes, and swayidle goes on while it runs
-# (its next timeout, two idle seconds later, runs too); the login password
-# ends the lock.
+# (its next timeout, two idle seconds later, runs too); a second start, as
+# before-sleep's would be, leaves it as it is; the login password ends it.
 case_swayidle_locks_and_goes_on() {
     command -v swayidle >/dev/null || fail "swayidle is missing: run tools/setup.sh --tests"
     prepare_user_workspace
@@ -182,6 +182,11 @@ case_swayidle_locks_and_goes_on() {
     poll_until 10 "swayidle did not go on while the lock runs" test -e "$runtime/went_on"
     alive "$saver" || fail "the lock ended by itself"
     alive "$swayidle" || fail "swayidle ended"
+    # before-sleep's start while the lock runs: refused at once, the lock holds on
+    run_daemonized /s --lock
+    expect_code 2 "$code" "a second login lock while the first runs"
+    alive "$saver" || fail "a second login lock ended the first"
+    desktop_shows && fail "a second login lock showed the desktop"
     # no new lock once the password is given
     kill "$swayidle"
     unlock_with "$LOGIN_PASSWORD" "the login lock that swayidle started"
