@@ -27,6 +27,7 @@
 #include "password/login_lock.h"
 #include "platform/constants.h"
 #include "platform/core/backend.h"
+#include "platform/core/lock_host.h"
 #include "platform/core/kernel/profile.h"
 #include "platform/core/kernel/profile_file.h"
 #include "platform/daemon/ready_notice.h"
@@ -227,6 +228,13 @@ int main(int argc, char** argv) {
     OpenedBackend opened = held ? OpenBackend(false, true) : OpenBackend(saver, options.action == HostAction::EmbeddedMode);
     if (opened.backend == nullptr) return 1;
     platform::SetBackend(opened.backend);
+    // A saver reads whether it is a lock as its window is made: the process
+    // that holds its screen is the lock's host from the start. The settings
+    // dialog and embedded mode hold nothing.
+    if (saver && options.action == HostAction::EntryRoutine) {
+        if (opened.x11 != nullptr) platform::SetLockHost(opened.x11);
+        if (opened.wayland != nullptr) platform::SetLockHost(opened.wayland);
+    }
 
     int exitCode = 0;
     if (options.action == HostAction::EmbeddedMode) {

@@ -2,7 +2,8 @@
 // from none at all (headless). The core keeps the platform's windows, messages
 // and objects; a backend only shows top-level windows, draws into them, reads
 // the clock and the cursor, and turns its own events into calls on an
-// EventSink.
+// EventSink. What a lock asks of its process beyond the display is the
+// lock's host's (lock_host.h).
 #pragma once
 
 #include <cstdint>
@@ -154,15 +155,6 @@ public:
     // The saver window is on the screen and, when protected, holds the input:
     // the host's idle machinery may learn that the screen is covered.
     virtual void SaverShown(NativeWindow /*saver*/) {}
-    // The saver has become a lock: from now on the process is not to be
-    // ended from its terminal, nor read by a debugger or a core dump.
-    virtual void GuardLockedProcess() {}
-    // A wrong password, the count-th of this lock: a host that restarts the
-    // module keeps the count, so that a restart never shortens the wait.
-    virtual void WrongAttemptRecorded(unsigned /*count*/) {}
-    // The wrong attempts of an earlier run of this lock's module, and how
-    // long ago the last one was; false when there was none.
-    virtual bool CarriedWrongAttempts(unsigned* /*count*/, std::uint32_t* /*sinceMs*/) { return false; }
     // The platform's beep: a field that refuses a character says so.
     virtual void Beep() = 0;
     // True while Caps Lock is on, where the host tells.

@@ -147,10 +147,6 @@ const std::vector<HandedDrag>& HandedDrags();
 // The core hears of the change as of one the server reports.
 void SetScreenLayout(const platform::ScreenLayout& layout);
 
-// Whether the saver asked, since Reset, for the process hardening of a
-// lock (a real host then ignores the terminal's signals and forbids dumps).
-bool ProcessHardened();
-
 // WinHelp requests, in order, with the help engine's answer. Reset empties
 // the record.
 struct HelpRequest {

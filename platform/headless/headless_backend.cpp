@@ -46,7 +46,6 @@ void HeadlessBackend::Reset(int screenWidth, int screenHeight) {
     copies_.clear();
     windowManager_ = false;
     foreignActive_ = 0;
-    processHardened_ = false;
     inputHeld_ = true;
     placesWindows_ = false;
     drags_.clear();
@@ -275,7 +274,6 @@ void SetScreenLayout(const platform::ScreenLayout& layout) {
     platform::ForgetScreen();
 }
 
-bool ProcessHardened() { return TheBackend().ProcessHardened(); }
 void SetInputHeld(bool held) { TheBackend().SetInputHeld(held); }
 
 }  // namespace headless

@@ -48,7 +48,6 @@ public:
     platform::NativeWindow ForeignActiveWindow() override;
     bool WindowManagerDecorates() override { return windowManager_; }
     bool BeginWindowDrag(platform::NativeWindow window, int edges) override;
-    void GuardLockedProcess() override { processHardened_ = true; }
     void Beep() override { ++beeps_; }
     bool CapsLockOn() override { return capsLock_; }
 
@@ -82,7 +81,6 @@ public:
     void SetWindowManager(bool decorates) { windowManager_ = decorates; }
     void SetForeignActive(platform::NativeWindow native) { foreignActive_ = native; }
     void SetScreen(const platform::ScreenLayout& layout);
-    bool ProcessHardened() const { return processHardened_; }
     void SetInputHeld(bool held) { inputHeld_ = held; }
     void SetPlacesWindows(bool places) { placesWindows_ = places; }
     const std::vector<HandedDrag>& Drags() const { return drags_; }
@@ -103,7 +101,6 @@ private:
     std::vector<Copy> copies_;
     bool windowManager_ = false;
     platform::NativeWindow foreignActive_ = 0;
-    bool processHardened_ = false;
     bool inputHeld_ = true;
     bool placesWindows_ = false;
     std::vector<HandedDrag> drags_;

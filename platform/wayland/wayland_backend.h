@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/core/lock_host.h"
 #include "platform/pixels/pixel_canvas.h"
 #include "platform/wayland/wayland_text.h"
 
@@ -132,7 +133,8 @@ struct Surface {
     void Commit();
 };
 
-class WaylandBackend final : public platform::Backend {
+// The host of its lock too, which is this one process.
+class WaylandBackend final : public platform::Backend, public platform::LockHost {
 public:
     WaylandBackend() = default;
     ~WaylandBackend() override;
@@ -159,6 +161,7 @@ public:
     void Activate(platform::NativeWindow window) override;
     bool InputGrabbed(platform::NativeWindow saver) override;
     void SaverShown(platform::NativeWindow saver) override;
+    // platform::LockHost: the lock is this one process
     void GuardLockedProcess() override;
     bool WindowManagerDecorates() override;
     bool BeginWindowDrag(platform::NativeWindow window, int edges) override;

@@ -50,6 +50,7 @@
 #include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/core/lock_host.h"
 #include "platform/x11/x11_defence.h"
 #include "platform/x11/x11_drawing.h"
 #include "platform/x11/x11_module_channel.h"
@@ -62,7 +63,9 @@ namespace x11 {
 // the holder's to tell (x11_display.cpp).
 void QuietErrorsAbout(Window window);
 
-class X11Backend final : public platform::Backend {
+// The host of a lock too: it guards the process, and a held module carries
+// the wrong attempts over through its holder.
+class X11Backend final : public platform::Backend, public platform::LockHost {
 public:
     X11Backend();
     ~X11Backend() override;
@@ -98,6 +101,11 @@ public:
     // the saver ran and ended with 0 by closing its window.
     int FinishHeldModule(int exitCode);
 
+    // platform::LockHost
+    void GuardLockedProcess() override;
+    void WrongAttemptRecorded(unsigned count) override;
+    bool CarriedWrongAttempts(unsigned* count, std::uint32_t* sinceMs) override;
+
     std::uint32_t Now() override;
     platform::ScreenLayout Screen() override;
 
@@ -108,12 +116,9 @@ public:
     void SetTitle(platform::NativeWindow window, const std::string& title) override;
     void Activate(platform::NativeWindow window) override;
     bool InputGrabbed(platform::NativeWindow saver) override;
-    void GuardLockedProcess() override;
     platform::NativeWindow ForeignActiveWindow() override;
     bool WindowManagerDecorates() override;
     void SaverShown(platform::NativeWindow saver) override;
-    void WrongAttemptRecorded(unsigned count) override;
-    bool CarriedWrongAttempts(unsigned* count, std::uint32_t* sinceMs) override;
     void Beep() override;
     bool CapsLockOn() override;
 

@@ -10,11 +10,13 @@
 #include "password/lock_settings.h"
 #include "password/login_lock.h"
 #include "password/password_state.h"
+#include "password/retry_delay.h"
 #include "password_dialog_fixture.h"
 #include "settings/settings_state.h"
 #include "settings/settings_store.h"
 #include "state/shared_strings.h"
 #include "case_names.h"
+#include "recording_lock_host.h"
 
 namespace {
 
@@ -54,8 +56,9 @@ protected:
         LoadSettings();
         RememberLockSettings();
         ASSERT_EQ(protectedAtStart, 1);
-        EXPECT_TRUE(headless::ProcessHardened());
+        EXPECT_TRUE(lockHost.guarded);
     }
+    RecordingLockHost lockHost;
     std::string Stored() const {
         char buffer[32];
         ReadStoredPassword(buffer, sizeof buffer);
@@ -132,7 +135,44 @@ TEST_F(LockSettingsTest, OnlyAProtectedSaverHardensItsProcess) {
     WriteControlIni("[ScreenSaver.Ziks]\nPWProtected=0\n");
     LoadSettings();
     RememberLockSettings();
-    EXPECT_FALSE(headless::ProcessHardened());
+    EXPECT_FALSE(lockHost.guarded);
+}
+
+// A lock's host keeps the wrong attempts across restarts of the module: a
+// lock takes the ones an earlier run left, with their wait, and tells the
+// host of each new one; without a host, or unprotected, nothing carries.
+TEST_F(LockSettingsTest, WrongAttemptsCarryOverThroughTheLockHost) {
+    struct Case {
+        const char* name;
+        bool withHost;
+        const char* file;
+        unsigned carried;
+        WORD expectedAttempts;
+    };
+    const Case cases[] = {
+        {"lock with carried attempts", true, "[ScreenSaver.Ziks]\nPWProtected=1\n", 3, 3},
+        {"lock with none carried", true, "[ScreenSaver.Ziks]\nPWProtected=1\n", 0, 0},
+        {"unprotected saver", true, "[ScreenSaver.Ziks]\nPWProtected=0\n", 3, 0},
+        {"no host", false, "[ScreenSaver.Ziks]\nPWProtected=1\n", 3, 0},
+    };
+    platform::SetLockHost(nullptr);
+    for (const Case& c : cases) {
+        RecordingLockHost host;
+        host.carried = c.carried;
+        host.carriedSinceMs = 500;
+        if (!c.withHost) platform::SetLockHost(nullptr);
+        WriteControlIni(c.file);
+        LoadSettings();
+        RememberLockSettings();
+        EXPECT_EQ(wrongAttempts, c.expectedAttempts) << c.name;
+        if (c.expectedAttempts == 3) {
+            EXPECT_EQ(RetryDelay(), 4000u) << c.name;
+            EXPECT_FALSE(RetryAllowed()) << c.name << ": 500 ms of a 4 s wait are over";
+        }
+        RecordWrongAttempt();
+        EXPECT_EQ(host.recorded, c.withHost ? std::vector<unsigned>{c.expectedAttempts + 1u} : std::vector<unsigned>{})
+            << c.name;
+    }
 }
 
 TEST_F(LockSettingsTest, AByteOrderMarkIsNoPartOfTheFirstSection) {
@@ -145,12 +185,13 @@ TEST_F(LockSettingsTest, AByteOrderMarkIsNoPartOfTheFirstSection) {
 
 // The login lock is a lock whatever control.ini says or becomes.
 TEST_F(PasswordDialogTest, TheLoginLockIgnoresControlIni) {
+    RecordingLockHost lockHost;
     WriteControlIni("[ScreenSaver.Ziks]\nPWProtected=0\n");
     LoadSettings();
     ChooseLoginLock();
     RememberLockSettings();
     EXPECT_EQ(protectedAtStart, 1);
-    EXPECT_TRUE(headless::ProcessHardened());
+    EXPECT_TRUE(lockHost.guarded);
     const std::string path = configDir + "/control.ini";
     for (const char* text : {"[ScreenSaver.Ziks]\nPWProtected=0\n", "", "[ScreenSaver.Ziks]\nPWProtected=1\n"}) {
         WriteControlIni(text);

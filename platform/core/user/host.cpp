@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/core/lock_host.h"
 #include "platform/core/user/user_internal.h"
 
 BOOL HostInputLocked(HWND saver) {
@@ -14,14 +15,19 @@ void HostSaverShown(HWND saver) {
     platform::NativeWindow native = platform::NativeOf(saver);
     if (native != 0) platform::CurrentBackend().SaverShown(native);
 }
-void HostHardenProcess() { platform::CurrentBackend().GuardLockedProcess(); }
+void HostHardenProcess() {
+    if (platform::LockHost* host = platform::CurrentLockHost()) host->GuardLockedProcess();
+}
 
-void HostWrongAttempt(WORD count) { platform::CurrentBackend().WrongAttemptRecorded(count); }
+void HostWrongAttempt(WORD count) {
+    if (platform::LockHost* host = platform::CurrentLockHost()) host->WrongAttemptRecorded(count);
+}
 
 BOOL HostCarriedWrongAttempts(WORD* count, DWORD* sinceLast) {
+    platform::LockHost* host = platform::CurrentLockHost();
     unsigned carried = 0;
     std::uint32_t since = 0;
-    if (!platform::CurrentBackend().CarriedWrongAttempts(&carried, &since) || carried == 0) return false;
+    if (host == nullptr || !host->CarriedWrongAttempts(&carried, &since) || carried == 0) return false;
     *count = static_cast<WORD>(carried > 0xFFFF ? 0xFFFF : carried);
     *sinceLast = since;
     return true;
