@@ -247,7 +247,7 @@ case_config_session() {
     wait_windows "$RANGE_TITLE" 0 "$config" "range message gone after Enter"
     replace_count 12
     key_in "$config" alt+p
-    shot ticked
+    shot checked
     [ -f "$ini" ] && fail "control.ini written before OK"
     click_at "$config_dialog" "$CONFIG_SIZE" "$CONFIG_OK"
     wait_exit "$config" 5
