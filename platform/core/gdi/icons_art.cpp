@@ -64,8 +64,7 @@ void OutlinedDisc(Canvas& canvas, std::uint32_t fill) {
     canvas.Disc(kCentre, kCentre, kRadius - 1.2, fill);
 }
 
-// The stop sign: an octagon, black outside, then a white line, red inside,
-// with "STOP" across it in white. inset shrinks it, in pixels.
+// Inside the stop sign's regular octagon shrunk by inset pixels.
 bool InOctagon(double x, double y, double inset) {
     constexpr double kHalf = 16.0, kCorner = 9.4;  // a regular octagon's corner cut
     double dx = std::abs(x - 16.0), dy = std::abs(y - 16.0);
@@ -73,6 +72,8 @@ bool InOctagon(double x, double y, double inset) {
     return dx <= half && dy <= half && dx + dy <= 2 * kHalf - kCorner - inset * std::sqrt(2.0);
 }
 
+// The stop sign: black outside, then a white line, red inside, with "STOP"
+// across it in white.
 std::vector<std::uint32_t> Stop() {
     Canvas canvas;
     canvas.Paint(kBlack, [](double x, double y) { return InOctagon(x, y, 0); });
