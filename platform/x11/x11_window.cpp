@@ -23,7 +23,7 @@ constexpr int kMinResizableHeight = 100;
 constexpr int kGrabAttempts = 21;
 
 constexpr platform::Color kSaverBackground = 0x000000;
-constexpr platform::Color kDialogBackground = 0xC0C0C0;
+constexpr platform::Color kDialogBackground = 0xFFFFFF;  // the dialogs' face, until they paint
 
 // The text as ISO 8859-1, the encoding of a STRING property; false when it
 // holds a character outside it or is not UTF-8.

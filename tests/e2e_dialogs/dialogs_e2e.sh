@@ -67,14 +67,16 @@ expect_alive() {
     fail "$2 ended the program with code $?"
 }
 
-# expect_shown WINDOW WHAT: the screen shows the dialog where it is, its grey
-# face over most of its rectangle, not the saver's black and white.
+# expect_shown WINDOW WHAT: the screen shows the dialog where it is, not the
+# saver's black and white: its white face over most of its rectangle, little
+# black (text and lines) and the colours of its caption, frame and buttons.
 expect_shown() {
     local window=$1 what=$2 white black other i
     for ((i = 0; i < 20; i++)); do
         read -r white black other < <(probe region "$window") ||
             fail "$what: cannot read its part of the screen"
-        [ $((other * 2)) -gt $((white + black + other)) ] && return 0
+        [ $((black * 4)) -lt $((white + black + other)) ] &&
+            [ $((other * 10)) -gt $((white + black + other)) ] && return 0
         sleep 0.1
     done
     fail "$what is not seen on the screen: its rectangle shows $white white, $black black, $other other pixels"
@@ -245,7 +247,7 @@ case_config_session() {
     wait_windows "$RANGE_TITLE" 0 "$config" "range message gone after Enter"
     replace_count 12
     key_in "$config" alt+p
-    shot ticked
+    shot checked
     [ -f "$ini" ] && fail "control.ini written before OK"
     click_at "$config_dialog" "$CONFIG_SIZE" "$CONFIG_OK"
     wait_exit "$config" 5

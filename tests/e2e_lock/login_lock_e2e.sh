@@ -120,9 +120,9 @@ expect_active() {
 
 # click_ok DIALOG: clicks the dialog's OK, found in its image as a person
 # finds it: going up its middle from the bottom edge, past the window's
-# frame, the first black row is the button's bottom edge, and the next black
-# one is inside the button (its label or focus mark) or its top edge; the
-# click is halfway between.
+# frame onto its white face, the first black row is the button's bottom
+# edge, and the next black one after the button's grey is inside the button
+# (its label or focus mark) or its top edge; the click is halfway between.
 click_ok() {
     local x y width height bottom="" top=""
     read -r x y width height _ < <(probe geometry "$1") || fail "the dialog is gone"
@@ -133,7 +133,7 @@ click_ok() {
     for ((; row > height / 2; row--)); do
         pixel=${rows[row]:column:1}
         if [ "$pixel" != . ]; then
-            seen_face=1
+            [ "$pixel" = '#' ] && seen_face=1
             [ -n "$bottom" ] && [ -z "$top" ] && top=gap
         elif [ -n "$seen_face" ] && [ -z "$bottom" ]; then
             bottom=$row

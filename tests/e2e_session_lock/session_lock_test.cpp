@@ -24,7 +24,7 @@ using test_compositor::LockAnswer;
 using test_compositor::SurfaceView;
 
 constexpr std::uint32_t kWhite = 0xFFFFFF;
-constexpr std::uint32_t kDialogFace = 0xC0C0C0;
+constexpr std::uint32_t kDialogFace = 0xFFFFFF;  // the dialogs' white face
 
 const std::vector<test_compositor::OutputInfo> kTwoOutputs{{0, 0, 640, 480}, {640, 0, 640, 480}};
 
@@ -39,7 +39,7 @@ protected:
     }
 
     // The prompt or the notice: a subsurface of the first output's lock
-    // surface showing the dialogs' grey face.
+    // surface showing the dialogs' white face.
     static bool DialogShown(Compositor& compositor) {
         SurfaceView* primary = OnOutput(compositor, 0);
         for (SurfaceView* sub : compositor.Subsurfaces())

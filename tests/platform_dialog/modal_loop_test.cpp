@@ -133,7 +133,7 @@ TEST_F(ModalLoopTest, SystemCloseIsCancelUnlessCloseIsGreyed) {
     EXPECT_EQ(result, IDCANCEL);
 }
 
-TEST_F(ModalLoopTest, AboveTheSaverTheDialogDrawsItsFrameAndCloseBox) {
+TEST_F(ModalLoopTest, AboveTheSaverTheDialogDrawsItsFrameAndControlMenuBox) {
     HWND saver = MakeWindow(WS_EX_TOPMOST, WS_POPUP | WS_VISIBLE, 0, 0, 640, 480);
     ASSERT_TRUE(saver);
     auto pixelAt = [&](int x, int y) {
@@ -141,11 +141,11 @@ TEST_F(ModalLoopTest, AboveTheSaverTheDialogDrawsItsFrameAndCloseBox) {
         std::vector<std::uint32_t> pixels = headless::WindowPixels(dialog, &width, &height);
         return pixels[static_cast<std::size_t>(y * width + x)];
     };
-    auto clickCloseBox = [&] {
+    auto clickMenuBox = [&] {
         RECT outer;
         GetWindowRect(dialog, &outer);
-        // The close box sits at the right end of the caption bar.
-        headless::QueueClick(outer.right - 4 - 2 - 8, outer.top + 4 + 9);
+        // The control-menu box sits at the left end of the caption bar.
+        headless::QueueClick(outer.left + 4 + 8, outer.top + 4 + 8);
     };
     int result = Run(IDD_CONFIGURE,
                      {[&] {
@@ -154,14 +154,14 @@ TEST_F(ModalLoopTest, AboveTheSaverTheDialogDrawsItsFrameAndCloseBox) {
                           GetClientRect(dialog, &client);
                           EXPECT_EQ(outer.right - outer.left, client.right + 8);
                           EXPECT_EQ(outer.bottom - outer.top, client.bottom + 8 + 18);
-                          EXPECT_EQ(pixelAt(20, 8), 0x000080u) << "the active caption bar";
+                          EXPECT_EQ(pixelAt(40, 8), 0x000080u) << "the active caption bar";
                           EnableMenuItem(GetSystemMenu(dialog, false), SC_CLOSE, MF_GRAYED | MF_DISABLED);
-                          clickCloseBox();
+                          clickMenuBox();
                       },
                       [&] {
-                          EXPECT_TRUE(commands.empty()) << "a greyed close box does nothing";
+                          EXPECT_TRUE(commands.empty()) << "with Close greyed the control-menu box closes nothing";
                           GetSystemMenu(dialog, true);
-                          clickCloseBox();
+                          clickMenuBox();
                       }},
                      saver);
     EXPECT_EQ(result, IDCANCEL);

@@ -183,11 +183,11 @@ TEST_F(HelpWindowTest, TheScrollBarsArrowsScrollByALine) {
     EXPECT_EQ(InkRunsInRow(help, 10 + 5), 23);
 }
 
-TEST_F(HelpWindowTest, TheCloseBoxCloses) {
+TEST_F(HelpWindowTest, TheControlMenuBoxCloses) {
     HWND help = Open();
     RECT bounds;
     GetWindowRect(help, &bounds);
-    platform::Rect box = platform::CaptionCloseBoxOf(help);
+    platform::Rect box = platform::CaptionMenuBoxOf(help);
     ASSERT_GT(box.Width(), 0);
     headless::QueueClick(bounds.left + (box.left + box.right) / 2, bounds.top + (box.top + box.bottom) / 2);
     Pump();

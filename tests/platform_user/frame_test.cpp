@@ -1,6 +1,6 @@
 // Captioned managed windows where no window manager decorates them: the
 // self-drawn frame goes around the client area, the caption bar shows the
-// activation, the close box closes and the caption bar moves the window.
+// activation, the control-menu box closes and the caption bar moves the window.
 #include <deque>
 #include <memory>
 
@@ -12,6 +12,11 @@
 namespace {
 
 constexpr std::uint32_t kActiveCaption = 0x000080;
+constexpr std::uint32_t kInactiveCaption = 0xFFFFFF;
+constexpr std::uint32_t kBlack = 0x000000;
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+constexpr std::uint32_t kButtonFace = 0xC0C0C0;
+constexpr std::uint32_t kButtonShadow = 0x808080;
 constexpr int kLeftButton = 0x01;  // its virtual key
 
 class Frames : public UserTest {
@@ -139,28 +144,82 @@ TEST_F(Frames, TheOwnerOfANestedDialogShowsAnInactiveCaption) {
     dialogs.clear();
     Run(IDD_CONFIGURE, nullptr,
         {[&] {
-             EXPECT_EQ(PixelAt(dialogs.at(0), 20, 8), kActiveCaption);
+             EXPECT_EQ(PixelAt(dialogs.at(0), 40, 8), kActiveCaption);
              Run(IDD_CHANGE_PASSWORD, dialogs.at(0),
                  {[&] {
                       HWND owner = dialogs.at(0), nested = dialogs.at(1);
                       EXPECT_EQ(SpecOf(nested).transientFor, platform::NativeOf(owner));
-                      EXPECT_EQ(PixelAt(nested, 20, 8), kActiveCaption);
-                      EXPECT_NE(PixelAt(owner, 20, 8), kActiveCaption) << "the owner waits, inactive";
+                      EXPECT_EQ(PixelAt(nested, 40, 8), kActiveCaption);
+                      EXPECT_NE(PixelAt(owner, 40, 8), kActiveCaption) << "the owner waits, inactive";
                       RECT nestedOuter = WindowRect(nested), ownerClient = ClientOnScreen(owner);
                       EXPECT_GT(nestedOuter.top, ownerClient.top) << "below the owner's caption bar";
                       EndDialog(nested, IDCANCEL);
                   }});
          },
          [&] {
-             EXPECT_EQ(PixelAt(dialogs.at(0), 20, 8), kActiveCaption) << "active again";
+             EXPECT_EQ(PixelAt(dialogs.at(0), 40, 8), kActiveCaption) << "active again";
              EndDialog(dialogs.at(0), IDOK);
          }});
 }
 
-TEST_F(Frames, TheCloseBoxClosesTheDialog) {
+// The frame of a dialog, active and inactive: black, a band in the caption's
+// colour, black; the caption bar over a black line, its text white on dark
+// blue or black on white; the grey control-menu box with its bar at the
+// left end and nothing but the caption at the right end.
+TEST_F(Frames, TheFrameAndCaptionBarOfADialog) {
+    struct Probe {
+        int x, y;  // from the left (or, with x < 0, the right) and top of the window
+        bool captionColour;
+        std::uint32_t colour;
+        const char* what;
+    };
+    const Probe probes[] = {
+        {0, 40, false, kBlack, "the outer line"},
+        {1, 40, true, 0, "the band"},
+        {2, 40, true, 0, "the band"},
+        {3, 40, false, kBlack, "the inner line"},
+        {40, 8, true, 0, "the caption bar"},
+        {40, 4 + 17, false, kBlack, "the line under the caption bar"},
+        {-5 - 8, 12, true, 0, "the caption bar's right end: no close box"},
+        {5, 5, false, kButtonFace, "the control-menu box"},
+        {20, 12, false, kBlack, "the line at the control-menu box's right"},
+        {5, 10, false, kBlack, "the outline of its bar"},
+        {10, 12, false, kWhite, "its bar"},
+        {18, 12, false, kButtonShadow, "its bar's shadow at the right"},
+        {10, 14, false, kButtonShadow, "its bar's shadow below"},
+    };
+    auto check = [&](HWND window, bool active) {
+        RECT outer = WindowRect(window);
+        int width = outer.right - outer.left;
+        std::uint32_t caption = active ? kActiveCaption : kInactiveCaption;
+        for (const Probe& p : probes) {
+            int x = p.x < 0 ? width + p.x : p.x;
+            EXPECT_EQ(PixelAt(window, x, p.y), p.captionColour ? caption : p.colour)
+                << p.what << " at " << x << ", " << p.y << (active ? " (active)" : " (inactive)");
+        }
+        int text = 0;
+        std::uint32_t ink = active ? kWhite : kBlack;
+        for (int y = 5; y < 4 + 16; ++y)
+            for (int x = 22; x < width - 5; ++x) text += PixelAt(window, x, y) == ink;
+        EXPECT_GT(text, 20) << "the caption's text" << (active ? " (active)" : " (inactive)");
+    };
+    dialogs.clear();
+    Run(IDD_CONFIGURE, nullptr,
+        {[&] {
+            Run(IDD_CHANGE_PASSWORD, dialogs.at(0),
+                {[&] {
+                    check(dialogs.at(1), true);
+                    check(dialogs.at(0), false);
+                    EndDialog(dialogs.at(1), IDCANCEL);
+                }});
+            EndDialog(dialogs.at(0), IDOK);
+        }});
+}
+
+TEST_F(Frames, TheControlMenuBoxClosesTheDialog) {
     dialogs.clear();
     int result = Run(IDD_CONFIGURE, nullptr, {[&] {
-                         platform::Rect box = platform::CaptionCloseBoxOf(dialogs.at(0));
+                         platform::Rect box = platform::CaptionMenuBoxOf(dialogs.at(0));
                          ASSERT_GT(box.Width(), 0);
                          POINT p = OnScreen(dialogs.at(0), (box.left + box.right) / 2,
                                             (box.top + box.bottom) / 2);
@@ -242,16 +301,16 @@ TEST_F(Frames, AHostThatPlacesWindowsIsHandedTheDrag) {
     }
 }
 
-TEST_F(Frames, NoDragFromTheCloseBoxTheClientAreaOrADisabledWindow) {
+TEST_F(Frames, NoDragFromTheControlMenuBoxTheClientAreaOrADisabledWindow) {
     HWND window = Popup(100, 100, 200, 120, WS_CAPTION | WS_VISIBLE);
-    platform::Rect box = platform::CaptionCloseBoxOf(window);
+    platform::Rect box = platform::CaptionMenuBoxOf(window);
     struct Case {
         const char* what;
         POINT press;
         bool disabled;
     };
     const Case cases[] = {
-        {"close box", OnScreen(window, box.left + 2, box.top + 2), false},
+        {"control-menu box", OnScreen(window, box.left + 2, box.top + 2), false},
         {"client area", OnScreen(window, 50, 60), false},
         {"disabled window", OnScreen(window, 30, platform::kFrameWidth + 5), true},
     };

@@ -1,6 +1,7 @@
 // "BUTTON": push buttons (the default one with a thick border), automatic
 // check boxes and group boxes. A click is a press and a release inside, or
 // Space while the button has the focus.
+#include <algorithm>
 #include <string>
 
 #include "platform/core/dialog/classic_look.h"
@@ -59,32 +60,31 @@ RECT TextBounds(HDC dc, HFONT font, const std::string& text, RECT area, UINT for
 }
 
 void PaintPushButton(HWND window, HDC dc, const ButtonState& s, RECT client) {
-    look::Fill(dc, client, look::kFace);
-    RECT face = client;
-    if (ControlType(window) == BS_DEFPUSHBUTTON) {
-        look::Edge(dc, face, look::kDarkShadow, look::kDarkShadow);
-        face = look::Inset(face, 1);
-    }
-    if (s.pressed) look::PressedBevel(dc, face);
-    else look::RaisedBevel(dc, face);
-    RECT textArea = look::Inset(face, 2);
+    RECT face = look::ButtonFace(dc, client, s.pressed, ControlType(window) == BS_DEFPUSHBUTTON);
+    RECT textArea = face;
     if (s.pressed) textArea = look::MakeRect(textArea.left + 1, textArea.top + 1,
                                              textArea.right + 1, textArea.bottom + 1);
     std::string text = ControlText(window);
     UINT format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
-    look::Text(dc, ControlFont(s.font), text.c_str(), textArea, format, IsWindowEnabled(window));
-    if (s.focused) look::FocusRect(dc, look::Inset(face, 3));
+    look::Text(dc, ControlFont(s.font), text.c_str(), textArea, format, IsWindowEnabled(window),
+               look::kButtonText);
+    if (s.focused) {
+        RECT bounds = TextBounds(dc, s.font, text, textArea, format);
+        RECT ring = look::MakeRect(bounds.left - 2, bounds.top - 1, bounds.right + 2, bounds.bottom + 1);
+        look::FocusRect(dc, look::MakeRect(std::max<int>(ring.left, face.left), std::max<int>(ring.top, face.top),
+                                           std::min<int>(ring.right, face.right),
+                                           std::min<int>(ring.bottom, face.bottom)));
+    }
 }
 
-// A classic tick, drawn pixel row by pixel row.
-void PaintCheckMark(HDC dc, int left, int top, COLORREF color) {
-    static const char* const rows[] = {
-        "......#", ".....##", "#...###", "##.###.", "#####..", ".###...", "..#....",
-    };
-    for (int y = 0; y < 7; ++y)
-        for (int x = 0; x < 7; ++x)
-            if (rows[y][x] == '#')
-                look::Fill(dc, look::MakeRect(left + x, top + y, left + x + 1, top + y + 1), color);
+// The cross of a checked box: both diagonals, corner to corner of its inside.
+void PaintCross(HDC dc, const RECT& inside, COLORREF color) {
+    int size = inside.right - inside.left;
+    for (int i = 0; i < size; ++i) {
+        look::Fill(dc, look::MakeRect(inside.left + i, inside.top + i, inside.left + i + 1, inside.top + i + 1), color);
+        look::Fill(dc, look::MakeRect(inside.right - 1 - i, inside.top + i, inside.right - i, inside.top + i + 1),
+                   color);
+    }
 }
 
 void PaintCheckBox(HWND window, HDC dc, const ButtonState& s, RECT client) {
@@ -92,9 +92,9 @@ void PaintCheckBox(HWND window, HDC dc, const ButtonState& s, RECT client) {
     bool enabled = IsWindowEnabled(window);
     int boxTop = (client.bottom - kCheckBoxSize) / 2;
     RECT box = look::MakeRect(0, boxTop, kCheckBoxSize, boxTop + kCheckBoxSize);
-    look::Fill(dc, box, enabled ? look::kFieldBackground : look::kFace);
-    look::SunkenBevel(dc, box);
-    if (s.check) PaintCheckMark(dc, 3, boxTop + 3, enabled ? look::kText : look::kGrayText);
+    look::Fill(dc, box, look::kFieldBackground);
+    look::Frame(dc, box, look::kWindowFrame);
+    if (s.check) PaintCross(dc, look::Inset(box, 1), enabled ? look::kText : look::kGrayText);
 
     std::string text = ControlText(window);
     RECT textArea = look::MakeRect(kCheckBoxSize + kCheckBoxGap, 0, client.right, client.bottom);
@@ -115,10 +115,7 @@ void PaintGroupBox(HWND window, HDC dc, const ButtonState& s, RECT client) {
     SelectObject(dc, old);
     int lineTop = metrics.tmHeight / 2;
     RECT frame = look::MakeRect(0, lineTop, client.right, client.bottom);
-    look::Edge(dc, look::MakeRect(frame.left + 1, frame.top + 1, frame.right, frame.bottom),
-               look::kLight, look::kLight);
-    look::Edge(dc, look::MakeRect(frame.left, frame.top, frame.right - 1, frame.bottom - 1),
-               look::kShadow, look::kShadow);
+    look::Frame(dc, frame, look::kWindowFrame);
 
     std::string text = ControlText(window);
     if (text.empty()) return;

@@ -1,5 +1,7 @@
 #include "platform/core/dialog/classic_look.h"
 
+#include <initializer_list>
+
 namespace platform::look {
 
 RECT MakeRect(int left, int top, int right, int bottom) {
@@ -30,19 +32,38 @@ void Edge(HDC dc, const RECT& r, COLORREF topLeft, COLORREF bottomRight) {
     Fill(dc, MakeRect(r.right - 1, r.top, r.right, r.bottom), bottomRight);
 }
 
-void RaisedBevel(HDC dc, const RECT& rect) {
-    Edge(dc, rect, kLight, kDarkShadow);
-    Edge(dc, Inset(rect, 1), kFace, kShadow);
-}
+void Frame(HDC dc, const RECT& rect, COLORREF color) { Edge(dc, rect, color, color); }
 
-void SunkenBevel(HDC dc, const RECT& rect) {
-    Edge(dc, rect, kShadow, kLight);
-    Edge(dc, Inset(rect, 1), kDarkShadow, kFace);
-}
-
-void PressedBevel(HDC dc, const RECT& rect) {
-    Edge(dc, rect, kDarkShadow, kDarkShadow);
-    Edge(dc, Inset(rect, 1), kShadow, kFace);
+RECT ButtonFace(HDC dc, const RECT& r, bool pressed, bool thickFrame) {
+    Fill(dc, r, kButtonFace);
+    if (r.right - r.left < 8 || r.bottom - r.top < 8) return r;
+    // The frame, its corner pixels left to the background so that the button
+    // looks rounded; the default button's is two pixels thick.
+    for (const RECT& corner : {MakeRect(r.left, r.top, r.left + 1, r.top + 1),
+                               MakeRect(r.right - 1, r.top, r.right, r.top + 1),
+                               MakeRect(r.left, r.bottom - 1, r.left + 1, r.bottom),
+                               MakeRect(r.right - 1, r.bottom - 1, r.right, r.bottom)})
+        Fill(dc, corner, kWindow);
+    Fill(dc, MakeRect(r.left + 1, r.top, r.right - 1, r.top + 1), kWindowFrame);
+    Fill(dc, MakeRect(r.left + 1, r.bottom - 1, r.right - 1, r.bottom), kWindowFrame);
+    Fill(dc, MakeRect(r.left, r.top + 1, r.left + 1, r.bottom - 1), kWindowFrame);
+    Fill(dc, MakeRect(r.right - 1, r.top + 1, r.right, r.bottom - 1), kWindowFrame);
+    RECT in = Inset(r, 1);
+    if (thickFrame) {
+        Frame(dc, in, kWindowFrame);
+        in = Inset(in, 1);
+    }
+    if (pressed) {
+        Fill(dc, MakeRect(in.left, in.top, in.right, in.top + 1), kButtonShadow);
+        Fill(dc, MakeRect(in.left, in.top, in.left + 1, in.bottom), kButtonShadow);
+        return MakeRect(in.left + 1, in.top + 1, in.right, in.bottom);
+    }
+    // Shadow first, the highlight over its far ends: the corners step.
+    Fill(dc, MakeRect(in.left, in.bottom - 2, in.right, in.bottom), kButtonShadow);
+    Fill(dc, MakeRect(in.right - 2, in.top, in.right, in.bottom), kButtonShadow);
+    Fill(dc, MakeRect(in.left, in.top, in.right - 1, in.top + 1), kButtonHighlight);
+    Fill(dc, MakeRect(in.left, in.top, in.left + 1, in.bottom - 1), kButtonHighlight);
+    return MakeRect(in.left + 1, in.top + 1, in.right - 2, in.bottom - 2);
 }
 
 void FocusRect(HDC dc, const RECT& r) {
@@ -67,16 +88,8 @@ void Text(HDC dc, HFONT font, const char* text, RECT rect, UINT format, bool ena
           COLORREF color) {
     HGDIOBJ oldFont = font ? SelectObject(dc, font) : HGDIOBJ();
     SetBkMode(dc, TRANSPARENT);
-    if (enabled) {
-        SetTextColor(dc, color);
-        DrawText(dc, text, -1, &rect, format);
-    } else {
-        RECT emboss = MakeRect(rect.left + 1, rect.top + 1, rect.right + 1, rect.bottom + 1);
-        SetTextColor(dc, kLight);
-        DrawText(dc, text, -1, &emboss, format);
-        SetTextColor(dc, kGrayText);
-        DrawText(dc, text, -1, &rect, format);
-    }
+    SetTextColor(dc, enabled ? color : kGrayText);
+    DrawText(dc, text, -1, &rect, format);
     if (oldFont) SelectObject(dc, oldFont);
 }
 

@@ -102,12 +102,12 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         if (record) RestoreFocus(dialog, *record);
         return 0;
     case WM_LBUTTONDOWN:
-        if (record) record->closeBoxPressed = InCaptionCloseBox(dialog, lParam);
+        if (record) record->menuBoxPressed = InCaptionMenuBox(dialog, lParam);
         return 0;
     case WM_LBUTTONUP:
-        if (record && record->closeBoxPressed) {
-            record->closeBoxPressed = false;
-            if (InCaptionCloseBox(dialog, lParam)) SendMessage(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+        if (record && record->menuBoxPressed) {
+            record->menuBoxPressed = false;
+            if (InCaptionMenuBox(dialog, lParam)) SendMessage(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
         }
         return 0;
     case WM_NCDESTROY:

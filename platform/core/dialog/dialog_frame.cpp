@@ -1,12 +1,13 @@
-// A classic modal frame: a two-pixel bevel around a face-coloured border, a
-// caption bar (dark blue with white text when active, grey when not) and a
-// close box, greyed while the system menu's Close is disabled.
+// A classic frame: a black line, a band and a black line again around the
+// client area (the band in the caption's colour for a dialog's frame, grey
+// for a sizing frame), and a caption bar (dark blue with white text when
+// active, white with black text when not) over a black line, with the
+// control-menu box at its left end: a grey square with a bar across it.
 #include "platform/core/dialog/dialog_frame.h"
 
 #include <string>
 
 #include "platform/core/dialog/classic_look.h"
-#include "platform/core/dialog/system_menu.h"
 #include "platform/core/kernel/kernel_internal.h"
 #include "platform/core/user/user_internal.h"
 #include "platform/user.h"
@@ -26,14 +27,12 @@ public:
         if (right > left && bottom > top)
             CurrentBackend().FillRect(native_, Rect{left, top, right, bottom}, ToColor(color), clip_);
     }
-    void Edge(Rect r, COLORREF topLeft, COLORREF bottomRight) const {
-        Fill(r.left, r.top, r.right - 1, r.top + 1, topLeft);
-        Fill(r.left, r.top, r.left + 1, r.bottom - 1, topLeft);
-        Fill(r.left, r.bottom - 1, r.right, r.bottom, bottomRight);
-        Fill(r.right - 1, r.top, r.right, r.bottom, bottomRight);
+    void Ring(Rect r, COLORREF color) const {
+        Fill(r.left, r.top, r.right, r.top + 1, color);
+        Fill(r.left, r.bottom - 1, r.right, r.bottom, color);
+        Fill(r.left, r.top, r.left + 1, r.bottom, color);
+        Fill(r.right - 1, r.top, r.right, r.bottom, color);
     }
-    NativeWindow native() const { return native_; }
-    Rect clip() const { return clip_; }
 
 private:
     NativeWindow native_;
@@ -42,33 +41,23 @@ private:
 
 FontSpec CaptionFont() { return FontSpec{"MS Sans Serif", 8, true}; }
 
-// An "x" of two-pixel strokes, centred in box.
-void PaintCross(const FramePen& pen, Rect box, COLORREF color, int shift) {
-    int size = 8;
-    int left = box.left + (box.Width() - size) / 2 + shift;
-    int top = box.top + (box.Height() - size) / 2 + shift;
-    for (int i = 0; i < size; ++i) {
-        pen.Fill(left + i, top + i, left + i + 2, top + i + 1, color);
-        pen.Fill(left + size - i - 1, top + i, left + size - i + 1, top + i + 1, color);
-    }
-}
+// The control-menu box: grey, a black line at its right, and in its middle a
+// white bar in a black outline casting a dark-grey shadow.
+constexpr int kMenuBarWidth = 13;
+constexpr int kMenuBarHeight = 4;
 
-void PaintCloseBox(const FramePen& pen, Rect box, bool disabled) {
-    pen.Fill(box.left, box.top, box.right, box.bottom, look::kFace);
-    pen.Edge(box, look::kLight, look::kDarkShadow);
-    pen.Edge(Rect{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1}, look::kFace,
-             look::kShadow);
-    if (disabled) {
-        PaintCross(pen, box, look::kLight, 1);
-        PaintCross(pen, box, look::kShadow, 0);
-    } else {
-        PaintCross(pen, box, look::kText, 0);
-    }
+void PaintMenuBox(const FramePen& pen, Rect box) {
+    pen.Fill(box.left, box.top, box.right - 1, box.bottom, look::kButtonFace);
+    pen.Fill(box.right - 1, box.top, box.right, box.bottom, look::kWindowFrame);
+    int left = box.left + (box.Width() - 1 - kMenuBarWidth - 1) / 2;
+    int top = box.top + (box.Height() - kMenuBarHeight - 1) / 2;
+    Rect bar{left, top, left + kMenuBarWidth, top + kMenuBarHeight};
+    pen.Fill(bar.left + 1, bar.top + 1, bar.right + 1, bar.bottom + 1, look::kButtonShadow);
+    pen.Fill(bar.left, bar.top, bar.right, bar.bottom, look::kWindowFrame);
+    pen.Fill(bar.left + 1, bar.top + 1, bar.right - 1, bar.bottom - 1, look::kButtonHighlight);
 }
 
 }  // namespace
-
-Rect CloseBoxOf(HWND window) { return CaptionCloseBoxOf(window); }
 
 void PaintDialogFrame(HWND window, bool active) {
     NativeWindow native = NativeOf(window);
@@ -78,18 +67,22 @@ void PaintDialogFrame(HWND window, bool active) {
     int width = outer.right - outer.left, height = outer.bottom - outer.top;
     FramePen pen(native, Rect{0, 0, width, height});
 
-    // Border: bevel outside, face between bevel and client area.
-    pen.Edge(Rect{0, 0, width, height}, look::kFace, look::kDarkShadow);
-    pen.Edge(Rect{1, 1, width - 1, height - 1}, look::kLight, look::kShadow);
-    for (int ring = 2; ring < kFrameWidth; ++ring)
-        pen.Edge(Rect{ring, ring, width - ring, height - ring}, look::kFace, look::kFace);
+    // Border: black outside and inside, the band between.
+    bool sizing = (GetWindowLong(window, GWL_STYLE) & WS_THICKFRAME) != 0;
+    COLORREF caption = active ? look::kActiveCaption : look::kInactiveCaption;
+    COLORREF band = sizing ? look::kBorder : caption;
+    pen.Ring(Rect{0, 0, width, height}, look::kWindowFrame);
+    for (int ring = 1; ring < kFrameWidth - 1; ++ring)
+        pen.Ring(Rect{ring, ring, width - ring, height - ring}, band);
+    int inner = kFrameWidth - 1;
+    pen.Ring(Rect{inner, inner, width - inner, height - inner}, look::kWindowFrame);
 
-    // Caption bar.
+    // Caption bar over its line, the control-menu box at its left.
     Rect bar = CaptionBarOf(window);
-    pen.Fill(bar.left, bar.top, bar.right, bar.bottom,
-             active ? look::kActiveCaption : look::kInactiveCaption);
-    Rect closeBox = CloseBoxOf(window);
-    PaintCloseBox(pen, closeBox, IsCloseDisabled(window));
+    pen.Fill(bar.left, bar.bottom - 1, bar.right, bar.bottom, look::kWindowFrame);
+    pen.Fill(bar.left, bar.top, bar.right, bar.bottom - 1, caption);
+    Rect menuBox = CaptionMenuBoxOf(window);
+    PaintMenuBox(pen, menuBox);
 
     int length = GetWindowTextLength(window);
     std::string title(static_cast<std::size_t>(length) + 1, '\0');
@@ -99,10 +92,11 @@ void PaintDialogFrame(HWND window, bool active) {
     Backend& backend = CurrentBackend();
     FontMetrics metrics = backend.MeasureFont(font);
     int textWidth = backend.TextWidth(font, utf8);
-    int available = closeBox.left - 4 - bar.left;
-    int left = bar.left + (textWidth <= available - 4 ? (available - textWidth) / 2 : 4);
-    int top = bar.top + (kCaptionHeight - metrics.height) / 2;
-    Rect textClip{bar.left, bar.top, closeBox.left - 2, bar.bottom};
+    int start = menuBox.right;
+    int available = bar.right - start;
+    int left = start + (textWidth <= available - 8 ? (available - textWidth) / 2 : 4);
+    int top = bar.top + (kCaptionHeight - 1 - metrics.height) / 2;
+    Rect textClip{start, bar.top, bar.right - 2, bar.bottom - 1};
     backend.DrawText(native, font, Point{left, top}, utf8,
                      ToColor(active ? look::kActiveCaptionText : look::kInactiveCaptionText),
                      textClip);

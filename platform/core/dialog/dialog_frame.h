@@ -10,10 +10,7 @@ namespace platform {
 
 // The frame painter installed with SetFramePainter.
 void PaintDialogFrame(HWND window, bool active);
-// Paints the frame again now, after a change it shows (the Close item greyed).
+// Paints the frame again now, after a change it may show.
 void RepaintDialogFrame(HWND window);
-// The caption's close box, in the window's own coordinates (window rectangle
-// origin at 0, 0); empty for a window that draws no frame.
-Rect CloseBoxOf(HWND window);
 
 }  // namespace platform

@@ -41,7 +41,7 @@ struct DialogRecord {
     HWND savedFocus;             // restored when the dialog is activated again
     bool ended = false;
     int result = 0;
-    bool closeBoxPressed = false;  // a press began on the caption's close box
+    bool menuBoxPressed = false;  // a press began on the caption's control-menu box
 };
 
 // Registers the dialog class and the control classes when they are missing.

@@ -338,13 +338,13 @@ void Paint(HWND window, EditState& s) {
         look::Fill(dc, look::MakeRect(x, top, x + 1, top + metrics.tmHeight), look::kText);
     }
     SelectObject(dc, oldFont);
-    // The bevel last, so that text running past the field never covers it.
+    // The frame last, so that text running past the field never covers it.
     if (StyleOf(window) & WS_BORDER) {
         look::Fill(dc, look::MakeRect(0, 0, kTextLeft, client.bottom),
                    enabled ? look::kFieldBackground : look::kFace);
         look::Fill(dc, look::MakeRect(client.right - kTextLeft, 0, client.right, client.bottom),
                    enabled ? look::kFieldBackground : look::kFace);
-        look::SunkenBevel(dc, client);
+        look::Frame(dc, client, look::kWindowFrame);
     }
     EndPaint(window, &paint);
 }

@@ -1,4 +1,5 @@
 // "STATIC": a text label (left-aligned with word wrap, or centred) or an icon.
+#include <algorithm>
 #include <string>
 
 #include "platform/core/dialog/classic_look.h"
@@ -32,6 +33,27 @@ void FitToIcon(HWND window, HICON icon) {
     MoveWindow(window, origin.x, origin.y, width, height, true);
 }
 
+// The rectangle a label's text keeps to: its own, but never nearer than one
+// average character to its dialog's left or right edge, so that wrapped text
+// does not run into the frame of a dialog whose label reaches its edge.
+RECT TextArea(HWND window, HDC dc, HFONT font, RECT client) {
+    HWND parent = GetParent(window);
+    if (!parent) return client;
+    RECT parentClient;
+    GetClientRect(parent, &parentClient);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    ScreenToClient(parent, &origin);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRIC metrics;
+    int margin = GetTextMetrics(dc, &metrics) ? metrics.tmAveCharWidth : 4;
+    SelectObject(dc, old);
+    int left = std::max<int>(client.left, margin - origin.x);
+    int right = std::min<int>(client.right, parentClient.right - margin - origin.x);
+    if (right <= left) return client;
+    return look::MakeRect(left, client.top, right, client.bottom);
+}
+
 void Paint(HWND window, StaticState& state) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
@@ -46,7 +68,8 @@ void Paint(HWND window, StaticState& state) {
         if ((style & kControlTypeMask) == SS_CENTER) format |= DT_CENTER;
         if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
         std::string text = ControlText(window);
-        look::Text(dc, ControlFont(state.font), text.c_str(), client, format,
+        HFONT font = ControlFont(state.font);
+        look::Text(dc, font, text.c_str(), TextArea(window, dc, font, client), format,
                    IsWindowEnabled(window));
     }
     EndPaint(window, &paint);

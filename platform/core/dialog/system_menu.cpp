@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "platform/core/dialog/dialog_frame.h"
 #include "platform/core/dialog/dialog_internal.h"
 #include "platform/core/kernel/kernel_internal.h"
 #include "platform/core/user/user_internal.h"
@@ -75,12 +74,6 @@ MenuItem* ItemOf(Menu* menu, UINT command) {
     return nullptr;
 }
 
-HWND WindowOf(const Menu* menu) {
-    for (const auto& [window, copy] : Copies())
-        if (copy.get() == menu) return HWND::FromWord(window);
-    return nullptr;
-}
-
 }  // namespace
 
 bool IsCloseDisabled(HWND window) {
@@ -104,9 +97,7 @@ using namespace platform;
 HMENU GetSystemMenu(HWND window, BOOL revert) {
     DropDeadCopies();
     if (revert) {
-        bool hadCopy = CopyOf(window) != nullptr;
         ForgetSystemMenu(window);
-        if (hadCopy) RepaintDialogFrame(window);
         return nullptr;
     }
     if (!IsWindow(window) || !(GetWindowLong(window, GWL_STYLE) & WS_SYSMENU)) return nullptr;
@@ -129,7 +120,6 @@ BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags) {
     if (!entry) return -1;
     UINT previous = entry->state;
     entry->state = flags & kStateBits;
-    if (entry->command == SC_CLOSE && previous != entry->state) RepaintDialogFrame(WindowOf(target));
     return static_cast<BOOL>(previous);
 }
 

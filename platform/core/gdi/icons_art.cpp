@@ -1,7 +1,7 @@
-// The system icons, drawn from shapes and small glyphs: a red stop disc with
-// a white cross, a yellow warning triangle with "!", a blue disc with a white
-// "i", and a white disc with a blue "?". Each casts a grey shadow down and to
-// the right, as the platform's icons do on a grey dialog.
+// The system icons in the platform's sixteen colours, drawn from shapes and
+// small glyphs, each in a black outline: a red octagonal stop sign with a
+// white "STOP", a yellow disc with a black "!", a blue disc with a white "i"
+// and a green disc with a white "?".
 #include "platform/core/gdi/icons_art.h"
 
 #include <algorithm>
@@ -17,18 +17,15 @@ namespace {
 constexpr std::uint32_t kTransparent = 0xFF000000;
 constexpr std::uint32_t kBlack = 0x000000;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
-constexpr std::uint32_t kShadow = 0x808080;
 constexpr std::uint32_t kRed = 0xFF0000;
-constexpr std::uint32_t kDarkRed = 0x800000;
 constexpr std::uint32_t kYellow = 0xFFFF00;
 constexpr std::uint32_t kBlue = 0x0000FF;
-constexpr std::uint32_t kNavy = 0x000080;
+constexpr std::uint32_t kGreen = 0x008000;
 
 // Shapes are given in continuous coordinates: pixel (x, y) covers the square
 // from (x, y) to (x + 1, y + 1) and belongs to a shape that holds its centre.
 constexpr double kCentre = 15.5;
-constexpr double kRadius = 14.5;
-constexpr double kShadowOffset = 2.0;
+constexpr double kRadius = 15.5;
 
 class Canvas {
 public:
@@ -61,56 +58,46 @@ private:
     std::vector<std::uint32_t> pixels_;
 };
 
-// A disc with a one-pixel outline and its shadow.
-void ShadowedDisc(Canvas& canvas, std::uint32_t outline, std::uint32_t fill) {
-    canvas.Disc(kCentre + kShadowOffset, kCentre + kShadowOffset, kRadius, kShadow);
-    canvas.Disc(kCentre, kCentre, kRadius, outline);
+// A disc with a black outline.
+void OutlinedDisc(Canvas& canvas, std::uint32_t fill) {
+    canvas.Disc(kCentre, kCentre, kRadius, kBlack);
     canvas.Disc(kCentre, kCentre, kRadius - 1.2, fill);
 }
 
-double DistanceToSegment(double x, double y, double ax, double ay, double bx, double by) {
-    double dx = bx - ax, dy = by - ay;
-    double t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
-    double px = ax + t * dx - x, py = ay + t * dy - y;
-    return std::sqrt(px * px + py * py);
+// Inside the stop sign's regular octagon shrunk by inset pixels.
+bool InOctagon(double x, double y, double inset) {
+    constexpr double kHalf = 16.0, kCorner = 9.4;  // a regular octagon's corner cut
+    double dx = std::abs(x - 16.0), dy = std::abs(y - 16.0);
+    double half = kHalf - inset;
+    return dx <= half && dy <= half && dx + dy <= 2 * kHalf - kCorner - inset * std::sqrt(2.0);
 }
 
+// The stop sign: black outside, then a white line, red inside, with "STOP"
+// across it in white.
 std::vector<std::uint32_t> Stop() {
     Canvas canvas;
-    ShadowedDisc(canvas, kDarkRed, kRed);
-    canvas.Paint(kWhite, [](double x, double y) {
-        constexpr double a = 10.0, b = 21.0, halfWidth = 1.8;
-        return DistanceToSegment(x, y, a, a, b, b) <= halfWidth ||
-               DistanceToSegment(x, y, b, a, a, b) <= halfWidth;
-    });
+    canvas.Paint(kBlack, [](double x, double y) { return InOctagon(x, y, 0); });
+    canvas.Paint(kWhite, [](double x, double y) { return InOctagon(x, y, 1); });
+    canvas.Paint(kRed, [](double x, double y) { return InOctagon(x, y, 2); });
+    canvas.Glyph(4, 11, {
+        ".XXXX.XXXXXX..XXX..XXXX.",
+        "XX......XX...XX.XX.XX.XX",
+        "XX......XX...XX.XX.XX.XX",
+        "XX......XX...XX.XX.XX.XX",
+        ".XXX....XX...XX.XX.XXXX.",
+        "...XX...XX...XX.XX.XX...",
+        "...XX...XX...XX.XX.XX...",
+        "...XX...XX...XX.XX.XX...",
+        "XXXX....XX....XXX..XX...",
+    }, kWhite);
     return canvas.Take();
-}
-
-// The warning triangle with corners rounded by radius: its core triangle
-// grown by that distance, moved by shift.
-bool InTriangle(double x, double y, double radius, double shift) {
-    struct Corner { double x, y; };
-    const Corner corners[3] = {{kCentre, 4.5}, {27.5, 26.5}, {3.5, 26.5}};
-    x -= shift;
-    y -= shift;
-    bool inside = true;
-    double nearest = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        const Corner& a = corners[i];
-        const Corner& b = corners[(i + 1) % 3];
-        if ((b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x) < 0) inside = false;
-        nearest = std::min(nearest, DistanceToSegment(x, y, a.x, a.y, b.x, b.y));
-    }
-    return inside || nearest <= radius;
 }
 
 std::vector<std::uint32_t> Exclamation() {
     Canvas canvas;
-    canvas.Paint(kShadow, [](double x, double y) { return InTriangle(x, y, 2.6, kShadowOffset); });
-    canvas.Paint(kBlack, [](double x, double y) { return InTriangle(x, y, 2.6, 0); });
-    canvas.Paint(kYellow, [](double x, double y) { return InTriangle(x, y, 1.4, 0); });
-    canvas.Glyph(14, 9, {
-        "XXX", "XXX", "XXX", "XXX", "XXX", "XXX", ".X.", ".X.", ".X.", "...", "...",
+    OutlinedDisc(canvas, kYellow);
+    canvas.Glyph(14, 7, {
+        "XXX", "XXX", "XXX", "XXX", "XXX", "XXX", "XXX", ".X.", ".X.", ".X.", ".X.", "...", "...",
         "XXX", "XXX", "XXX",
     }, kBlack);
     return canvas.Take();
@@ -118,7 +105,7 @@ std::vector<std::uint32_t> Exclamation() {
 
 std::vector<std::uint32_t> Information() {
     Canvas canvas;
-    ShadowedDisc(canvas, kNavy, kBlue);
+    OutlinedDisc(canvas, kBlue);
     canvas.Glyph(12, 5, {
         "..XXX..",
         "..XXX..",
@@ -144,7 +131,7 @@ std::vector<std::uint32_t> Information() {
 
 std::vector<std::uint32_t> Question() {
     Canvas canvas;
-    ShadowedDisc(canvas, kNavy, kWhite);
+    OutlinedDisc(canvas, kGreen);
     canvas.Glyph(10, 6, {
         "...XXXXX...",
         "..XXXXXXX..",
@@ -161,7 +148,7 @@ std::vector<std::uint32_t> Question() {
         "....XXX....",
         "....XXX....",
         "....XXX....",
-    }, kBlue);
+    }, kWhite);
     return canvas.Take();
 }
 

@@ -2,8 +2,9 @@
 // shows one topic, its title above its paragraphs, wrapped to the window's
 // width. It moves and resizes like any framed window; a scroll bar of its own
 // on the right, the arrow keys, Page Up and Page Down, Home and End scroll
-// the text. Esc, the close box and HELP_QUIT close it. One help window serves
-// the whole program: a new topic replaces the one it shows.
+// the text. Esc, a click on the control-menu box of a self-drawn frame and
+// HELP_QUIT close it. One help window serves the whole program: a new topic
+// replaces the one it shows.
 #include <algorithm>
 #include <vector>
 
@@ -30,9 +31,9 @@ using look::Fill;
 using look::MakeRect;
 
 // Black on white, as a page; the scroll bar in the dialogs' classic look.
-constexpr COLORREF kPaper = look::kFieldBackground;
-constexpr COLORREF kInk = look::kText;
-constexpr COLORREF kTrack = RGB(224, 224, 224);
+constexpr COLORREF kPaper = look::kWindow;
+constexpr COLORREF kInk = look::kWindowText;
+constexpr COLORREF kTrack = look::kScrollBar;
 
 // A piece of the topic laid out at the window's width, in content
 // coordinates (0 at the top of the title).
@@ -53,7 +54,7 @@ struct HelpView {
     bool classRegistered = false;
     bool draggingThumb = false;
     int thumbGrab = 0;      // where on the thumb the drag holds it
-    bool closeBoxPressed = false;  // a press began on a self-drawn close box
+    bool menuBoxPressed = false;  // a press began on a self-drawn control-menu box
 };
 
 HelpView view;
@@ -158,14 +159,17 @@ void PaintArrow(HDC dc, const RECT& box, bool up) {
     }
 }
 
+// A square grey box in a black frame, raised by a white and a grey line.
 void PaintButtonFace(HDC dc, const RECT& box) {
-    Fill(dc, box, look::kFace);
-    look::RaisedBevel(dc, box);
+    Fill(dc, box, look::kButtonFace);
+    look::Frame(dc, box, look::kWindowFrame);
+    look::Edge(dc, look::Inset(box, 1), look::kButtonHighlight, look::kButtonShadow);
 }
 
 void PaintScrollBar(HDC dc) {
     const ScrollBar s = ScrollBarNow();
     Fill(dc, s.bar, kTrack);
+    Fill(dc, MakeRect(s.bar.left, s.bar.top, s.bar.left + 1, s.bar.bottom), look::kWindowFrame);
     PaintButtonFace(dc, s.up);
     PaintButtonFace(dc, s.down);
     PaintArrow(dc, s.up, true);
@@ -259,7 +263,7 @@ LRESULT HelpWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
             if (OnKey(wParam)) return 0;
             break;
         case WM_LBUTTONDOWN:
-            view.closeBoxPressed = InCaptionCloseBox(window, lParam);
+            view.menuBoxPressed = InCaptionMenuBox(window, lParam);
             OnPress(PointX(lParam), PointY(lParam));
             return 0;
         case WM_MOUSEMOVE:
@@ -270,9 +274,9 @@ LRESULT HelpWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
                 view.draggingThumb = false;
                 ReleaseCapture();
             }
-            if (view.closeBoxPressed) {
-                view.closeBoxPressed = false;
-                if (InCaptionCloseBox(window, lParam)) SendMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+            if (view.menuBoxPressed) {
+                view.menuBoxPressed = false;
+                if (InCaptionMenuBox(window, lParam)) SendMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
             }
             return 0;
         case WM_DESTROY:

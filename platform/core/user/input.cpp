@@ -201,7 +201,7 @@ int FrameEdgesAt(const Window& w, Point p) {
 }
 
 // A left press on the caption bar of an enabled window that draws its own
-// frame, outside its close box, starts a drag of that window; one on the
+// frame, outside its control-menu box, starts a drag of that window; one on the
 // border of a resizable one starts a resize.
 std::optional<CaptionDrag> CaptionDragAt(const InputEvent& e) {
     if (!IsPress(e) || e.button != 1 || CaptureWindow()) return std::nullopt;
@@ -210,7 +210,7 @@ std::optional<CaptionDrag> CaptionDragAt(const InputEvent& e) {
     if (w == nullptr || IsDisabled(*w)) return std::nullopt;
     Point onWindow{e.screen.x - w->bounds.left, e.screen.y - w->bounds.top};
     if (int edges = FrameEdgesAt(*w, onWindow)) return CaptionDrag{top, e.screen, edges, w->bounds};
-    if (!Contains(CaptionBarOf(top), onWindow) || Contains(CaptionCloseBoxOf(top), onWindow))
+    if (!Contains(CaptionBarOf(top), onWindow) || Contains(CaptionMenuBoxOf(top), onWindow))
         return std::nullopt;
     return CaptionDrag{top, onWindow, 0, Rect{}};
 }

@@ -152,15 +152,16 @@ using FramePainter = void (*)(HWND window, bool active);
 void SetFramePainter(FramePainter painter);
 bool DrawsOwnFrame(HWND topLevel);
 // Parts of a self-drawn frame, in the window's own coordinates (its window
-// rectangle at 0, 0); empty for a window that draws no frame. A press on the
-// caption bar outside the close box moves the window with the mouse.
-constexpr int kCloseBoxWidth = 16;
-constexpr int kCloseBoxHeight = 14;
+// rectangle at 0, 0); empty for a window that draws no frame. The caption
+// bar's last row is the line under it; the control-menu box is the square at
+// its left end. A press on the caption bar outside that box moves the window
+// with the mouse.
+constexpr int kMenuBoxSize = kCaptionHeight - 1;
 Rect CaptionBarOf(HWND topLevel);
-Rect CaptionCloseBoxOf(HWND topLevel);
+Rect CaptionMenuBoxOf(HWND topLevel);
 // True when a point of the window's client coordinates (negative over the
-// frame), as a mouse message's lParam carries it, is in that close box.
-bool InCaptionCloseBox(HWND topLevel, LPARAM clientPoint);
+// frame), as a mouse message's lParam carries it, is in the control-menu box.
+bool InCaptionMenuBox(HWND topLevel, LPARAM clientPoint);
 
 // Message boxes shown, for the headless record.
 void NoteMessageBox(HWND owner, const char* text, const char* caption, UINT type);

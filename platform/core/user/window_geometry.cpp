@@ -93,12 +93,10 @@ Rect CaptionBarOf(HWND topLevel) {
     return Rect{kFrameWidth, kFrameWidth, width - kFrameWidth, kFrameWidth + kCaptionHeight};
 }
 
-Rect CaptionCloseBoxOf(HWND topLevel) {
+Rect CaptionMenuBoxOf(HWND topLevel) {
     Rect bar = CaptionBarOf(topLevel);
     if (bar.Width() <= 0) return {};
-    int right = bar.right - 2;
-    int top = bar.top + (kCaptionHeight - kCloseBoxHeight) / 2;
-    return Rect{right - kCloseBoxWidth, top, right, top + kCloseBoxHeight};
+    return Rect{bar.left, bar.top, bar.left + kMenuBoxSize, bar.top + kMenuBoxSize};
 }
 
 void FollowNativeSize(HWND topLevel, Size size) {
@@ -114,8 +112,8 @@ void FollowNativeSize(HWND topLevel, Size size) {
     SendMessage(topLevel, WM_SIZE, 0, MAKELPARAM(static_cast<WORD>(client.width), static_cast<WORD>(client.height)));
 }
 
-bool InCaptionCloseBox(HWND topLevel, LPARAM clientPoint) {
-    Rect box = CaptionCloseBoxOf(topLevel);
+bool InCaptionMenuBox(HWND topLevel, LPARAM clientPoint) {
+    Rect box = CaptionMenuBoxOf(topLevel);
     if (box.Width() <= 0) return false;
     RECT outer;
     GetWindowRect(topLevel, &outer);
