@@ -18,11 +18,13 @@ struct wl_resource;
 
 namespace test_compositor {
 
-// An output: its place in the layout and its mode in its own pixels, and
-// its whole-number scale.
+// An output: its place in the layout and its mode in its own pixels, its
+// whole-number scale, and whether it is turned a quarter (its logical width
+// then its mode's height).
 struct OutputInfo {
     int x, y, width, height;
     int scale = 1;
+    bool rotated = false;
 };
 
 // A surface as the compositor sees it: its role, the last picture committed
@@ -36,6 +38,7 @@ struct SurfaceView {
     int bufferScale = 1;            // the last commit's
     int buffersNotOfScale = 0;      // commits of a buffer that its scale does not divide
     std::vector<long> damagedAreas;  // buffer pixels damaged, one entry a commit
+    int refusedCommits = 0;          // commits that were protocol errors
     // the lock surface's
     bool lockSurface = false;
     int output = -1;
@@ -90,10 +93,23 @@ public:
 
     // Unplugs an output: its global goes, and the client hears of it.
     void RemoveOutput(int index);
-    // Gives an output another scale, as a user may while the lock runs: the
-    // client hears of it, and its lock surface there is configured to the
-    // new logical size.
+    // Gives an output another scale, as a user may while the lock runs: its
+    // lock surface there is configured to the new logical size, and then the
+    // client hears of the output's change, as sway does it.
     void SetScale(int index, int scale);
+    // Another mode, scale or turn for an output, the same way.
+    void ChangeOutput(int index, const OutputInfo& info);
+    // Plugs in an output (after the others, even after all went); its index.
+    int AddOutput(const OutputInfo& info);
+
+    // An output's picture as the compositor shows it: its lock surface and
+    // the subsurfaces over it, composed in their order, in buffer pixels.
+    struct Picture {
+        int width = 0;
+        int height = 0;
+        std::vector<std::uint32_t> pixels;
+    };
+    Picture Screenshot(int output) const;
 
     // The pointer over the first output's lock surface, at (x, y) of it:
     // the first call enters it there, later ones move it.
