@@ -70,6 +70,14 @@ namespace wayland {
 // (wayland_events.cpp).
 void KeepWaylandMessages();
 
+// wl_compositor's version: 6, where the surfaces say the buffer scale they
+// want, if this libwayland's protocol has it (1.22 on).
+#ifdef WL_SURFACE_PREFERRED_BUFFER_SCALE_SINCE_VERSION
+constexpr std::uint32_t kCompositorVersion = 6;
+#else
+constexpr std::uint32_t kCompositorVersion = 4;
+#endif
+
 // What the compositor offers for holding the input.
 enum class LockKind { None, SessionLock, InputInhibitor };
 
@@ -108,6 +116,7 @@ struct Surface {
     platform::Size size;       // logical
     int scale = 1;             // of the buffers drawn from now on
     int committedScale = 0;    // of the last buffer sent; 0: none sent yet
+    int preferredScale = 0;    // the compositor's word for it (wl_surface 6); 0: none
     platform::Size committedSize;  // logical, of the last buffer sent
     // A configure of a new size is acknowledged with the first buffer of that
     // size, never before: the compositor checks every commit, a bare one too,
@@ -219,6 +228,7 @@ public:
     void OnPointerAxis();
     void OnBufferReleased(wl_buffer* buffer);
     void OnFrameDone(Surface& surface);
+    void OnPreferredScale(Surface& surface, int scale);
     void OnOutputsChanged();
     void FollowScale();
 

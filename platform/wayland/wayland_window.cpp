@@ -49,6 +49,14 @@ void ToplevelCapabilities(void*, xdg_toplevel*, wl_array*) {}
 const xdg_toplevel_listener kToplevelListener{ToplevelConfigure, ToplevelClose, ToplevelBounds,
                                               ToplevelCapabilities};
 
+#ifdef WL_SURFACE_PREFERRED_BUFFER_SCALE_SINCE_VERSION
+void SurfaceEnter(void*, wl_surface*, wl_output*) {}
+void SurfaceLeave(void*, wl_surface*, wl_output*) {}
+void PreferredScale(void* data, wl_surface*, int32_t factor) { Of(data).backend->OnPreferredScale(Of(data), factor); }
+void PreferredTransform(void*, wl_surface*, std::uint32_t) {}
+const wl_surface_listener kSurfaceListener{SurfaceEnter, SurfaceLeave, PreferredScale, PreferredTransform};
+#endif
+
 }  // namespace
 
 WaylandBackend::WindowState* WaylandBackend::Find(platform::NativeWindow window) {
@@ -79,6 +87,9 @@ std::unique_ptr<Surface> WaylandBackend::NewSurface(platform::NativeWindow nativ
     surface->backend = this;
     surface->window = native;
     surface->surface = wl_compositor_create_surface(compositor_);
+#ifdef WL_SURFACE_PREFERRED_BUFFER_SCALE_SINCE_VERSION
+    wl_surface_add_listener(surface->surface, &kSurfaceListener, surface.get());
+#endif
     surface->scale = Scale();
     return surface;
 }
