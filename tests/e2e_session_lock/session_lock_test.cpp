@@ -396,4 +396,21 @@ TEST_F(SessionLockTest, CoversAnOutputPluggedInAfterAllWent) {
     EXPECT_TRUE(compositor.UnlockAsked());
 }
 
+// Told by the compositor to draw at 2 (wl_surface 6) on outputs that say 1:
+// the lock surfaces are drawn at 2, their logical size kept.
+TEST_F(SessionLockTest, DrawsAtThePreferredBufferScale) {
+    Compositor compositor(kTwoOutputs);
+    StartSaver(compositor);
+    ASSERT_TRUE(compositor.RunUntil([&] { return compositor.LockedSent(); }, 10000)) << SaverErrors();
+    if (!compositor.TellBufferScale(2)) GTEST_SKIP() << "this libwayland has no preferred buffer scale";
+    for (int output : {0, 1}) {
+        SurfaceView* surface = OnOutput(compositor, output);
+        ASSERT_NE(surface, nullptr);
+        EXPECT_TRUE(compositor.RunUntil([&] { return surface->bufferScale == 2 && surface->width == 1280; }, 5000))
+            << "output " << output << ": " << surface->width << " wide at scale " << surface->bufferScale;
+        EXPECT_EQ(surface->refusedCommits, 0);
+    }
+    EXPECT_TRUE(Running()) << SaverErrors();
+}
+
 }  // namespace

@@ -16,6 +16,14 @@
 #include "xdg-shell-server-protocol.h"
 
 namespace test_compositor {
+namespace {
+// 6 where this libwayland's protocol lets a surface be told its buffer scale
+#ifdef WL_SURFACE_PREFERRED_BUFFER_SCALE_SINCE_VERSION
+constexpr int kCompositorVersion = 6;
+#else
+constexpr int kCompositorVersion = 4;
+#endif
+}  // namespace
 
 long SurfaceView::PixelsOf(std::uint32_t colour) const {
     return std::count(pixels.begin(), pixels.end(), colour);
@@ -591,7 +599,7 @@ Compositor::Compositor(std::vector<OutputInfo> outputs, LockAnswer answer) : imp
     }
     if (added != 0) throw std::runtime_error("cannot listen on " + path);
     wl_display_init_shm(impl_->display);
-    wl_global_create(impl_->display, &wl_compositor_interface, 4, impl_.get(), BindCompositor);
+    wl_global_create(impl_->display, &wl_compositor_interface, kCompositorVersion, impl_.get(), BindCompositor);
     wl_global_create(impl_->display, &wl_subcompositor_interface, 1, impl_.get(), BindSubcompositor);
     wl_global_create(impl_->display, &wl_seat_interface, 5, impl_.get(), BindSeat);
     for (std::size_t i = 0; i < impl_->outputs.size(); ++i) impl_->AddOutputGlobal(static_cast<int>(i));
@@ -663,6 +671,22 @@ void Compositor::ChangeOutput(int index, const OutputInfo& info) {
     }
     for (wl_resource* output : impl_->outputGlobals[static_cast<std::size_t>(index)]->bound) SendOutput(output, info);
     Run(50);
+}
+
+bool Compositor::TellBufferScale(int scale) {
+#ifdef WL_SURFACE_PREFERRED_BUFFER_SCALE_SINCE_VERSION
+    bool told = false;
+    for (Surface& surface : impl_->surfaces) {
+        if (surface.view.destroyed || wl_resource_get_version(surface.view.resource) < 6) continue;
+        wl_surface_send_preferred_buffer_scale(surface.view.resource, scale);
+        told = true;
+    }
+    Run(50);
+    return told;
+#else
+    static_cast<void>(scale);
+    return false;
+#endif
 }
 
 int Compositor::AddOutput(const OutputInfo& info) {

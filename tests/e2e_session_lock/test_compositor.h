@@ -99,6 +99,9 @@ public:
     void SetScale(int index, int scale);
     // Another mode, scale or turn for an output, the same way.
     void ChangeOutput(int index, const OutputInfo& info);
+    // Tells every surface the buffer scale to draw at (wl_surface 6), the
+    // outputs' own left as they are; false where this libwayland cannot.
+    bool TellBufferScale(int scale);
     // Plugs in an output (after the others, even after all went); its index.
     int AddOutput(const OutputInfo& info);
 
