@@ -372,7 +372,7 @@ set_output() {
     local args=(--output "$name")
     case $1 in
     scale) args+=(--scale "$2") ;;
-    resolution) args+=(--mode "$2") ;;
+    resolution) args+=(--custom-mode "$2") ;;  # headless outputs list no modes
     transform) args+=(--transform "$2") ;;
     disable) args+=(--off) ;;
     enable) args+=(--on) ;;
