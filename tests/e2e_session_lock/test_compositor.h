@@ -3,7 +3,13 @@
 // side by side, shared-memory buffers, subsurfaces, xdg-shell toplevels
 // that it does not decorate, and a seat whose keyboard and pointer the test
 // works, and it keeps what a client showed and asked for, so that a test
-// can see the lock and the windows as the compositor does.
+// can see the lock and the windows as the compositor does. Where it matters
+// it is as strict as sway: subsurfaces are stacked and placed as their
+// parent's commit says, and composed into an output's picture; a lock
+// surface's commit before its first acknowledged configure, without a
+// buffer, or of another size than the last configure acknowledged is a
+// protocol error; an output's change comes as a configure before the
+// output's "done"; and outputs may be plugged in after all went.
 #pragma once
 
 #include <cstdint>
