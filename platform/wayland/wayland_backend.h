@@ -71,6 +71,14 @@ namespace wayland {
 // (wayland_events.cpp).
 void KeepWaylandMessages();
 
+// wl_compositor's version: 6, where the surfaces say the buffer scale they
+// want, if this libwayland's protocol has it (1.22 on).
+#ifdef WL_SURFACE_PREFERRED_BUFFER_SCALE_SINCE_VERSION
+constexpr std::uint32_t kCompositorVersion = 6;
+#else
+constexpr std::uint32_t kCompositorVersion = 4;
+#endif
+
 // What the compositor offers for holding the input.
 enum class LockKind { None, SessionLock, InputInhibitor };
 
@@ -108,7 +116,14 @@ struct Surface {
     platform::Point origin;    // its top-left corner in the window's coordinates
     platform::Size size;       // logical
     int scale = 1;             // of the buffers drawn from now on
-    int committedScale = 0;    // of the last buffer sent
+    int committedScale = 0;    // of the last buffer sent; 0: none sent yet
+    int preferredScale = 0;    // the compositor's word for it (wl_surface 6); 0: none
+    platform::Size committedSize;  // logical, of the last buffer sent
+    // A configure of a new size is acknowledged with the first buffer of that
+    // size, never before: the compositor checks every commit, a bare one too,
+    // against the last configure acknowledged.
+    bool ackDue = false;
+    std::uint32_t ackSerial = 0;
     bool configured = false;
     bool frameDue = false;     // a frame callback is outstanding
     wl_callback* frame = nullptr;
@@ -131,6 +146,9 @@ struct Surface {
     void Damage(platform::Rect device);
     void Resize(platform::Size logical, int newScale);
     void Commit();
+    bool HasPicture() const { return committedScale != 0; }
+    // Acknowledges the configure due, as its role does (wayland_window.cpp).
+    void AckConfigure();
 };
 
 // The host of its lock too, which is this one process.
@@ -193,6 +211,7 @@ public:
     void OnGlobal(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version);
     void OnGlobalRemoved(std::uint32_t name);
     void OnOutputDone(Output& output);
+    void OnConfigure(Surface& surface, std::uint32_t serial, platform::Size size);
     void OnSurfaceConfigured(Surface& surface, platform::Size size);
     void OnSurfaceClosed(Surface& surface);
     void OnToplevelClose(Surface& surface);
@@ -213,6 +232,7 @@ public:
     void OnPointerAxis();
     void OnBufferReleased(wl_buffer* buffer);
     void OnFrameDone(Surface& surface);
+    void OnPreferredScale(Surface& surface, int scale);
     void OnOutputsChanged();
     void FollowScale();
 
@@ -241,6 +261,8 @@ private:
     void PlaceSaverSurfaces(WindowState& state);
     void PlaceDialogsOverSaver();
     void RemapDialogsOverSaver();
+    void RaiseOverSaver(platform::NativeWindow native);
+    wl_surface* TopOverSaver(platform::NativeWindow except, const Surface& parent);
     Surface* PrimarySaverSurface();
     platform::Point ScreenPointOf(const Surface& surface, double x, double y);
 
@@ -298,6 +320,9 @@ private:
     platform::NativeWindow nextNative_ = 1;
     platform::NativeWindow saver_ = 0;
     platform::NativeWindow active_ = 0;
+    // The dialogs over the saver, bottom to top: a new or raised one goes
+    // above the topmost shown.
+    std::vector<platform::NativeWindow> dialogOrder_;
     std::deque<std::function<void(platform::EventSink&)>> events_;
 
     // the lock

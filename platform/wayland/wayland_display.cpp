@@ -61,7 +61,7 @@ void WaylandBackend::OnGlobal(wl_registry* registry, std::uint32_t name, const c
                               std::uint32_t version) {
     const std::string_view which = interface;
     if (which == wl_compositor_interface.name) {
-        compositor_ = Bind<wl_compositor>(registry, name, &wl_compositor_interface, version, 4);
+        compositor_ = Bind<wl_compositor>(registry, name, &wl_compositor_interface, version, kCompositorVersion);
     } else if (which == wl_subcompositor_interface.name) {
         subcompositor_ = Bind<wl_subcompositor>(registry, name, &wl_subcompositor_interface, version, 1);
     } else if (which == wl_shm_interface.name) {

@@ -137,11 +137,22 @@ platform::Point WaylandBackend::LayoutOrigin() const {
     return primary != nullptr ? platform::Point{primary->logical.left, primary->logical.top} : platform::Point{};
 }
 
-// One whole-number scale for every window: the largest output's.
+// One whole-number scale for every window: the largest that a surface was
+// told to use, else the largest output's.
 int WaylandBackend::Scale() const {
+    int preferred = 0;
+    for (const auto& [native, state] : windows_)
+        for (const auto& surface : state.surfaces) preferred = std::max(preferred, surface->preferredScale);
+    if (preferred > 0) return preferred;
     int scale = 1;
     for (const auto& output : outputs_) scale = std::max(scale, output->scale);
     return scale;
+}
+
+void WaylandBackend::OnPreferredScale(Surface& surface, int scale) {
+    if (scale < 1 || scale == surface.preferredScale) return;
+    surface.preferredScale = scale;
+    FollowScale();
 }
 
 platform::ScreenLayout WaylandBackend::Screen() {

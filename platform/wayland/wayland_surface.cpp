@@ -163,8 +163,10 @@ void Surface::Commit() {
     if (!Drawable() || frameDue || damage.empty() || back == nullptr || back->busy) return;
     // the scale goes with the first buffer drawn at it: the one shown
     // before may not divide by it
+    if (ackDue) AckConfigure();  // this buffer is of the configure's size
     if (committedScale != scale) wl_surface_set_buffer_scale(surface, scale);
     committedScale = scale;
+    committedSize = size;
     wl_surface_attach(surface, back->buffer, 0, 0);
     for (const platform::Rect& r : damage) wl_surface_damage_buffer(surface, r.left, r.top, r.Width(), r.Height());
     damage.clear();

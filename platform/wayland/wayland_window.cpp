@@ -19,27 +19,24 @@ constexpr const char* kAppId = "scurrimps";
 
 Surface& Of(void* data) { return *static_cast<Surface*>(data); }
 
-void LayerConfigure(void* data, zwlr_layer_surface_v1* layer, std::uint32_t serial, std::uint32_t width,
+void LayerConfigure(void* data, zwlr_layer_surface_v1*, std::uint32_t serial, std::uint32_t width,
                     std::uint32_t height) {
-    zwlr_layer_surface_v1_ack_configure(layer, serial);
     Surface& surface = Of(data);
-    surface.backend->OnSurfaceConfigured(surface, {static_cast<int>(width), static_cast<int>(height)});
+    surface.backend->OnConfigure(surface, serial, {static_cast<int>(width), static_cast<int>(height)});
 }
 void LayerClosed(void* data, zwlr_layer_surface_v1*) { Of(data).backend->OnSurfaceClosed(Of(data)); }
 const zwlr_layer_surface_v1_listener kLayerListener{LayerConfigure, LayerClosed};
 
-void LockSurfaceConfigure(void* data, ext_session_lock_surface_v1* lock, std::uint32_t serial, std::uint32_t width,
+void LockSurfaceConfigure(void* data, ext_session_lock_surface_v1*, std::uint32_t serial, std::uint32_t width,
                           std::uint32_t height) {
-    ext_session_lock_surface_v1_ack_configure(lock, serial);
     Surface& surface = Of(data);
-    surface.backend->OnSurfaceConfigured(surface, {static_cast<int>(width), static_cast<int>(height)});
+    surface.backend->OnConfigure(surface, serial, {static_cast<int>(width), static_cast<int>(height)});
 }
 const ext_session_lock_surface_v1_listener kLockSurfaceListener{LockSurfaceConfigure};
 
-void XdgConfigure(void* data, xdg_surface* xdg, std::uint32_t serial) {
-    xdg_surface_ack_configure(xdg, serial);
+void XdgConfigure(void* data, xdg_surface*, std::uint32_t serial) {
     Surface& surface = Of(data);
-    surface.backend->OnSurfaceConfigured(surface, surface.size);
+    surface.backend->OnConfigure(surface, serial, surface.size);
 }
 const xdg_surface_listener kXdgSurfaceListener{XdgConfigure};
 
@@ -51,6 +48,14 @@ void ToplevelBounds(void*, xdg_toplevel*, int32_t, int32_t) {}
 void ToplevelCapabilities(void*, xdg_toplevel*, wl_array*) {}
 const xdg_toplevel_listener kToplevelListener{ToplevelConfigure, ToplevelClose, ToplevelBounds,
                                               ToplevelCapabilities};
+
+#ifdef WL_SURFACE_PREFERRED_BUFFER_SCALE_SINCE_VERSION
+void SurfaceEnter(void*, wl_surface*, wl_output*) {}
+void SurfaceLeave(void*, wl_surface*, wl_output*) {}
+void PreferredScale(void* data, wl_surface*, int32_t factor) { Of(data).backend->OnPreferredScale(Of(data), factor); }
+void PreferredTransform(void*, wl_surface*, std::uint32_t) {}
+const wl_surface_listener kSurfaceListener{SurfaceEnter, SurfaceLeave, PreferredScale, PreferredTransform};
+#endif
 
 }  // namespace
 
@@ -82,6 +87,9 @@ std::unique_ptr<Surface> WaylandBackend::NewSurface(platform::NativeWindow nativ
     surface->backend = this;
     surface->window = native;
     surface->surface = wl_compositor_create_surface(compositor_);
+#ifdef WL_SURFACE_PREFERRED_BUFFER_SCALE_SINCE_VERSION
+    wl_surface_add_listener(surface->surface, &kSurfaceListener, surface.get());
+#endif
     surface->scale = Scale();
     return surface;
 }
@@ -145,16 +153,25 @@ void WaylandBackend::AddSaverSurface(platform::NativeWindow native, WindowState&
 
 // An output that comes while the saver shows is covered at once: the lock
 // holds on every screen, the new one too.
+// So is one that comes after every output went; the dialogs then come back on
+// it.
 void WaylandBackend::CoverOutputs() {
     WindowState* state = Find(saver_);
-    if (state == nullptr || !state->shown || state->surfaces.empty()) return;
+    if (state == nullptr || !state->shown) return;
+    // a lock's saver shows only on the lock's surfaces
+    if (lockWanted_ && sessionLock_ == nullptr && inhibitor_ == nullptr) return;
+    const Surface* primaryBefore = PrimarySaverSurface();
     for (const auto& output : outputs_) {
         const bool covered = std::any_of(state->surfaces.begin(), state->surfaces.end(),
                                          [&](const auto& s) { return s->outputName == output->name; });
         if (!covered && output->logical.Width() > 0) AddSaverSurface(saver_, *state, *output);
     }
     PlaceSaverSurfaces(*state);
-    PlaceDialogsOverSaver();
+    if (PrimarySaverSurface() != primaryBefore) {
+        RemapDialogsOverSaver();
+    } else {
+        PlaceDialogsOverSaver();
+    }
 }
 
 // Each saver surface shows the part of the saver window over its output.
@@ -186,19 +203,49 @@ void WaylandBackend::MapOverSaver(platform::NativeWindow native, WindowState& st
     auto surface = NewSurface(native);
     surface->subsurface = wl_subcompositor_get_subsurface(subcompositor_, surface->surface, parent->surface);
     wl_subsurface_set_desync(surface->subsurface);
-    wl_subsurface_place_above(surface->subsurface, parent->surface);
+    wl_subsurface_place_above(surface->subsurface, TopOverSaver(native, *parent));
+    std::erase(dialogOrder_, native);
+    dialogOrder_.push_back(native);
     state.surfaces.push_back(std::move(surface));
     PlaceDialogsOverSaver();
     OnSurfaceConfigured(*state.surfaces.back(), {state.bounds.Width(), state.bounds.Height()});
 }
 
-// The primary output went: the dialogs over the saver are made again over
-// the new primary one's surface, and painted afresh.
+// The surface of the topmost dialog shown over parent, but for one; parent
+// itself when there is none. Every dialog shown is parent's child.
+wl_surface* WaylandBackend::TopOverSaver(platform::NativeWindow except, const Surface& parent) {
+    wl_surface* top = parent.surface;
+    for (const platform::NativeWindow other : dialogOrder_) {
+        const WindowState* state = Find(other);
+        if (other == except || state == nullptr || !state->shown || state->surfaces.empty()) continue;
+        top = state->surfaces.front()->surface;
+    }
+    return top;
+}
+
+// A dialog made active goes on top of the others, as it would on a desktop.
+void WaylandBackend::RaiseOverSaver(platform::NativeWindow native) {
+    WindowState* state = Find(native);
+    Surface* parent = PrimarySaverSurface();
+    if (state == nullptr || parent == nullptr || state->spec.role != platform::WindowRole::OverSaver ||
+        !state->shown || state->surfaces.empty() || (!dialogOrder_.empty() && dialogOrder_.back() == native))
+        return;
+    wl_subsurface_place_above(state->surfaces.front()->subsurface, TopOverSaver(native, *parent));
+    std::erase(dialogOrder_, native);
+    dialogOrder_.push_back(native);
+    if (parent->HasPicture()) wl_surface_commit(parent->surface);
+}
+
+// The primary output went, or came: the dialogs over the saver are made
+// again over the new primary one's surface, in their order, and painted
+// afresh. All go first, for a dialog is placed only beside its siblings.
 void WaylandBackend::RemapDialogsOverSaver() {
-    for (auto& [native, state] : windows_) {
-        if (state.spec.role != platform::WindowRole::OverSaver || !state.shown) continue;
-        Unmap(state);
-        MapOverSaver(native, state);
+    const std::vector<platform::NativeWindow> order = dialogOrder_;
+    for (auto& [native, state] : windows_)
+        if (state.spec.role == platform::WindowRole::OverSaver) Unmap(state);
+    for (const platform::NativeWindow native : order) {
+        WindowState* state = Find(native);
+        if (state != nullptr && state->shown) MapOverSaver(native, *state);
     }
 }
 
@@ -217,7 +264,8 @@ void WaylandBackend::PlaceDialogsOverSaver() {
             surface->origin = platform::Point{0, 0};
         }
     }
-    wl_surface_commit(parent->surface);
+    // before its first picture the places go with that picture
+    if (parent->HasPicture()) wl_surface_commit(parent->surface);
 }
 
 void WaylandBackend::MapToplevel(platform::NativeWindow native, WindowState& state) {
@@ -244,6 +292,26 @@ void WaylandBackend::MapToplevel(platform::NativeWindow native, WindowState& sta
     }
     wl_surface_commit(surface->surface);
     state.surfaces.push_back(std::move(surface));
+}
+
+void Surface::AckConfigure() {
+    if (lockSurface != nullptr) ext_session_lock_surface_v1_ack_configure(lockSurface, ackSerial);
+    if (layer != nullptr) zwlr_layer_surface_v1_ack_configure(layer, ackSerial);
+    if (xdgSurface != nullptr) xdg_surface_ack_configure(xdgSurface, ackSerial);
+    ackDue = false;
+}
+
+// A configure that keeps the size of the picture shown is acknowledged at
+// once; one of a new size with the first buffer drawn at it (Commit), for
+// the compositor may send it before the output's new scale, and every commit
+// until that buffer, a bare one too, still shows the old size.
+void WaylandBackend::OnConfigure(Surface& surface, std::uint32_t serial, platform::Size size) {
+    surface.ackSerial = serial;
+    surface.ackDue = true;
+    const bool sizeKept = size.width <= 0 || size.height <= 0 ||
+                          (size.width == surface.committedSize.width && size.height == surface.committedSize.height);
+    if (surface.HasPicture() && sizeKept) surface.AckConfigure();
+    OnSurfaceConfigured(surface, size);
 }
 
 void WaylandBackend::OnSurfaceConfigured(Surface& surface, platform::Size size) {
@@ -327,6 +395,7 @@ void WaylandBackend::DestroyWindow(platform::NativeWindow native) {
     }
     Unmap(*state);
     windows_.erase(native);
+    std::erase(dialogOrder_, native);
     if (active_ == native) active_ = 0;
     if (display_ != nullptr) wl_display_flush(display_);
 }
@@ -391,7 +460,9 @@ bool WaylandBackend::BeginWindowDrag(platform::NativeWindow native, int edges) {
 // Wayland lets no client take the focus; the compositor gives it to a new
 // toplevel, and the saver's surfaces hold the keyboard by their role.
 void WaylandBackend::Activate(platform::NativeWindow native) {
-    if (Find(native) != nullptr) active_ = native;
+    if (Find(native) == nullptr) return;
+    active_ = native;
+    RaiseOverSaver(native);
 }
 
 platform::Point WaylandBackend::ScreenPointOf(const Surface& surface, double x, double y) {

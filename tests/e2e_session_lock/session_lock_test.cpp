@@ -269,4 +269,148 @@ TEST_F(SessionLockTest, FollowsAScaleChangedWhileLocked) {
     EXPECT_TRUE(compositor.UnlockAsked());
 }
 
+// After a wrong password the notice shows above the prompt: on the
+// output's picture, composed as the compositor stacks the subsurfaces, every
+// pixel of the notice is its own, none the prompt's.
+TEST_F(SessionLockTest, WrongPasswordNoticeShowsAboveThePrompt) {
+    Compositor compositor(kTwoOutputs);
+    StartSaver(compositor);
+    ASSERT_TRUE(compositor.RunUntil([&] { return compositor.LockedSent(); }, 10000)) << SaverErrors();
+    compositor.PressKey(KEY_A);
+    ASSERT_TRUE(compositor.RunUntil([&] { return DialogShown(compositor); }, 5000)) << "no prompt after a key";
+    SurfaceView* prompt = compositor.Subsurfaces().front();
+    compositor.TypeKeys({KEY_X, KEY_Y, KEY_Z, KEY_ENTER});
+    SurfaceView* notice = nullptr;
+    ASSERT_TRUE(compositor.RunUntil(
+        [&] {
+            for (SurfaceView* sub : compositor.Subsurfaces())
+                if (sub != prompt && sub->PixelsOf(kDialogFace) > 1000) notice = sub;
+            return notice != nullptr;
+        },
+        5000))
+        << "no notice after a wrong password";
+    compositor.Run(300);
+    const Compositor::Picture shot = compositor.Screenshot(0);
+    ASSERT_GT(shot.width, 0);
+    long differing = 0;
+    for (int y = 0; y < notice->height; ++y) {
+        for (int x = 0; x < notice->width; ++x) {
+            const int sx = notice->x + x, sy = notice->y + y;
+            ASSERT_TRUE(sx >= 0 && sy >= 0 && sx < shot.width && sy < shot.height) << "the notice is off the output";
+            if (shot.pixels[static_cast<std::size_t>(sy * shot.width + sx)] !=
+                notice->pixels[static_cast<std::size_t>(y * notice->width + x)])
+                ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0) << "of the notice's " << notice->width * notice->height << " pixels, " << differing
+                            << " are covered";
+    compositor.Run(1500);  // the notice takes no key at first
+    compositor.PressKey(KEY_ENTER);
+    ASSERT_TRUE(compositor.RunUntil([&] { return notice->destroyed; }, 5000))
+        << "Enter did not close the notice";
+    EXPECT_TRUE(Running());
+}
+
+// The output changed while the lock shows, as a user may with swaymsg or
+// wlr-randr, each configure sent before the output's "done" as sway does:
+// every commit stays of the size last acknowledged (else the compositor ends
+// the client, and the session stays locked with nobody to open it), the
+// lock surface takes the new logical size, and the password still opens the
+// lock.
+TEST_F(SessionLockTest, OutputChangesNeverEndTheLock) {
+    struct Change {
+        const char* what;
+        test_compositor::OutputInfo output;
+    };
+    const Change changes[] = {
+        {"scale 2", {0, 0, 640, 480, 2}},
+        {"scale 1 again", {0, 0, 640, 480, 1}},
+        {"a new resolution", {0, 0, 800, 600, 1}},
+        {"turned a quarter", {0, 0, 800, 600, 1, true}},
+        {"turned, at scale 2", {0, 0, 800, 600, 2, true}},
+        {"back as it was", {0, 0, 640, 480, 1}},
+    };
+    Compositor compositor(kTwoOutputs);
+    StartSaver(compositor);
+    ASSERT_TRUE(compositor.RunUntil([&] { return compositor.LockedSent(); }, 10000)) << SaverErrors();
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        compositor.ChangeOutput(0, change.output);
+        const int scale = change.output.scale;
+        const int width = (change.output.rotated ? change.output.height : change.output.width) / scale;
+        const int height = (change.output.rotated ? change.output.width : change.output.height) / scale;
+        SurfaceView* surface = OnOutput(compositor, 0);
+        ASSERT_NE(surface, nullptr);
+        EXPECT_TRUE(compositor.RunUntil(
+            [&] {
+                return !Running() || (surface->ackedSerial == surface->configureSerial && surface->bufferScale == scale &&
+                                      surface->width == width * scale && surface->height == height * scale);
+            },
+            5000))
+            << "the lock surface is " << surface->width << "x" << surface->height << " at scale "
+            << surface->bufferScale;
+        ASSERT_TRUE(Running()) << SaverErrors();
+        EXPECT_EQ(surface->refusedCommits, 0);
+    }
+    compositor.PressKey(KEY_A);
+    ASSERT_TRUE(compositor.RunUntil([&] { return DialogShown(compositor); }, 5000)) << "no prompt after a key";
+    compositor.SetScale(0, 2);  // with the prompt over it too
+    compositor.Run(500);
+    ASSERT_TRUE(Running()) << SaverErrors();
+    compositor.TypeKeys({KEY_A, KEY_B, KEY_C, KEY_ENTER});
+    EXPECT_EQ(ExitCode(compositor, 10000), 0) << SaverErrors();
+    EXPECT_TRUE(compositor.UnlockAsked());
+}
+
+// Every output unplugged, then one plugged in (a single monitor switched
+// off and on): the lock covers it at once, and a key brings the prompt on it,
+// which the password answers.
+TEST_F(SessionLockTest, CoversAnOutputPluggedInAfterAllWent) {
+    Compositor compositor(kTwoOutputs);
+    StartSaver(compositor);
+    ASSERT_TRUE(compositor.RunUntil([&] { return compositor.LockedSent(); }, 10000)) << SaverErrors();
+    compositor.RemoveOutput(0);
+    compositor.RemoveOutput(1);
+    ASSERT_TRUE(Running()) << SaverErrors();
+    const int plugged = compositor.AddOutput({0, 0, 640, 480});
+    ASSERT_TRUE(compositor.RunUntil(
+        [&] {
+            SurfaceView* surface = OnOutput(compositor, plugged);
+            return surface != nullptr && surface->width == 640 && surface->ackedSerial == surface->configureSerial;
+        },
+        5000))
+        << "the output plugged in is not covered";
+    SurfaceView* surface = OnOutput(compositor, plugged);
+    EXPECT_EQ(surface->refusedCommits, 0);
+    compositor.PressKey(KEY_A);
+    ASSERT_TRUE(compositor.RunUntil(
+        [&] {
+            for (SurfaceView* sub : compositor.Subsurfaces())
+                if (sub->parent == surface && sub->PixelsOf(kDialogFace) > 1000) return true;
+            return false;
+        },
+        5000))
+        << "no prompt on the output plugged in";
+    compositor.TypeKeys({KEY_A, KEY_B, KEY_C, KEY_ENTER});
+    EXPECT_EQ(ExitCode(compositor, 10000), 0) << SaverErrors();
+    EXPECT_TRUE(compositor.UnlockAsked());
+}
+
+// Told by the compositor to draw at 2 (wl_surface 6) on outputs that say 1:
+// the lock surfaces are drawn at 2, their logical size kept.
+TEST_F(SessionLockTest, DrawsAtThePreferredBufferScale) {
+    Compositor compositor(kTwoOutputs);
+    StartSaver(compositor);
+    ASSERT_TRUE(compositor.RunUntil([&] { return compositor.LockedSent(); }, 10000)) << SaverErrors();
+    if (!compositor.TellBufferScale(2)) GTEST_SKIP() << "this libwayland has no preferred buffer scale";
+    for (int output : {0, 1}) {
+        SurfaceView* surface = OnOutput(compositor, output);
+        ASSERT_NE(surface, nullptr);
+        EXPECT_TRUE(compositor.RunUntil([&] { return surface->bufferScale == 2 && surface->width == 1280; }, 5000))
+            << "output " << output << ": " << surface->width << " wide at scale " << surface->bufferScale;
+        EXPECT_EQ(surface->refusedCommits, 0);
+    }
+    EXPECT_TRUE(Running()) << SaverErrors();
+}
+
 }  // namespace

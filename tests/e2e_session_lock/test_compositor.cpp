@@ -16,6 +16,14 @@
 #include "xdg-shell-server-protocol.h"
 
 namespace test_compositor {
+namespace {
+// 6 where this libwayland's protocol lets a surface be told its buffer scale
+#ifdef WL_SURFACE_PREFERRED_BUFFER_SCALE_SINCE_VERSION
+constexpr int kCompositorVersion = 6;
+#else
+constexpr int kCompositorVersion = 4;
+#endif
+}  // namespace
 
 long SurfaceView::PixelsOf(std::uint32_t colour) const {
     return std::count(pixels.begin(), pixels.end(), colour);
@@ -23,12 +31,26 @@ long SurfaceView::PixelsOf(std::uint32_t colour) const {
 
 struct Surface {
     SurfaceView view;
+    // a parent's subsurfaces, bottom to top: as the client last committed
+    // it, and as it has asked since
+    std::vector<Surface*> children;
+    std::vector<Surface*> pendingChildren;
+    // a lock surface's configures not yet acknowledged, and the size of the
+    // last one that was
+    struct Configure {
+        std::uint32_t serial;
+        int width, height;
+    };
+    std::vector<Configure> configures;
+    bool acked = false;
+    int ackedWidth = 0, ackedHeight = 0;
     wl_resource* pendingBuffer = nullptr;
     bool bufferAttached = false;
     long pendingDamage = 0;
     std::vector<wl_resource*> pendingFrames;
     int pendingX = 0, pendingY = 0;
     int pendingScale = 1;
+    Surface* parentSurface = nullptr;
     wl_resource* lockSurface = nullptr;
     wl_resource* xdgSurface = nullptr;
     wl_resource* toplevel = nullptr;
@@ -68,6 +90,7 @@ struct Compositor::Impl {
     }
     void MaybeLocked();
     void FocusKeyboard();
+    void AddOutputGlobal(int index);
 };
 
 namespace {
@@ -102,8 +125,43 @@ void SurfaceFrame(wl_client* client, wl_resource* resource, std::uint32_t id) {
     static_cast<Surface*>(wl_resource_get_user_data(resource))->pendingFrames.push_back(callback);
 }
 void SurfaceRegion(wl_client*, wl_resource*, wl_resource*) {}
+// As sway checks a lock surface's commit: never before the first
+// configure is acknowledged, never without a buffer, and always of the size
+// of the last configure acknowledged, a commit without a new buffer too.
+bool LockCommitRefused(Surface& surface) {
+    if (surface.lockSurface == nullptr) return false;
+    int width = surface.view.width, height = surface.view.height;
+    if (surface.bufferAttached) {
+        wl_shm_buffer* shm = surface.pendingBuffer != nullptr ? wl_shm_buffer_get(surface.pendingBuffer) : nullptr;
+        width = shm != nullptr ? wl_shm_buffer_get_width(shm) : 0;
+        height = shm != nullptr ? wl_shm_buffer_get_height(shm) : 0;
+    }
+    const int scale = std::max(1, surface.pendingScale);
+    if (!surface.acked) {
+        wl_resource_post_error(surface.lockSurface, EXT_SESSION_LOCK_SURFACE_V1_ERROR_COMMIT_BEFORE_FIRST_ACK,
+                               "lock surface committed before its first configure was acknowledged");
+    } else if (width == 0 || height == 0) {
+        wl_resource_post_error(surface.lockSurface, EXT_SESSION_LOCK_SURFACE_V1_ERROR_NULL_BUFFER,
+                               "lock surface committed without a buffer");
+    } else if (width / scale != surface.ackedWidth || height / scale != surface.ackedHeight) {
+        wl_resource_post_error(surface.lockSurface, EXT_SESSION_LOCK_SURFACE_V1_ERROR_DIMENSIONS_MISMATCH,
+                               "committed surface dimensions do not match last acked configure");
+    } else {
+        return false;
+    }
+    ++surface.view.refusedCommits;
+    return true;
+}
+
 void SurfaceCommit(wl_client*, wl_resource* resource) {
     auto* surface = static_cast<Surface*>(wl_resource_get_user_data(resource));
+    if (LockCommitRefused(*surface)) return;
+    // the subsurfaces' order and places are the parent's state
+    surface->children = surface->pendingChildren;
+    for (Surface* child : surface->children) {
+        child->view.x = child->pendingX;
+        child->view.y = child->pendingY;
+    }
     if (surface->bufferAttached && surface->pendingBuffer != nullptr) {
         wl_shm_buffer* shm = wl_shm_buffer_get(surface->pendingBuffer);
         if (shm != nullptr) {
@@ -133,10 +191,6 @@ void SurfaceCommit(wl_client*, wl_resource* resource) {
     surface->view.damagedAreas.push_back(surface->pendingDamage);
     surface->pendingDamage = 0;
     ++surface->view.commits;
-    if (surface->view.parent != nullptr) {
-        surface->view.x = surface->pendingX;
-        surface->view.y = surface->pendingY;
-    }
     for (wl_resource* callback : surface->pendingFrames) {
         wl_callback_send_done(callback, Millis());
         wl_resource_destroy(callback);
@@ -162,10 +216,19 @@ const struct wl_surface_interface kSurface = {DestroyResource, SurfaceAttach,   
                                               SurfaceRegion,   SurfaceRegion,   SurfaceCommit,    SurfaceTransform,
                                               SurfaceScale,    SurfaceDamage,   SurfaceOffset};
 
+// A subsurface, or its surface, gone: it leaves its parent's stack.
+void LeaveParent(Surface& child) {
+    if (child.view.parent == nullptr) return;
+    Surface& parent = *child.parentSurface;
+    std::erase(parent.children, &child);
+    std::erase(parent.pendingChildren, &child);
+}
+
 void SurfaceGone(wl_resource* resource) {
     auto* surface = static_cast<Surface*>(wl_resource_get_user_data(resource));
     surface->view.destroyed = true;
     surface->view.resource = nullptr;
+    LeaveParent(*surface);
     for (wl_resource* callback : surface->pendingFrames) wl_resource_destroy(callback);
     surface->pendingFrames.clear();
     if (surface->impl->keyboardFocus == surface) surface->impl->keyboardFocus = nullptr;
@@ -196,17 +259,37 @@ void SubsurfacePosition(wl_client*, wl_resource* resource, int32_t x, int32_t y)
     surface->pendingX = x;
     surface->pendingY = y;
 }
-void SubsurfacePlace(wl_client*, wl_resource*, wl_resource*) {}
+// Placed just above (or below) a sibling, or the parent: the bottom of the
+// stack (or, below the parent, shown under it: not done by the program).
+void Place(wl_resource* resource, wl_resource* siblingResource, bool above) {
+    auto* child = static_cast<Surface*>(wl_resource_get_user_data(resource));
+    Surface& parent = *child->parentSurface;
+    auto* sibling = static_cast<Surface*>(wl_resource_get_user_data(siblingResource));
+    std::vector<Surface*>& stack = parent.pendingChildren;
+    if (sibling != &parent && std::find(stack.begin(), stack.end(), sibling) == stack.end()) {
+        wl_resource_post_error(resource, WL_SUBSURFACE_ERROR_BAD_SURFACE, "placed beside a surface that is no sibling");
+        return;
+    }
+    std::erase(stack, child);
+    auto at = sibling == &parent ? stack.begin() : std::find(stack.begin(), stack.end(), sibling) + (above ? 1 : 0);
+    stack.insert(at, child);
+}
+void SubsurfaceAbove(wl_client*, wl_resource* resource, wl_resource* sibling) { Place(resource, sibling, true); }
+void SubsurfaceBelow(wl_client*, wl_resource* resource, wl_resource* sibling) { Place(resource, sibling, false); }
 void SubsurfaceMode(wl_client*, wl_resource*) {}
-const struct wl_subsurface_interface kSubsurface = {DestroyResource, SubsurfacePosition, SubsurfacePlace,
-                                                    SubsurfacePlace, SubsurfaceMode,     SubsurfaceMode};
+const struct wl_subsurface_interface kSubsurface = {DestroyResource, SubsurfacePosition, SubsurfaceAbove,
+                                                    SubsurfaceBelow, SubsurfaceMode,     SubsurfaceMode};
+void SubsurfaceGone(wl_resource* resource) { LeaveParent(*static_cast<Surface*>(wl_resource_get_user_data(resource))); }
 
 void GetSubsurface(wl_client* client, wl_resource* resource, std::uint32_t id, wl_resource* surface,
                    wl_resource* parent) {
     wl_resource* sub = wl_resource_create(client, &wl_subsurface_interface, 1, id);
     auto* child = static_cast<Surface*>(wl_resource_get_user_data(surface));
-    child->view.parent = &static_cast<Surface*>(wl_resource_get_user_data(parent))->view;
-    wl_resource_set_implementation(sub, &kSubsurface, child, nullptr);
+    child->parentSurface = static_cast<Surface*>(wl_resource_get_user_data(parent));
+    child->view.parent = &child->parentSurface->view;
+    // a new subsurface is the topmost of its siblings from the parent's next commit
+    child->parentSurface->pendingChildren.push_back(child);
+    wl_resource_set_implementation(sub, &kSubsurface, child, SubsurfaceGone);
     static_cast<void>(resource);
 }
 const struct wl_subcompositor_interface kSubcompositor = {DestroyResource, GetSubsurface};
@@ -221,6 +304,17 @@ const struct wl_output_interface kOutput = {DestroyResource};
 
 void OutputGone(wl_resource* resource);
 
+// Its place, mode (in its own pixels, before the transform) and scale, and "done".
+void SendOutput(wl_resource* resource, const OutputInfo& info) {
+    wl_output_send_geometry(resource, info.x, info.y, 0, 0, WL_OUTPUT_SUBPIXEL_UNKNOWN, "test", "test",
+                            info.rotated ? WL_OUTPUT_TRANSFORM_90 : WL_OUTPUT_TRANSFORM_NORMAL);
+    wl_output_send_mode(resource, WL_OUTPUT_MODE_CURRENT, info.width, info.height, 60000);
+    if (wl_resource_get_version(resource) >= 2) {
+        wl_output_send_scale(resource, info.scale);
+        wl_output_send_done(resource);
+    }
+}
+
 void BindOutput(wl_client* client, void* data, std::uint32_t version, std::uint32_t id) {
     auto* global = static_cast<OutputGlobal*>(data);
     const OutputInfo& info = global->impl->outputs[static_cast<std::size_t>(global->index)];
@@ -228,13 +322,7 @@ void BindOutput(wl_client* client, void* data, std::uint32_t version, std::uint3
     wl_resource_set_implementation(resource, &kOutput, reinterpret_cast<void*>(static_cast<std::intptr_t>(global->index)),
                                    OutputGone);
     global->bound.push_back(resource);
-    wl_output_send_geometry(resource, info.x, info.y, 0, 0, WL_OUTPUT_SUBPIXEL_UNKNOWN, "test", "test",
-                            WL_OUTPUT_TRANSFORM_NORMAL);
-    wl_output_send_mode(resource, WL_OUTPUT_MODE_CURRENT, info.width, info.height, 60000);
-    if (version >= 2) {
-        wl_output_send_scale(resource, info.scale);
-        wl_output_send_done(resource);
-    }
+    SendOutput(resource, info);
 }
 
 // the output's global may outlive its resources, and they it
@@ -293,7 +381,31 @@ void BindSeat(wl_client* client, void* data, std::uint32_t version, std::uint32_
 
 // --- the session lock ---
 void LockSurfaceAck(wl_client*, wl_resource* resource, std::uint32_t serial) {
-    static_cast<Surface*>(wl_resource_get_user_data(resource))->view.ackedSerial = serial;
+    auto* surface = static_cast<Surface*>(wl_resource_get_user_data(resource));
+    auto sent = std::find_if(surface->configures.begin(), surface->configures.end(),
+                             [serial](const Surface::Configure& c) { return c.serial == serial; });
+    if (sent == surface->configures.end()) {
+        wl_resource_post_error(resource, EXT_SESSION_LOCK_SURFACE_V1_ERROR_INVALID_SERIAL, "no configure of that serial");
+        return;
+    }
+    surface->view.ackedSerial = serial;
+    surface->acked = true;
+    surface->ackedWidth = sent->width;
+    surface->ackedHeight = sent->height;
+    // this one and every one before it are answered
+    surface->configures.erase(surface->configures.begin(), sent + 1);
+}
+
+// A configure of the lock surface to its output's logical size.
+void ConfigureLockSurface(Compositor::Impl& impl, Surface& surface) {
+    const OutputInfo& info = impl.outputs[static_cast<std::size_t>(surface.view.output)];
+    const int scale = std::max(1, info.scale);
+    const int width = (info.rotated ? info.height : info.width) / scale;
+    const int height = (info.rotated ? info.width : info.height) / scale;
+    surface.view.configureSerial = impl.serial++;
+    surface.configures.push_back({surface.view.configureSerial, width, height});
+    ext_session_lock_surface_v1_send_configure(surface.lockSurface, surface.view.configureSerial,
+                                               static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
 }
 const struct ext_session_lock_surface_v1_interface kLockSurface = {DestroyResource, LockSurfaceAck};
 void LockSurfaceGone(wl_resource* resource) {
@@ -309,12 +421,7 @@ void GetLockSurface(wl_client* client, wl_resource* resource, std::uint32_t id, 
     surface->lockSurface = lockSurface;
     surface->view.lockSurface = true;
     surface->view.output = impl.OutputIndexOf(output);
-    const OutputInfo& info = impl.outputs[static_cast<std::size_t>(surface->view.output)];
-    surface->view.configureSerial = impl.serial++;
-    // in the surface's own (logical) size
-    ext_session_lock_surface_v1_send_configure(lockSurface, surface->view.configureSerial,
-                                               static_cast<std::uint32_t>(info.width / info.scale),
-                                               static_cast<std::uint32_t>(info.height / info.scale));
+    ConfigureLockSurface(impl, *surface);
 }
 void UnlockAndDestroy(wl_client*, wl_resource* resource) {
     Compositor::Impl& impl = ImplOf(resource);
@@ -461,6 +568,13 @@ void Compositor::Impl::FocusKeyboard() {
     }
 }
 
+void Compositor::Impl::AddOutputGlobal(int index) {
+    outputGlobals.push_back(std::make_unique<OutputGlobal>(OutputGlobal{this, index, {}}));
+    liveOutputGlobals.push_back(outputGlobals.back().get());
+    outputGlobalHandles.push_back(wl_global_create(display, &wl_output_interface, 3, outputGlobals.back().get(), BindOutput));
+    outputGone.push_back(false);
+}
+
 Compositor::Compositor(std::vector<OutputInfo> outputs, LockAnswer answer) : impl_(std::make_unique<Impl>()) {
     char dir[] = "/tmp/scurrimps-compositor.XXXXXX";
     if (mkdtemp(dir) == nullptr) throw std::runtime_error("no runtime directory");
@@ -485,16 +599,10 @@ Compositor::Compositor(std::vector<OutputInfo> outputs, LockAnswer answer) : imp
     }
     if (added != 0) throw std::runtime_error("cannot listen on " + path);
     wl_display_init_shm(impl_->display);
-    wl_global_create(impl_->display, &wl_compositor_interface, 4, impl_.get(), BindCompositor);
+    wl_global_create(impl_->display, &wl_compositor_interface, kCompositorVersion, impl_.get(), BindCompositor);
     wl_global_create(impl_->display, &wl_subcompositor_interface, 1, impl_.get(), BindSubcompositor);
     wl_global_create(impl_->display, &wl_seat_interface, 5, impl_.get(), BindSeat);
-    for (std::size_t i = 0; i < impl_->outputs.size(); ++i) {
-        impl_->outputGlobals.push_back(std::make_unique<OutputGlobal>(OutputGlobal{impl_.get(), static_cast<int>(i), {}}));
-        liveOutputGlobals.push_back(impl_->outputGlobals.back().get());
-        impl_->outputGlobalHandles.push_back(
-            wl_global_create(impl_->display, &wl_output_interface, 3, impl_->outputGlobals.back().get(), BindOutput));
-        impl_->outputGone.push_back(false);
-    }
+    for (std::size_t i = 0; i < impl_->outputs.size(); ++i) impl_->AddOutputGlobal(static_cast<int>(i));
     wl_global_create(impl_->display, &ext_session_lock_manager_v1_interface, 1, impl_.get(), BindLockManager);
     wl_global_create(impl_->display, &xdg_wm_base_interface, 2, impl_.get(), BindWmBase);
 }
@@ -548,20 +656,74 @@ void Compositor::RemoveOutput(int index) {
 }
 
 void Compositor::SetScale(int index, int scale) {
-    OutputInfo& info = impl_->outputs[static_cast<std::size_t>(index)];
+    OutputInfo info = impl_->outputs[static_cast<std::size_t>(index)];
     info.scale = scale;
-    for (wl_resource* output : impl_->outputGlobals[static_cast<std::size_t>(index)]->bound) {
-        wl_output_send_scale(output, scale);
-        wl_output_send_done(output);
-    }
+    ChangeOutput(index, info);
+}
+
+// sway's order: the lock surface's configure first, the output's new state
+// and its "done" after.
+void Compositor::ChangeOutput(int index, const OutputInfo& info) {
+    impl_->outputs[static_cast<std::size_t>(index)] = info;
     for (Surface& surface : impl_->surfaces) {
         if (surface.lockSurface == nullptr || surface.view.destroyed || surface.view.output != index) continue;
-        surface.view.configureSerial = impl_->serial++;
-        ext_session_lock_surface_v1_send_configure(surface.lockSurface, surface.view.configureSerial,
-                                                   static_cast<std::uint32_t>(info.width / scale),
-                                                   static_cast<std::uint32_t>(info.height / scale));
+        ConfigureLockSurface(*impl_, surface);
+    }
+    for (wl_resource* output : impl_->outputGlobals[static_cast<std::size_t>(index)]->bound) SendOutput(output, info);
+    Run(50);
+}
+
+bool Compositor::TellBufferScale(int scale) {
+#ifdef WL_SURFACE_PREFERRED_BUFFER_SCALE_SINCE_VERSION
+    bool told = false;
+    for (Surface& surface : impl_->surfaces) {
+        if (surface.view.destroyed || wl_resource_get_version(surface.view.resource) < 6) continue;
+        wl_surface_send_preferred_buffer_scale(surface.view.resource, scale);
+        told = true;
     }
     Run(50);
+    return told;
+#else
+    static_cast<void>(scale);
+    return false;
+#endif
+}
+
+int Compositor::AddOutput(const OutputInfo& info) {
+    const int index = static_cast<int>(impl_->outputs.size());
+    impl_->outputs.push_back(info);
+    impl_->AddOutputGlobal(index);
+    Run(50);
+    return index;
+}
+
+// The output's picture as a screenshot shows it: its lock surface with the
+// subsurfaces over it, in their order, each at its place; black where
+// nothing is drawn.
+Compositor::Picture Compositor::Screenshot(int output) const {
+    Picture shot;
+    const Surface* base = nullptr;
+    for (const Surface& surface : impl_->surfaces)
+        if (surface.view.lockSurface && !surface.view.destroyed && surface.view.output == output) base = &surface;
+    if (base == nullptr) return shot;
+    shot.width = base->view.width;
+    shot.height = base->view.height;
+    shot.pixels = base->view.pixels;
+    const int scale = std::max(1, base->view.bufferScale);
+    for (const Surface* child : base->children) {
+        const SurfaceView& view = child->view;
+        const int childScale = std::max(1, view.bufferScale);
+        for (int y = 0; y < view.height; ++y) {
+            for (int x = 0; x < view.width; ++x) {
+                const int sx = view.x * scale + x * scale / childScale;
+                const int sy = view.y * scale + y * scale / childScale;
+                if (sx < 0 || sy < 0 || sx >= shot.width || sy >= shot.height) continue;
+                shot.pixels[static_cast<std::size_t>(sy * shot.width + sx)] =
+                    view.pixels[static_cast<std::size_t>(y * view.width + x)];
+            }
+        }
+    }
+    return shot;
 }
 
 void Compositor::MovePointer(double x, double y) {

@@ -3,7 +3,13 @@
 // side by side, shared-memory buffers, subsurfaces, xdg-shell toplevels
 // that it does not decorate, and a seat whose keyboard and pointer the test
 // works, and it keeps what a client showed and asked for, so that a test
-// can see the lock and the windows as the compositor does.
+// can see the lock and the windows as the compositor does. Where it matters
+// it is as strict as sway: subsurfaces are stacked and placed as their
+// parent's commit says, and composed into an output's picture; a lock
+// surface's commit before its first acknowledged configure, without a
+// buffer, or of another size than the last configure acknowledged is a
+// protocol error; an output's change comes as a configure before the
+// output's "done"; and outputs may be plugged in after all went.
 #pragma once
 
 #include <cstdint>
@@ -18,11 +24,13 @@ struct wl_resource;
 
 namespace test_compositor {
 
-// An output: its place in the layout and its mode in its own pixels, and
-// its whole-number scale.
+// An output: its place in the layout and its mode in its own pixels, its
+// whole-number scale, and whether it is turned a quarter (its logical width
+// then its mode's height).
 struct OutputInfo {
     int x, y, width, height;
     int scale = 1;
+    bool rotated = false;
 };
 
 // A surface as the compositor sees it: its role, the last picture committed
@@ -36,6 +44,7 @@ struct SurfaceView {
     int bufferScale = 1;            // the last commit's
     int buffersNotOfScale = 0;      // commits of a buffer that its scale does not divide
     std::vector<long> damagedAreas;  // buffer pixels damaged, one entry a commit
+    int refusedCommits = 0;          // commits that were protocol errors
     // the lock surface's
     bool lockSurface = false;
     int output = -1;
@@ -90,10 +99,26 @@ public:
 
     // Unplugs an output: its global goes, and the client hears of it.
     void RemoveOutput(int index);
-    // Gives an output another scale, as a user may while the lock runs: the
-    // client hears of it, and its lock surface there is configured to the
-    // new logical size.
+    // Gives an output another scale, as a user may while the lock runs: its
+    // lock surface there is configured to the new logical size, and then the
+    // client hears of the output's change, as sway does it.
     void SetScale(int index, int scale);
+    // Another mode, scale or turn for an output, the same way.
+    void ChangeOutput(int index, const OutputInfo& info);
+    // Tells every surface the buffer scale to draw at (wl_surface 6), the
+    // outputs' own left as they are; false where this libwayland cannot.
+    bool TellBufferScale(int scale);
+    // Plugs in an output (after the others, even after all went); its index.
+    int AddOutput(const OutputInfo& info);
+
+    // An output's picture as the compositor shows it: its lock surface and
+    // the subsurfaces over it, composed in their order, in buffer pixels.
+    struct Picture {
+        int width = 0;
+        int height = 0;
+        std::vector<std::uint32_t> pixels;
+    };
+    Picture Screenshot(int output) const;
 
     // The pointer over the first output's lock surface, at (x, y) of it:
     // the first call enters it there, later ones move it.

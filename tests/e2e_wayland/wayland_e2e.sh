@@ -53,6 +53,12 @@ dialog_over_saver() {
     [ "$red" = 0 ] && [ "$other" -gt 1000 ]
 }
 
+# Covered, though not in the saver's colours alone: no desktop, and black.
+saver_covers() {
+    read -r _ black red _ < <(screen_colours) || return 1
+    [ "$red" = 0 ] && [ "$black" -gt 0 ]
+}
+
 desktop_shows() {
     read -r _ _ red _ < <(screen_colours) && [ "$red" -gt 0 ]
 }
@@ -319,6 +325,108 @@ case_scale_change_followed() {
     [ "$now_ink" -gt $((ink * 3)) ] || fail "the prompt's text did not grow with the scale ($ink, then $now_ink)"
     type_keys -k Escape
     wait_saver_alone "the new prompt cancelled"
+    unlock_sequence
+}
+
+# text_on_screen TEXT: a line of dialog text in a shot of every output
+# (tests/e2e_wayland/text_in_shot.cpp, built beside ppm_colours).
+text_on_screen() {
+    in_session timeout 10 grim -t ppm - 2>>"$work/grim.err" | "$(dirname "$ppm_colours")/text_in_shot" "$1"
+}
+
+# After a wrong password the notice shows above the prompt, its text on the
+# screen (not hidden beneath the prompt with the keys going to it), and
+# Enter on it brings the saver back; the password still opens the lock.
+case_notice_over_prompt() {
+    prepare_user_workspace
+    write_locked_config
+    start_sway 1
+    start_wayland_saver
+    type_keys a
+    wait_dialog "a key on the lock"
+    # the probe finds the prompt's own label: it would find the notice's
+    poll_until 10 "the prompt's label is not on the screen" text_on_screen "Password:"
+    type_keys xyz -k Return
+    poll_until 10 "the notice's text is not on the screen" text_on_screen "Incorrect password;"
+    keep_shot notice
+    sleep 1.2
+    type_keys -k Return
+    wait_saver_alone "the notice dismissed"
+    type_keys a
+    wait_dialog "a key after the notice"
+    type_keys "$PASSWORD" -k Return
+    wait_exit "$saver" 10
+    expect_code 0 $? "the password after the notice"
+}
+
+# set_output NAME SETTING...: changes an output as its user would, with
+# swaymsg on sway, else with wlr-randr (labwc). A setting is "scale S",
+# "resolution WxH", "transform 90|normal", "disable" or "enable".
+set_output() {
+    local name=$1
+    shift
+    if [ -n "${swaysock:-}" ]; then
+        in_session timeout 5 swaymsg output "$name" "$@" >/dev/null
+        return
+    fi
+    local args=(--output "$name")
+    case $1 in
+    scale) args+=(--scale "$2") ;;
+    resolution) args+=(--custom-mode "$2") ;;  # headless outputs list no modes
+    transform) args+=(--transform "$2") ;;
+    disable) args+=(--off) ;;
+    enable) args+=(--on) ;;
+    esac
+    in_session timeout 5 wlr-randr "${args[@]}"
+}
+
+# The output's scale (2, 1.5, back to 1), resolution and turn changed while
+# the lock shows: the lock never ends (a commit of the old size after the
+# compositor's configure is a protocol error that leaves the session locked
+# with nobody to open it), the saver alone still covers the output after
+# each, and the password opens the lock.
+case_output_changes_keep_lock() {
+    prepare_user_workspace
+    write_locked_config
+    start_sway 1
+    start_wayland_saver
+    local change
+    for change in "scale 2" "scale 1.5" "scale 1" "resolution 800x600" "transform 90" "transform normal" \
+        "resolution 640x480"; do
+        # shellcheck disable=SC2086  # the setting is words
+        set_output HEADLESS-1 $change || fail "the compositor did not take $change"
+        sleep 0.5
+        alive "$saver" || { wait "$saver"; fail "$change ended the lock with code $?: $(tail -n 3 "$work/saver.err")"; }
+        # at 1.5 the compositor shrinks what it is given: grey edges on the ziks
+        if [ "$change" = "scale 1.5" ]; then
+            poll_until 10 "after $change the saver does not cover the output" saver_covers
+        else
+            wait_saver_alone "after $change"
+        fi
+    done
+    keep_shot changed
+    unlock_sequence
+}
+
+# The only output switched off and on again (its global gone and back): the
+# lock covers it at once, and a key brings the prompt on it.
+case_output_back_after_all_gone() {
+    prepare_user_workspace
+    write_locked_config
+    start_sway 1
+    start_wayland_saver
+    set_output HEADLESS-1 disable || fail "the compositor did not switch the output off"
+    sleep 1
+    alive "$saver" || fail "the lock ended with the last output"
+    set_output HEADLESS-1 enable || fail "the compositor did not switch the output on"
+    # bounded in time: a shot of an output that nobody covers may hang
+    local until=$((SECONDS + 20))
+    until saver_alone; do
+        alive "$saver" || fail "the lock ended when the output came back"
+        [ "$SECONDS" -lt "$until" ] || fail "the output switched on again is not covered ($(screen_colours))"
+        sleep 0.2
+    done
+    keep_shot back
     unlock_sequence
 }
 
