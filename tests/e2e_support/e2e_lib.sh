@@ -12,6 +12,10 @@
 # display is up. It calls begin_run PREFIX before anything else and run_case
 # last.
 
+# xdotool types text beyond ASCII only in a UTF-8 locale: where none is set
+# (a minimal system), C.UTF-8, which glibc has built in.
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
+
 # The program as every run sees it: the saver window's class, the dialogs'
 # title, the default zik count, a sprite's edge, and the ordinary user that
 # runs it where the test itself runs as root.
