@@ -40,12 +40,25 @@ login_user=""
 
 [ "$(id -u)" -eq 0 ] || { echo "SKIP: making the test's user needs root"; exit 77; }
 
+# Ends the lock's process group (the lock, its modules and their checks: no
+# other process of that user id, which another root's users may share), then
+# removes what they left in /tmp and the user.
 remove_login_user() {
     [ -n "$login_user" ] || return 0
-    pkill -KILL -u "$login_user" 2>/dev/null
+    local pid i
+    for pid in "${started[@]}"; do
+        kill -KILL -- "-$pid" 2>/dev/null || continue
+        for ((i = 0; i < 50; i++)); do
+            kill -0 -- "-$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+    done
     # the copies of the services that pam_wrapper made for the lock's processes
-    # and that those ending by _exit or a signal left behind
+    # and that those ending by _exit or a signal left behind, and the folder of
+    # the running saver's mark
     find /tmp -maxdepth 1 -name 'pam.?' -user "$login_user" -exec rm -rf {} + 2>/dev/null
+    local uid
+    uid=$(id -u "$login_user" 2>/dev/null) && rm -rf "/tmp/scurrimps-$uid"
     PATH="$PATH:/usr/sbin:/sbin" flock "${TMPDIR:-/tmp}/scurrimps-e2e-user.lock" userdel "$login_user" 2>/dev/null
 }
 trap 'remove_login_user; cleanup' EXIT
@@ -71,7 +84,8 @@ make_login_user() {
 # the variables given set for it alone, not for setpriv, which starts it.
 start_login_lock() {
     chown -R "$login_user" "$work"
-    XDG_RUNTIME_DIR= start_command saver setpriv --reuid="$login_user" --regid="$login_user" --clear-groups -- \
+    # in a process group of its own, which the end of the test ends whole
+    XDG_RUNTIME_DIR= start_command saver setsid setpriv --reuid="$login_user" --regid="$login_user" --clear-groups -- \
         env "$@" "$scurrimps" /s --lock
     wait_held "the lock"
 }
