@@ -270,16 +270,22 @@ TEST_F(ProfileWriteTest, ALinkedFileIsWrittenThroughTheLink) {
 
 // A link that leads nowhere, or into a folder that cannot be written, is not
 // written; the link, its target and the settings folder stay as they were.
-TEST_F(ProfileWriteTest, ALinkThatCannotBeWrittenThroughFailsAndLosesNothing) {
+TEST_F(ProfileWriteTest, ALinkThatLeadsNowhereFailsAndLosesNothing) {
     std::filesystem::create_directories(dir);
-    std::filesystem::create_symlink("../nowhere/control.ini", PathOf("control.ini"));
-    EXPECT_FALSE(WritePrivateProfileString("S", "k", "v", "control.ini"));
-    EXPECT_TRUE(std::filesystem::is_symlink(PathOf("control.ini")));
-    EXPECT_FALSE(std::filesystem::exists(root + "/nowhere"));
-    ExpectNoTempFiles();
+    for (const char* target : {"../nowhere/control.ini", "missing.ini", "control.ini"}) {  // the last: a loop
+        std::filesystem::remove(PathOf("control.ini"));
+        std::filesystem::create_symlink(target, PathOf("control.ini"));
+        EXPECT_FALSE(WritePrivateProfileString("S", "k", "v", "control.ini")) << target;
+        EXPECT_EQ(std::filesystem::read_symlink(PathOf("control.ini")), target);
+        EXPECT_FALSE(std::filesystem::exists(root + "/nowhere"));
+        EXPECT_FALSE(std::filesystem::exists(PathOf("missing.ini")));
+        ExpectNoTempFiles();
+    }
+}
 
+TEST_F(ProfileWriteTest, ALinkIntoAFolderThatCannotBeWrittenFailsAndLosesNothing) {
     if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
-    std::filesystem::remove(PathOf("control.ini"));
+    std::filesystem::create_directories(dir);
     std::filesystem::create_directories(root + "/readonly");
     { std::ofstream(root + "/readonly/control.ini", std::ios::binary) << kFixture; }
     ASSERT_EQ(chmod((root + "/readonly").c_str(), 0500), 0);
