@@ -83,10 +83,14 @@ make_login_user() {
 # start_login_lock [VARIABLE=VALUE...]: the lock run as the test's user, with
 # the variables given set for it alone, not for setpriv, which starts it.
 start_login_lock() {
+    # a copy that the user may run wherever the build is (a clone in /root too)
+    mkdir -p "$work/bin"
+    cp "$scurrimps" "$work/bin/scurrimps"
+    chmod 755 "$work" "$work/bin" "$work/bin/scurrimps"
     chown -R "$login_user" "$work"
     # in a process group of its own, which the end of the test ends whole
     XDG_RUNTIME_DIR= start_command saver setsid setpriv --reuid="$login_user" --regid="$login_user" --clear-groups -- \
-        env "$@" "$scurrimps" /s --lock
+        env "$@" "$work/bin/scurrimps" /s --lock
     wait_held "the lock"
 }
 
