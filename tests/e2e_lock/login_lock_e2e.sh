@@ -59,14 +59,14 @@ remove_login_user() {
     find /tmp -maxdepth 1 -name 'pam.?' -user "$login_user" -exec rm -rf {} + 2>/dev/null
     local uid
     uid=$(id -u "$login_user" 2>/dev/null) && rm -rf "/tmp/scurrimps-$uid"
-    PATH="$PATH:/usr/sbin:/sbin" flock "${TMPDIR:-/tmp}/scurrimps-e2e-user.lock" userdel "$login_user" 2>/dev/null
+    PATH="$PATH:/usr/sbin:/sbin" flock /etc userdel "$login_user" 2>/dev/null
 }
 trap 'remove_login_user; cleanup' EXIT
 
 # The throwaway user, without a password.
 make_user() {
     login_user=scurrimps-pam-$$
-    PATH="$PATH:/usr/sbin:/sbin" flock "${TMPDIR:-/tmp}/scurrimps-e2e-user.lock" \
+    PATH="$PATH:/usr/sbin:/sbin" flock /etc \
         useradd --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$login_user" ||
         fail "cannot create the user $login_user"
 }
@@ -76,7 +76,7 @@ make_login_user() {
     make_user
     # chpasswd locks the user files as useradd does: one at a time
     printf '%s:%s\n' "$login_user" "$LOGIN_PASSWORD" |
-        PATH="$PATH:/usr/sbin:/sbin" flock "${TMPDIR:-/tmp}/scurrimps-e2e-user.lock" \
+        PATH="$PATH:/usr/sbin:/sbin" flock /etc \
             chpasswd -c SHA512 -s "$HASH_ROUNDS" || fail "chpasswd failed"
 }
 
