@@ -371,9 +371,12 @@ case_login_lock_check_fails_then_opens() {
     map_keysyms Cyrillic_zhe udiaeresis
     make_user
     mkdir -p "$work/pam.d"
+    # the module in the test's folder, for the user to load wherever the build is
+    cp "$pam_test_module" "$work/pam_test_module.so"
+    chmod 644 "$work/pam_test_module.so"
     printf '%s:%s:scurrimps\n' "$login_user" "$LOGIN_PASSWORD" >"$work/passdb"
     printf 'auth requisite %s while=%s talk fail\nauth required %s passdb=%s\naccount required %s passdb=%s\n' \
-        "$pam_test_module" "$work/pam-broken" "$pam_matrix" "$work/passdb" "$pam_matrix" "$work/passdb" \
+        "$work/pam_test_module.so" "$work/pam-broken" "$pam_matrix" "$work/passdb" "$pam_matrix" "$work/passdb" \
         >"$work/pam.d/scurrimps"
     touch "$work/pam-broken"
     start_login_lock LD_PRELOAD="$pam_wrapper" PAM_WRAPPER=1 PAM_WRAPPER_SERVICE_DIR="$work/pam.d"
