@@ -36,6 +36,7 @@ string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libxkbcommon0, libpam0g, libpam-ru
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xss-lock | xautolock | xscreensaver | xsecurelock")
 
 # `cpack --config CPackSourceConfig.cmake` packs the sources, not the builds.
-set(CPACK_SOURCE_IGNORE_FILES "/\\.git(/|$)" "/build[^/]*/" "/out/")
+# ([.] rather than an escaped dot: CPack writes the value into a file it reads again)
+set(CPACK_SOURCE_IGNORE_FILES "/[.]git(/|$)" "/build[^/]*/" "/out/")
 
 include(CPack)

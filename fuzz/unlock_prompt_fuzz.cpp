@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "password/lock_settings.h"
@@ -37,6 +38,12 @@ SaverSession& Session() {
         EncodePassword(encoded.data());
         made->WriteControlIni("[ScreenSaver.Ziks]\r\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=" + encoded +
                               "\r\n");
+        // the session outlives every static, so its folder goes at exit by hand
+        static std::string folder = made->ConfigDir();
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        });
         return made;
     }();
     return *session;

@@ -152,8 +152,7 @@ int Holder::Run(const HolderStart& start) {
     loginLock_ = start.loginLock;
     markRunning_ = start.anotherSaverRuns;
     if (!screen_.Open()) {
-        const char* name = XDisplayName(nullptr);
-        std::fprintf(stderr, "scurrimps: cannot open display \"%s\"\n", name != nullptr ? name : "");
+        start.sayNoDisplay();
         return 1;
     }
     // Another saver holds the screen already.
@@ -162,9 +161,7 @@ int Holder::Run(const HolderStart& start) {
     // for the modules to come), and the means to hear of its module's end.
     settingsAtStart_ = start.sealSettings();
     if (settingsAtStart_ < 0 && !loginLock_) {
-        std::fputs("scurrimps: control.ini cannot be read (not a regular file, unreadable or too large); "
-                   "not locking the screen\n",
-                   stderr);
+        start.saySettingsUnreadable();
         return EXIT_CANNOT_LOCK;
     }
     sigset_t childSignal;

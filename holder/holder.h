@@ -21,6 +21,10 @@ struct HolderStart {
     bool (*anotherSaverRuns)(Display* display) = nullptr;
     // The settings file in a sealed descriptor; -1 when it cannot be read whole.
     int (*sealSettings)() = nullptr;
+    // The lines for stderr when there is no display, and when the settings
+    // cannot be read whole: the same as every other mode writes.
+    void (*sayNoDisplay)() = nullptr;
+    void (*saySettingsUnreadable)() = nullptr;
     // The login lock (--lock): opened by the login password, a lock whatever
     // control.ini says or whether it can be read, and never given up for
     // another saver. Its modules are started with --lock too.

@@ -41,6 +41,13 @@ BOOL HostReadWholeProfileString(LPCSTR section, LPCSTR key, LPSTR buffer, int ca
 // read.
 BOOL HostProfileReadable(LPCSTR file);
 
+// Where a profile file is and whether it can be read whole, for a message on
+// the terminal: text gets its full path (UTF-8, as the system names it) and,
+// when it is there but cannot be read whole, ": " and why ("it is a
+// directory"). text is empty when no configuration folder is known.
+enum HostProfileState { HOST_PROFILE_READABLE, HOST_PROFILE_MISSING, HOST_PROFILE_UNREADABLE };
+HostProfileState HostDescribeProfile(LPCSTR file, LPSTR text, int capacity);
+
 // True while Caps Lock is on, where the host tells; false where it does not.
 BOOL HostCapsLockOn();
 

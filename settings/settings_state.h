@@ -10,6 +10,8 @@
 // Filled by LoadSettings; the colony shows at most MAX_ZIKS ziks.
 extern std::int16_t zikCount;
 constexpr int MAX_ZIKS = 30;
+// The count without a control.ini value, and embedded mode's without --ziks.
+constexpr int DEFAULT_ZIKS = 8;
 
 constexpr const char* ZIK_COUNT_KEY = "Number of ziks";
 

@@ -8,7 +8,7 @@
 #include "state/shared_strings.h"
 
 void LoadSettings() {
-    zikCount = static_cast<std::int16_t>(GetPrivateProfileInt(appSection, ZIK_COUNT_KEY, 8, iniFileName));
+    zikCount = static_cast<std::int16_t>(GetPrivateProfileInt(appSection, ZIK_COUNT_KEY, DEFAULT_ZIKS, iniFileName));
     passwordProtected = GetPrivateProfileInt(appSection, protectedKeyName, 0, iniFileName);
 }
 

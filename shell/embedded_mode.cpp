@@ -14,7 +14,7 @@
 
 namespace {
 
-std::int16_t zikOverride;  // 0: the number in control.ini
+std::int16_t zikOverride;
 
 // The platform's screen is the framework's window: the saver window covers it
 // whatever its size, as on the screen. The colony learns the new size from
@@ -33,7 +33,7 @@ LRESULT EMBEDDEDMODEPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     switch (message) {
     case WM_CREATE: {
         const LRESULT result = SCREENSAVERPROC(window, message, wParam, lParam);
-        if (zikOverride != 0) zikCount = zikOverride;  // the colony has read control.ini now
+        zikCount = zikOverride;  // the colony has read control.ini now
         return result;
     }
     case WM_TIMER:
@@ -52,7 +52,9 @@ LRESULT EMBEDDEDMODEPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 int RunEmbeddedMode(HINSTANCE instance, int ziks) {
     hInstance = instance;
     LoadString(hInstance, IDS_APP_SECTION, appSection, sizeof appSection);
-    zikOverride = static_cast<std::int16_t>(ziks);
+    // A framework's settings show the count that is drawn: XScreenSaver's
+    // slider passes no --ziks at its default, which is this one.
+    zikOverride = static_cast<std::int16_t>(ziks != 0 ? ziks : DEFAULT_ZIKS);
 
     if (!CreateSaverClassWindow(EMBEDDEDMODEPROC)) return 1;
     return RunMessageLoop();

@@ -6,7 +6,8 @@
 #include "platform/types.h"
 
 // Runs the embedded-mode window until it is destroyed (0), or 1 when it cannot
-// be made. ziks overrides the number in control.ini unless it is 0.
+// be made. It draws that many ziks (DEFAULT_ZIKS when ziks is 0), whatever
+// control.ini says.
 int RunEmbeddedMode(HINSTANCE instance, int ziks);
 // The embedded-mode window's procedure.
 LRESULT EMBEDDEDMODEPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

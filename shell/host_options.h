@@ -25,7 +25,7 @@ struct HostOptions {
     // Embedded mode: the window named on the command line, else (-root) the one
     // in XSCREENSAVER_WINDOW, else the root window.
     std::optional<unsigned long> windowId;
-    int ziks = 0;  // 0: the number in control.ini
+    int ziks = 0;  // 0: not given, the default
     // EntryRoutine: --lock was given; the entry routine sees the command
     // line without it.
     bool loginLock = false;

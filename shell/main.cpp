@@ -42,6 +42,7 @@
 #include "shell/host_options.h"
 #include "shell/open_backend.h"
 #include "shell/saver_main.h"
+#include "shell/startup_notes.h"
 #include "shell/embedded_mode_start.h"
 #include "shell/usage.h"
 #include "state/shared_strings.h"
@@ -177,6 +178,9 @@ std::optional<HeldModule> HeldModuleOfEnvironment() {
     return held;
 }
 
+void SayNoDisplay() { std::fprintf(stderr, "%s\n", NoDisplayNote(true, false).c_str()); }
+void SaySettingsUnreadable() { std::fprintf(stderr, "%s\n", UnreadableSettingsNote().c_str()); }
+
 int Printed(void (*print)(std::FILE*)) {
     print(stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
@@ -221,6 +225,8 @@ int main(int argc, char** argv) {
         HolderStart start;
         start.anotherSaverRuns = AnotherSaverRunsOnHeldDisplay;
         start.sealSettings = SealedSettingsAtStart;
+        start.sayNoDisplay = SayNoDisplay;
+        start.saySettingsUnreadable = SaySettingsUnreadable;
         start.loginLock = options.loginLock;
         return RunHolder(start);
     }

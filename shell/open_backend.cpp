@@ -7,6 +7,7 @@
 
 #include "platform/wayland/wayland_backend.h"
 #include "platform/x11/x11_backend.h"
+#include "shell/startup_notes.h"
 
 namespace {
 
@@ -18,15 +19,7 @@ bool Set(const char* name) {
 OpenedBackend OpenX11() {
     OpenedBackend opened;
     auto backend = std::make_unique<x11::X11Backend>();
-    if (!backend->Open(nullptr)) {
-        const char* name = XDisplayName(nullptr);
-        if (name == nullptr || name[0] == '\0') {
-            std::fprintf(stderr, "scurrimps: cannot open display: DISPLAY is not set\n");
-        } else {
-            std::fprintf(stderr, "scurrimps: cannot open display \"%s\"\n", name);
-        }
-        return opened;
-    }
+    if (!backend->Open(nullptr)) return opened;
     // Never deleted: the platform's own objects may still call on it while
     // the process ends, and once closed it answers them harmlessly.
     opened.x11 = backend.release();
@@ -47,15 +40,9 @@ OpenedBackend UseWayland(std::unique_ptr<wayland::WaylandBackend> backend) {
     return opened;
 }
 
-OpenedBackend WaylandOrSay() {
+OpenedBackend OpenWayland() {
     auto backend = TryWayland();
-    if (backend == nullptr) {
-        const char* name = std::getenv("WAYLAND_DISPLAY");
-        std::fprintf(stderr, "scurrimps: cannot connect to the Wayland compositor \"%s\"\n",
-                     name != nullptr && name[0] != '\0' ? name : "wayland-0");
-        return {};
-    }
-    return UseWayland(std::move(backend));
+    return backend != nullptr ? UseWayland(std::move(backend)) : OpenedBackend{};
 }
 
 }  // namespace
@@ -74,15 +61,28 @@ bool SaverRunsOnX11() {
 OpenedBackend OpenBackend(bool saver, bool embedded) {
     const char* chosen = std::getenv("SCURRIMPS_BACKEND");
     const std::string_view choice = chosen != nullptr ? chosen : "";
-    if (choice == "x11" || embedded) return OpenX11();
-    if (choice == "wayland") return WaylandOrSay();
-    if (!choice.empty()) {
+    if (!choice.empty() && choice != "x11" && choice != "wayland") {
         std::fprintf(stderr, "scurrimps: SCURRIMPS_BACKEND must be x11 or wayland, not \"%s\"\n", chosen);
         return {};
     }
-    if (Set("WAYLAND_DISPLAY")) {
-        if (saver) return WaylandOrSay();
-        if (auto backend = TryWayland()) return UseWayland(std::move(backend));
+    bool x11Tried = false;
+    bool waylandTried = false;
+    OpenedBackend opened;
+    if (choice == "x11" || embedded) {
+        x11Tried = true;
+        opened = OpenX11();
+    } else if (choice == "wayland" || Set("WAYLAND_DISPLAY")) {
+        waylandTried = true;
+        opened = OpenWayland();
+        // a saver never falls back to X11: a lock there would hold the X clients only
+        if (opened.backend == nullptr && !saver && choice.empty()) {
+            x11Tried = true;
+            opened = OpenX11();
+        }
+    } else {
+        x11Tried = true;
+        opened = OpenX11();
     }
-    return OpenX11();
+    if (opened.backend == nullptr) std::fprintf(stderr, "%s\n", NoDisplayNote(x11Tried, waylandTried).c_str());
+    return opened;
 }

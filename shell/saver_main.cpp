@@ -7,6 +7,7 @@
 
 #include "colony/colony.h"
 #include "password/lock_settings.h"
+#include "password/login_lock.h"
 #include "platform/gdi.h"
 #include "platform/host.h"
 #include "platform/kernel.h"
@@ -19,6 +20,7 @@
 #include "settings/settings_store.h"
 #include "state/shared_strings.h"
 #include "shell/help_hook.h"
+#include "shell/startup_notes.h"
 #include "state/saver_state.h"
 
 namespace {
@@ -90,11 +92,15 @@ int SaverMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine,
     switch (ModeFromCommandLine(commandLine)) {
     case RunMode::Saver:
         if (!previousInstance && !LockSettingsReadable()) {
-            std::fputs("scurrimps: control.ini cannot be read (not a regular file, unreadable or too "
-                       "large); not locking the screen\n",
-                       stderr);
+            std::fprintf(stderr, "%s\n", UnreadableSettingsNote().c_str());
             exitCode = EXIT_CANNOT_LOCK;
-        } else if (!CreateSaverWindow(instance, previousInstance)) {
+            break;
+        }
+        if (!previousInstance && !LoginLockChosen()) {
+            NoteOnTerminal(MissingSettingsNote());
+            NoteOnTerminal(ZikCountNote());
+        }
+        if (!CreateSaverWindow(instance, previousInstance)) {
             exitCode = 0;
         } else if (ProtectedWithoutLock()) {
             std::fputs("scurrimps: cannot grab the keyboard and mouse; not locking the screen\n",
@@ -111,6 +117,9 @@ int SaverMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine,
         exitCode = RunConfigureDialog(instance, true);
         break;
     case RunMode::ConfigureUnowned:
+        if (const std::string note = OtherArgumentsNote(commandLine); !note.empty()) {
+            std::fprintf(stderr, "%s\n", note.c_str());
+        }
         exitCode = RunConfigureDialog(instance, false);
         break;
     }

@@ -8,9 +8,10 @@ set -euo pipefail
 # Building and running: the compiler and CMake, Xlib, Xft with fontconfig and
 # a font for the dialogs, libxkbcommon for the characters of every keyboard
 # layout, PAM for the login lock, giflib for zikview, and for Wayland
-# libwayland with its scanner and the protocols, and FreeType.
+# libwayland with its scanner and the protocols, and FreeType; file and
+# dpkg-dev, which cpack's Debian package asks for.
 packages=(
-    build-essential cmake pkg-config
+    build-essential cmake pkg-config file dpkg-dev
     libx11-dev libxext-dev libxft-dev libfontconfig-dev fonts-dejavu-core libxrandr-dev
     libxinerama-dev libxkbcommon-dev libpam0g-dev
     libgif-dev

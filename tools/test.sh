@@ -6,6 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+# The end-to-end tests type text beyond ASCII (xdotool refuses it in the C
+# locale): a system with no UTF-8 locale set gets C.UTF-8, built into glibc.
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
 
 # The builds are the presets of CMakePresets.json: default (build/) and
 # sanitize (build-sanitize/).

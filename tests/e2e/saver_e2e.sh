@@ -255,11 +255,47 @@ case_malformed_config_keeps_locking() {
     alive "$saver" || fail "the saver ended although control.ini turns protection on"
 }
 
+# Every mode says the same when there is no display, DISPLAY unset or empty.
 case_no_display() {
-    local code=0
-    env -u DISPLAY timeout 10 "$scurrimps" /s >"$work/saver.out" 2>"$work/saver.err" || code=$?
-    expect_code 1 "$code" "without DISPLAY"
-    expect_one_line "$work/saver.err"
+    local display mode code expected words
+    expected='scurrimps: cannot open display: DISPLAY is not set, WAYLAND_DISPLAY is not set'
+    expected+=' (set DISPLAY for an X server or WAYLAND_DISPLAY for a Wayland compositor)'
+    for display in unset empty; do
+        for mode in "/s" "/c" "" "-h" "/s --lock" "--root" "--window-id 0x200001"; do
+            code=0
+            read -ra words <<<"$mode"
+            if [ "$display" = unset ]; then
+                env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$scurrimps" "${words[@]}" \
+                    >"$work/saver.out" 2>"$work/saver.err" || code=$?
+            else
+                env -u WAYLAND_DISPLAY DISPLAY= timeout 10 "$scurrimps" "${words[@]}" \
+                    >"$work/saver.out" 2>"$work/saver.err" || code=$?
+            fi
+            expect_code 1 "$code" "'$mode' with DISPLAY $display"
+            [ "$(tail -n 1 "$work/saver.err")" = "$expected" ] ||
+                fail "'$mode' with DISPLAY $display says: $(cat "$work/saver.err")"
+        done
+    done
+}
+
+# Other arguments open the settings dialog, as before, and one line on stderr
+# names them.
+case_other_arguments_open_the_settings() {
+    start_display
+    local args words
+    for args in "-h" "/?" "/x y"; do
+        read -ra words <<<"$args"
+        start_program config "${words[@]}"
+        local dialog
+        dialog=$(wait_window find-name "$DISPLAY_NAME" "$config") || exit 1
+        xdo windowfocus --sync "$dialog"
+        xdo key Escape
+        wait_exit "$config" 5
+        expect_code 1 $? "the settings dialog of '$args' after Cancel"
+        expect_one_line "$work/config.err"
+        grep -qF -- "\"$args\" is no mode of its own" "$work/config.err" && grep -qF -- "--help" "$work/config.err" ||
+            fail "'$args' says: $(cat "$work/config.err")"
+    done
 }
 
 run_case

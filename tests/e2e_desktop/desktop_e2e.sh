@@ -550,7 +550,7 @@ case_help_version() {
     [ ! -s "$work/help.err" ] || fail "--help wrote to stderr: $(cat "$work/help.err")"
     local word
     for word in /s /c --root --window-id --ziks XSCREENSAVER_WINDOW control.ini \
-        SCURRIMPS_CONFIG_DIR XSS_SLEEP_LOCK_FD "Exit codes"; do
+        SCURRIMPS_CONFIG_DIR XSS_SLEEP_LOCK_FD "Exit codes" "X11 and Wayland" WAYLAND_DISPLAY; do
         grep -qF -- "$word" "$work/help.out" || fail "--help does not mention $word"
     done
     code=0

@@ -40,20 +40,33 @@ login_user=""
 
 [ "$(id -u)" -eq 0 ] || { echo "SKIP: making the test's user needs root"; exit 77; }
 
+# Ends the lock's process group (the lock, its modules and their checks: no
+# other process of that user id, which another root's users may share), then
+# removes what they left in /tmp and the user.
 remove_login_user() {
     [ -n "$login_user" ] || return 0
-    pkill -KILL -u "$login_user" 2>/dev/null
+    local pid i
+    for pid in "${started[@]}"; do
+        kill -KILL -- "-$pid" 2>/dev/null || continue
+        for ((i = 0; i < 50; i++)); do
+            kill -0 -- "-$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+    done
     # the copies of the services that pam_wrapper made for the lock's processes
-    # and that those ending by _exit or a signal left behind
+    # and that those ending by _exit or a signal left behind, and the folder of
+    # the running saver's mark
     find /tmp -maxdepth 1 -name 'pam.?' -user "$login_user" -exec rm -rf {} + 2>/dev/null
-    PATH="$PATH:/usr/sbin:/sbin" flock "${TMPDIR:-/tmp}/scurrimps-e2e-user.lock" userdel "$login_user" 2>/dev/null
+    local uid
+    uid=$(id -u "$login_user" 2>/dev/null) && rm -rf "/tmp/scurrimps-$uid"
+    PATH="$PATH:/usr/sbin:/sbin" flock /etc userdel "$login_user" 2>/dev/null
 }
 trap 'remove_login_user; cleanup' EXIT
 
 # The throwaway user, without a password.
 make_user() {
     login_user=scurrimps-pam-$$
-    PATH="$PATH:/usr/sbin:/sbin" flock "${TMPDIR:-/tmp}/scurrimps-e2e-user.lock" \
+    PATH="$PATH:/usr/sbin:/sbin" flock /etc \
         useradd --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$login_user" ||
         fail "cannot create the user $login_user"
 }
@@ -63,16 +76,21 @@ make_login_user() {
     make_user
     # chpasswd locks the user files as useradd does: one at a time
     printf '%s:%s\n' "$login_user" "$LOGIN_PASSWORD" |
-        PATH="$PATH:/usr/sbin:/sbin" flock "${TMPDIR:-/tmp}/scurrimps-e2e-user.lock" \
+        PATH="$PATH:/usr/sbin:/sbin" flock /etc \
             chpasswd -c SHA512 -s "$HASH_ROUNDS" || fail "chpasswd failed"
 }
 
 # start_login_lock [VARIABLE=VALUE...]: the lock run as the test's user, with
 # the variables given set for it alone, not for setpriv, which starts it.
 start_login_lock() {
+    # a copy that the user may run wherever the build is (a clone in /root too)
+    mkdir -p "$work/bin"
+    cp "$scurrimps" "$work/bin/scurrimps"
+    chmod 755 "$work" "$work/bin" "$work/bin/scurrimps"
     chown -R "$login_user" "$work"
-    XDG_RUNTIME_DIR= start_command saver setpriv --reuid="$login_user" --regid="$login_user" --clear-groups -- \
-        env "$@" "$scurrimps" /s --lock
+    # in a process group of its own, which the end of the test ends whole
+    XDG_RUNTIME_DIR= start_command saver setsid setpriv --reuid="$login_user" --regid="$login_user" --clear-groups -- \
+        env "$@" "$work/bin/scurrimps" /s --lock
     wait_held "the lock"
 }
 
@@ -353,9 +371,12 @@ case_login_lock_check_fails_then_opens() {
     map_keysyms Cyrillic_zhe udiaeresis
     make_user
     mkdir -p "$work/pam.d"
+    # the module in the test's folder, for the user to load wherever the build is
+    cp "$pam_test_module" "$work/pam_test_module.so"
+    chmod 644 "$work/pam_test_module.so"
     printf '%s:%s:scurrimps\n' "$login_user" "$LOGIN_PASSWORD" >"$work/passdb"
     printf 'auth requisite %s while=%s talk fail\nauth required %s passdb=%s\naccount required %s passdb=%s\n' \
-        "$pam_test_module" "$work/pam-broken" "$pam_matrix" "$work/passdb" "$pam_matrix" "$work/passdb" \
+        "$work/pam_test_module.so" "$work/pam-broken" "$pam_matrix" "$work/passdb" "$pam_matrix" "$work/passdb" \
         >"$work/pam.d/scurrimps"
     touch "$work/pam-broken"
     start_login_lock LD_PRELOAD="$pam_wrapper" PAM_WRAPPER=1 PAM_WRAPPER_SERVICE_DIR="$work/pam.d"

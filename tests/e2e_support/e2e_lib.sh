@@ -12,6 +12,10 @@
 # display is up. It calls begin_run PREFIX before anything else and run_case
 # last.
 
+# xdotool types text beyond ASCII only in a UTF-8 locale: where none is set
+# (a minimal system), C.UTF-8, which glibc has built in.
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
+
 # The program as every run sees it: the saver window's class, the dialogs'
 # title, the default zik count, a sprite's edge, and the ordinary user that
 # runs it where the test itself runs as root.
@@ -257,8 +261,9 @@ expect_code() {
 # test already runs unprivileged.
 test_user() {
     [ "$(id -u)" -ne 0 ] && return 0
-    # tests run in parallel: one at a time makes the user
-    PATH="$PATH:/usr/sbin:/sbin" flock "${TMPDIR:-/tmp}/scurrimps-e2e-user.lock" sh -c 'id -u "$1" >/dev/null 2>&1 ||
+    # tests run in parallel: one at a time makes the user, under a lock on
+    # /etc itself (a lock file of its own would be left behind)
+    PATH="$PATH:/usr/sbin:/sbin" flock /etc sh -c 'id -u "$1" >/dev/null 2>&1 ||
         useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$1"' \
         sh "$TEST_USER" >&2 || fail "cannot create the test user $TEST_USER"
     echo "$TEST_USER"

@@ -153,7 +153,8 @@ case_deb() {
     done
     # no error and no warning
     need lintian
-    lintian --fail-on error,warning "$deb" \
+    # lintian leaves a cache of its own (mldbm-elf-*) in TMPDIR: the run's folder
+    TMPDIR=$work lintian --fail-on error,warning "$deb" \
         >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log" >&2; fail "lintian finds fault with the package"; }
     dpkg-deb -x "$deb" "$work/root" || fail "the package does not unpack"
     check_tree "$work/root/usr"

@@ -106,6 +106,27 @@ TEST_F(ChangePasswordTest, SetModeWritesTheEncodedNewPassword) {
     EXPECT_TRUE(headless::MessageBoxes().empty());
 }
 
+// The bytes control.ini gets for letters that have no capitals in the
+// platform's character set: stored as the original platform stored them.
+TEST_F(ChangePasswordTest, LettersWithoutCapitalsAreStoredAsTyped) {
+    struct Case {
+        const char* typed;
+        const char* stored;
+    };
+    for (const Case& c : {Case{"\x9A", "\xB0"}, Case{"\x9C", "\xB6"}, Case{"\x9E", "\xB4"},
+                          Case{"\xFF", "\xD4"}, Case{"pa\x9Ass", "\xE7\xB7\xF6\x2E\x7D"}}) {
+        WritePrivateProfileString("ScreenSaver", "Password", nullptr, "control.ini");
+        EXPECT_EQ(Change({[&] {
+                      Type(c.typed);
+                      Press(VK_TAB);
+                      Type(c.typed);
+                      Press(VK_RETURN);
+                  }}),
+                  1);
+        EXPECT_EQ(Stored(), c.stored) << "typed " << c.typed;
+    }
+}
+
 TEST_F(ChangePasswordTest, ChangeModeAcceptsTheOldPasswordInOtherLetterCase) {
     StorePassword("Secret");
     EXPECT_EQ(Change({[] {

@@ -2,9 +2,11 @@
 // pam_matrix password file and small modules of the tests' own: only the
 // right password, in its exact case, opens it.
 #include <signal.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -106,6 +108,25 @@ bool SameRect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
+// pam_wrapper copies the services into a /tmp/pam.X of each process that
+// uses it, with that process's id in it, and removes it only when the process
+// exits through the library's destructor: the checks ended by _exit or a
+// signal leave theirs. The ones of this user's ended processes are removed.
+void RemoveEndedPamWrapperFolders() {
+    std::error_code ignored;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/tmp", ignored)) {
+        const std::string name = entry.path().filename().string();
+        struct stat status {};
+        if (name.size() != 5 || !name.starts_with("pam.") || lstat(entry.path().c_str(), &status) != 0 ||
+            !S_ISDIR(status.st_mode) || status.st_uid != geteuid()) {
+            continue;
+        }
+        long pid = 0;
+        if (!(std::ifstream(entry.path() / "pid") >> pid) || pid <= 0) continue;
+        if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) fs::remove_all(entry.path(), ignored);
+    }
+}
+
 }  // namespace
 
 class LoginPromptTest : public PasswordDialogTest {
@@ -126,6 +147,7 @@ protected:
     void TearDown() override {
         HostCancelLoginCheck();
         PasswordDialogTest::TearDown();
+        RemoveEndedPamWrapperFolders();
     }
 
     // The service: modules of the tests' own first, then pam_matrix over a

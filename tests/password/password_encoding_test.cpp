@@ -100,7 +100,15 @@ INSTANTIATE_TEST_SUITE_P(
                       EncodeCase{"word", "password", "\x49\x33\x39\x58\x68\x66\x4D\x39"},
                       EncodeCase{"twenty_chars", "SCREENSAVER12345678!",
                                  "\x57\x2E\x32\x60\x25\x60\x2E\x7D\x3C\x6A\x2F\x7D\x69\x39\x42\x5E\x33\x73\x4E\x50"},
-                      EncodeCase{"high_bytes", "\x8D\x41", "\x68\xCD"}),
+                      EncodeCase{"high_bytes", "\x8D\x41", "\x68\xCD"},
+                      // s caron, oe, z caron and y diaeresis have no capitals to fold to
+                      EncodeCase{"s_caron", "\x9A", "\xB0"},
+                      EncodeCase{"oe", "\x9C", "\xB6"},
+                      EncodeCase{"z_caron", "\x9E", "\xB4"},
+                      EncodeCase{"y_diaeresis", "\xFF", "\xD4"},
+                      EncodeCase{"all_four", "\x9A\x9C\x9E\xFF", "\x4D\xF9\xD0\x64"},
+                      EncodeCase{"s_caron_in_a_word", "pa\x9Ass", "\xE7\xB7\xF6\x2E\x7D"},
+                      EncodeCase{"y_diaeresis_before_a_letter", "\xFF" "a", "\xBF\x6A"}),
     CaseName());
 
 TEST(EncodePasswordCaseTest, Windows1252LettersFoldToo) {

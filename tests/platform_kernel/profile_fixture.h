@@ -53,10 +53,13 @@ protected:
         return names;
     }
 
-    // The profile file and its lock file, and nothing left over.
-    void ExpectNoTempFiles() const {
-        for (const std::string& name : Entries())
-            EXPECT_TRUE(name == "control.ini" || name == "control.ini.lock") << "left behind: " << name;
+    // The profile file, and nothing left over: no temporary file, no lock file.
+    void ExpectNoTempFiles() const { ExpectOnly(dir, "control.ini"); }
+
+    static void ExpectOnly(const std::string& folder, const std::string& file) {
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
+            EXPECT_EQ(entry.path().filename().string(), file) << "left behind in " << folder;
     }
 
     static unsigned ModeOf(const std::string& path) {

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "platform/host.h"
 #include "platform/kernel.h"
 #include "profile_fixture.h"
 #include "case_names.h"
@@ -151,6 +152,45 @@ TEST_F(ProfileReadTest, NonRegularFilesReadAsMissing) {
     ASSERT_EQ(mkfifo(PathOf("control.ini").c_str(), 0600), 0);
     EXPECT_EQ(ReadString("S", "k"), kMissing);
     EXPECT_FALSE(WritePrivateProfileString("S", "k", "v", "control.ini"));
+}
+
+// What the terminal is told about a file that cannot be read whole: its path
+// and why, each reason in words of its own.
+TEST_F(ProfileReadTest, AnUnreadableFileIsDescribedWithItsPathAndWhy) {
+    struct Case {
+        const char* name;
+        void (*make)(const std::string& path);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"directory", [](const std::string& path) { std::filesystem::create_directories(path); },
+         "it is a directory"},
+        {"fifo", [](const std::string& path) { mkfifo(path.c_str(), 0600); },
+         "it is a FIFO (named pipe), not a regular file"},
+        {"too large",
+         [](const std::string& path) { std::ofstream(path) << std::string(1024 * 1024 + 1, ';'); },
+         "it is larger than 1 MiB, the most that is read"},
+        {"no permission",
+         [](const std::string& path) {
+             std::ofstream(path) << "[S]\n";
+             chmod(path.c_str(), 0200);
+         },
+         "no permission to read it"},
+    };
+    char text[1024];
+    std::filesystem::create_directories(dir);
+    EXPECT_EQ(HostDescribeProfile("control.ini", text, sizeof text), HOST_PROFILE_MISSING);
+    EXPECT_EQ(text, PathOf("control.ini"));
+    Put("[S]\n");
+    EXPECT_EQ(HostDescribeProfile("control.ini", text, sizeof text), HOST_PROFILE_READABLE);
+    EXPECT_EQ(text, PathOf("control.ini"));
+    for (const Case& c : cases) {
+        if (std::string(c.name) == "no permission" && geteuid() == 0) continue;  // root reads it
+        std::filesystem::remove_all(PathOf("control.ini"));
+        c.make(PathOf("control.ini"));
+        EXPECT_EQ(HostDescribeProfile("control.ini", text, sizeof text), HOST_PROFILE_UNREADABLE) << c.name;
+        EXPECT_EQ(text, PathOf("control.ini") + ": " + c.reason) << c.name;
+    }
 }
 
 TEST_F(ProfileReadTest, NamesWithAPathAreRefused) {

@@ -208,7 +208,7 @@ TEST_F(ProfileWriteTest, LeftoversOfAKilledWriterAreRemovedByTheNext) {
 TEST_F(ProfileWriteTest, ReadOnlyDirectoryFailsCleanly) {
     if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
     Put(kFixture);
-    WritePrivateProfileString("S", "k", "1", "control.ini");  // the lock file exists from here
+    WritePrivateProfileString("S", "k", "1", "control.ini");
     std::string before = Get();
     ASSERT_EQ(chmod(dir.c_str(), 0500), 0);
     EXPECT_FALSE(WritePrivateProfileString("S", "k", "2", "control.ini"));
@@ -225,15 +225,85 @@ TEST_F(ProfileWriteTest, OversizedFileIsNeverRewritten) {
     ExpectNoTempFiles();
 }
 
-TEST_F(ProfileWriteTest, SymlinkedFileIsRefused) {
-    Put("[S]\nk=target\n", "target.ini");
-    std::filesystem::create_symlink("target.ini", PathOf("control.ini"));
-    char buffer[16];
-    GetPrivateProfileString("S", "k", "", buffer, sizeof buffer, "control.ini");
-    EXPECT_STREQ(buffer, "target");  // reads follow the link
-    EXPECT_FALSE(WritePrivateProfileString("S", "k", "changed", "control.ini"));
-    EXPECT_TRUE(std::filesystem::is_symlink(PathOf("control.ini")));
-    EXPECT_EQ(Get("target.ini"), "[S]\nk=target\n");
+// Dotfile managers link control.ini to a file of theirs: a write replaces
+// that file, in its own folder, and the link stays.
+TEST_F(ProfileWriteTest, ALinkedFileIsWrittenThroughTheLink) {
+    struct Case {
+        const char* name;
+        std::string linkTarget;  // from the settings folder
+        std::string realFile;    // the file the chain ends at, under root
+    };
+    const Case cases[] = {
+        {"absolute", "ROOT/dotfiles/scurrimps/control.ini", "dotfiles/scurrimps/control.ini"},
+        {"relative", "../dotfiles/scurrimps/control.ini", "dotfiles/scurrimps/control.ini"},
+        {"another name", "../dotfiles/scurrimps.ini", "dotfiles/scurrimps.ini"},
+        {"a chain of links", "../dotfiles/hop.ini", "dotfiles/scurrimps/control.ini"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(root + "/dotfiles");
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(root + "/dotfiles/scurrimps");
+        std::filesystem::create_directories(dir);
+        const std::string real = root + "/" + c.realFile;
+        { std::ofstream(real, std::ios::binary) << kFixture; }
+        ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+        std::filesystem::create_symlink("scurrimps/control.ini", root + "/dotfiles/hop.ini");
+        std::string target = c.linkTarget;
+        if (target.starts_with("ROOT")) target = root + target.substr(4);
+        std::filesystem::create_symlink(target, PathOf("control.ini"));
+
+        ASSERT_TRUE(WritePrivateProfileString("ScreenSaver", "Password", "new", "control.ini"));
+        EXPECT_TRUE(std::filesystem::is_symlink(PathOf("control.ini")));
+        EXPECT_EQ(std::filesystem::read_symlink(PathOf("control.ini")).string(), target);
+        std::string expected = kFixture;
+        expected.replace(expected.find("Password=kiC"), 12, "Password=new");
+        EXPECT_EQ(Get(), expected) << "read through the link";
+        std::ifstream in(real, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), expected);
+        EXPECT_EQ(ModeOf(real), 0640u) << "the target's permissions are kept";
+        ExpectNoTempFiles();
+        for (const auto& entry : std::filesystem::directory_iterator(root + "/dotfiles/scurrimps"))
+            EXPECT_EQ(entry.path().filename(), "control.ini") << "left behind beside the target";
+    }
+}
+
+// A link that leads nowhere, or into a folder that cannot be written, is not
+// written; the link, its target and the settings folder stay as they were.
+TEST_F(ProfileWriteTest, ALinkThatLeadsNowhereFailsAndLosesNothing) {
+    std::filesystem::create_directories(dir);
+    for (const char* target : {"../nowhere/control.ini", "missing.ini", "control.ini"}) {  // the last: a loop
+        std::filesystem::remove(PathOf("control.ini"));
+        std::filesystem::create_symlink(target, PathOf("control.ini"));
+        EXPECT_FALSE(WritePrivateProfileString("S", "k", "v", "control.ini")) << target;
+        EXPECT_EQ(std::filesystem::read_symlink(PathOf("control.ini")), target);
+        EXPECT_FALSE(std::filesystem::exists(root + "/nowhere"));
+        EXPECT_FALSE(std::filesystem::exists(PathOf("missing.ini")));
+        ExpectNoTempFiles();
+    }
+}
+
+TEST_F(ProfileWriteTest, ALinkIntoAFolderThatCannotBeWrittenFailsAndLosesNothing) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    std::filesystem::create_directories(dir);
+    std::filesystem::create_directories(root + "/readonly");
+    { std::ofstream(root + "/readonly/control.ini", std::ios::binary) << kFixture; }
+    ASSERT_EQ(chmod((root + "/readonly").c_str(), 0500), 0);
+    std::filesystem::create_symlink("../readonly/control.ini", PathOf("control.ini"));
+    EXPECT_FALSE(WritePrivateProfileString("ScreenSaver", "Password", "new", "control.ini"));
+    chmod((root + "/readonly").c_str(), 0700);
+    EXPECT_EQ(Get(), kFixture);
+    ExpectOnly(root + "/readonly", "control.ini");
+    ExpectNoTempFiles();
+}
+
+// Earlier versions left an empty control.ini.lock beside the file.
+TEST_F(ProfileWriteTest, TheLockFileOfEarlierVersionsIsRemoved) {
+    Put(kFixture);
+    Put("", "control.ini.lock");
+    Put("not ours to remove", "other.ini.lock");
+    ASSERT_TRUE(WritePrivateProfileString("S", "k", "1", "control.ini"));
+    EXPECT_EQ(Entries(), (std::set<std::string>{"control.ini", "other.ini.lock"}));
 }
 
 TEST_F(ProfileWriteTest, WrittenValuesReadBack) {
@@ -251,36 +321,55 @@ TEST_F(ProfileWriteTest, WrittenValuesReadBack) {
 }
 
 // Each round adds a key of its own, so any update lost to the other writer
-// shows up as a missing key.
+// shows up as a missing key: two writers of the same folder, and one that
+// writes through a link beside one that writes the link's target directly.
 TEST_F(ProfileWriteTest, ConcurrentWritersLoseNoKey) {
-    Put(kFixture);
-    constexpr int kRounds = 150;
-    pid_t writers[2];
-    for (int w = 0; w < 2; ++w) {
-        writers[w] = fork();
-        if (writers[w] == 0) {
-            bool ok = true;
+    for (bool throughALink : {false, true}) {
+        SCOPED_TRACE(throughALink ? "through a link" : "the same folder");
+        std::filesystem::remove_all(dir);
+        const std::string targetDir = root + "/dotfiles";
+        std::filesystem::remove_all(targetDir);
+        if (throughALink) {
+            std::filesystem::create_directories(targetDir);
+            { std::ofstream(targetDir + "/control.ini", std::ios::binary) << kFixture; }
+            std::filesystem::create_directories(dir);
+            std::filesystem::create_symlink(targetDir + "/control.ini", PathOf("control.ini"));
+        } else {
+            Put(kFixture);
+        }
+        constexpr int kRounds = 150;
+        pid_t writers[2];
+        for (int w = 0; w < 2; ++w) {
+            writers[w] = fork();
+            if (writers[w] == 0) {
+                if (throughALink && w == 1) headless::SetConfigDir(targetDir);
+                bool ok = true;
+                for (int round = 0; round < kRounds; ++round) {
+                    std::string key = "writer" + std::to_string(w) + "." + std::to_string(round);
+                    ok = WritePrivateProfileString("Race", key.c_str(), "1", "control.ini") && ok;
+                }
+                _exit(ok ? 0 : 1);
+            }
+        }
+        for (pid_t writer : writers) {
+            int status = 0;
+            waitpid(writer, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        int missing = 0;
+        for (int w = 0; w < 2; ++w)
             for (int round = 0; round < kRounds; ++round) {
                 std::string key = "writer" + std::to_string(w) + "." + std::to_string(round);
-                ok = WritePrivateProfileString("Race", key.c_str(), "1", "control.ini") && ok;
+                if (GetPrivateProfileInt("Race", key.c_str(), 0, "control.ini") != 1) ++missing;
             }
-            _exit(ok ? 0 : 1);
+        EXPECT_EQ(missing, 0);
+        EXPECT_EQ(Get().substr(0, kFixture.size()), kFixture);
+        ExpectNoTempFiles();
+        if (throughALink) {
+            EXPECT_TRUE(std::filesystem::is_symlink(PathOf("control.ini")));
+            ExpectOnly(targetDir, "control.ini");
         }
     }
-    for (pid_t writer : writers) {
-        int status = 0;
-        waitpid(writer, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
-    int missing = 0;
-    for (int w = 0; w < 2; ++w)
-        for (int round = 0; round < kRounds; ++round) {
-            std::string key = "writer" + std::to_string(w) + "." + std::to_string(round);
-            if (GetPrivateProfileInt("Race", key.c_str(), 0, "control.ini") != 1) ++missing;
-        }
-    EXPECT_EQ(missing, 0);
-    EXPECT_EQ(Get().substr(0, kFixture.size()), kFixture);
-    ExpectNoTempFiles();
 }
 
 }  // namespace

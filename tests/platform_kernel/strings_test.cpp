@@ -20,7 +20,8 @@ TEST(AnsiUpperTest, UpperCasesAsciiAndTheAccentedLetters) {
         {"ABC 123 !@[]`{}~", "ABC 123 !@[]`{}~"},
         {"\xE0\xE9\xEF\xF6\xF8\xFD\xFE", "\xC0\xC9\xCF\xD6\xD8\xDD\xDE"},  // àéïöøýþ
         {"\xF7\xD7", "\xF7\xD7"},                    // ÷ and × are no letters
-        {"\x9A\x9C\x9E\xFF", "\x8A\x8C\x8E\x9F"},    // š œ ž ÿ
+        {"\x9A\x9C\x9E\xFF", "\x9A\x9C\x9E\xFF"},    // š œ ž ÿ have no capitals
+        {"\x8A\x8C\x8E\x9F", "\x8A\x8C\x8E\x9F"},    // nor lower case: Š Œ Ž Ÿ stay
         {"\xDF\xB5\xAA", "\xDF\xB5\xAA"},            // ß µ ª keep their form
         {"", ""},
     };
@@ -30,6 +31,17 @@ TEST(AnsiUpperTest, UpperCasesAsciiAndTheAccentedLetters) {
         EXPECT_EQ(text, c.upper) << c.text;
     }
     EXPECT_EQ(AnsiUpper(nullptr), nullptr);
+    // over every byte: the 26 letters and the 30 accented ones change, no other
+    int changed = 0;
+    for (int c = 1; c < 256; ++c) {
+        char text[2] = {static_cast<char>(c), 0};
+        AnsiUpper(text);
+        if (static_cast<unsigned char>(text[0]) != c) {
+            ++changed;
+            EXPECT_TRUE((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) << std::hex << c;
+        }
+    }
+    EXPECT_EQ(changed, 26 + 30);
 }
 
 TEST(LstrcmpiTest, ComparesWithoutRegardToCase) {
@@ -43,7 +55,8 @@ TEST(LstrcmpiTest, ComparesWithoutRegardToCase) {
         {"/s", "/s ", -1},
         {"ScreenSaver.Ziks", "SCREENSAVER.ZIKS", 0},
         {"\xE9t\xE9", "\xC9T\xC9", 0},     // été ÉTÉ
-        {"\xFF", "\x9F", 0},               // ÿ Ÿ
+        {"\xFF", "\x9F", 1},               // ÿ is no small Ÿ
+        {"\x9A", "\x8A", 1},               // nor š a small Š
         {"\xF7", "\xD7", 1},               // ÷ and × differ
         {"abc", "abd", -1},
         {"b", "A", 1},

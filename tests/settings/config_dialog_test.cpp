@@ -258,6 +258,25 @@ TEST_F(ConfigDialogTest, AFailedWriteIsReportedAndTheDialogStaysOpen) {
     }
 }
 
+// A control.ini that is a link leading nowhere cannot be saved: the box says
+// so, the dialog stays, and the link is kept as it was.
+TEST_F(ConfigDialogTest, ALinkThatLeadsNowhereGetsTheFailureBox) {
+    std::filesystem::remove(configDir + "/control.ini");
+    std::filesystem::create_symlink("../gone/control.ini", configDir + "/control.ini");
+    Run({[] {
+             Type("12");
+             Press(VK_RETURN);
+         },
+         [this] {
+             ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+             EXPECT_EQ(headless::MessageBoxes()[0].text,
+                       "The settings could not be saved to " + configDir + "/control.ini.");
+             EXPECT_TRUE(IsWindow(Dialog())) << "the dialog stays open";
+             Press(VK_ESCAPE);
+         }});
+    EXPECT_EQ(std::filesystem::read_symlink(configDir + "/control.ini"), "../gone/control.ini");
+}
+
 // File names are UTF-8; the box shows them in the dialogs' Windows-1252.
 TEST_F(ConfigDialogTest, TheFailedFileIsNamedInTheDialogsCharacterSet) {
     headless::SetConfigDir(configDir + "/zo\xC3\xAB\xE2\x98\x83");  // zoë and a snowman

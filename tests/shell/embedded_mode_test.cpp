@@ -1,5 +1,5 @@
-// Embedded mode: the colony of the saver window runs, with control.ini's number
-// of ziks or the one given, and input of every kind neither ends it nor asks
+// Embedded mode: the colony of the saver window runs, with the number of ziks
+// given or the default (never control.ini's), and input of every kind neither ends it nor asks
 // for the password, for the framework that gives the window does both.
 #include <gtest/gtest.h>
 
@@ -73,14 +73,18 @@ TEST_F(EmbeddedModeTest, InputNeitherEndsItNorAsksForThePassword) {
     EXPECT_EQ(headless::CursorPos().y, 20) << "the cursor was moved";
 }
 
-TEST_F(EmbeddedModeTest, TheGivenNumberOfZiksOverridesControlIni) {
-    WriteControlIni("[ScreenSaver.Ziks]\r\nNumber of ziks=20\r\n");
-    for (int given : {0, 1, 30}) {
-        StartPlatform(640, 480);
-        instance = hInstance;
-        int seen = -1;
-        EXPECT_EQ(RunSteps(given, {Tick(), [&] { seen = zikCount; }}), 0);
-        EXPECT_EQ(seen, given == 0 ? 20 : given) << "given " << given;
+// A framework's settings show the count drawn: XScreenSaver's slider passes
+// no --ziks at its default, 8, so none given is 8 whatever control.ini says.
+TEST_F(EmbeddedModeTest, TheGivenNumberOfZiksOrTheDefaultIsDrawn) {
+    for (const char* ini : {"", "Number of ziks=20\r\n", "Number of ziks=0\r\n"}) {
+        WriteControlIni(std::string("[ScreenSaver.Ziks]\r\n") + ini);
+        for (int given : {0, 1, 8, 30}) {
+            StartPlatform(640, 480);
+            instance = hInstance;
+            int seen = -1;
+            EXPECT_EQ(RunSteps(given, {Tick(), [&] { seen = zikCount; }}), 0);
+            EXPECT_EQ(seen, given == 0 ? DEFAULT_ZIKS : given) << "given " << given << " with " << ini;
+        }
     }
 }
 

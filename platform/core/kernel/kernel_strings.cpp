@@ -10,16 +10,13 @@
 
 namespace platform {
 
+// The platform's character set had no letters in 80-9F, so š, œ, ž and ÿ
+// (9A, 9C, 9E, FF, added there later) have no capitals: a password typed
+// with them is stored as it always was.
 unsigned char UpperCaseOf(unsigned char ch) {
     if (ch >= 'a' && ch <= 'z') return static_cast<unsigned char>(ch - 0x20);
     if (ch >= 0xE0 && ch <= 0xFE && ch != 0xF7) return static_cast<unsigned char>(ch - 0x20);
-    switch (ch) {
-        case 0x9A: return 0x8A;  // š Š
-        case 0x9C: return 0x8C;  // œ Œ
-        case 0x9E: return 0x8E;  // ž Ž
-        case 0xFF: return 0x9F;  // ÿ Ÿ
-        default: return ch;
-    }
+    return ch;
 }
 
 // Both texts are folded to capitals and compared as unsigned character codes.

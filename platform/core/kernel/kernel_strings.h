@@ -4,7 +4,8 @@
 
 namespace platform {
 
-// a-z, à-þ except ÷, and š, œ, ž, ÿ become their capitals; others unchanged.
+// a-z and à-þ except ÷ become their capitals; every other byte, š, œ, ž and
+// ÿ too, is unchanged.
 unsigned char UpperCaseOf(unsigned char ch);
 // The same comparison as lstrcmpi: <0, 0 or >0. nullptr counts as "".
 int CompareNoCase(const char* a, const char* b);

@@ -136,6 +136,17 @@ BOOL HostProfileReadable(LPCSTR file) {
     return !kept.file.empty() && lstrcmpi(kept.file.c_str(), file) == 0;
 }
 
+HostProfileState HostDescribeProfile(LPCSTR file, LPSTR text, int capacity) {
+    std::string path = platform::ProfileFilePath(file);
+    std::string content, problem;
+    platform::ProfileRead read =
+        path.empty() ? platform::ProfileRead::Missing : platform::ReadProfileFile(path, &content, &problem);
+    std::string described = read == platform::ProfileRead::Partial ? path + ": " + problem : path;
+    if (text != nullptr && capacity > 0) CopyValue(described, text, capacity);
+    if (read == platform::ProfileRead::Complete) return HOST_PROFILE_READABLE;
+    return read == platform::ProfileRead::Missing ? HOST_PROFILE_MISSING : HOST_PROFILE_UNREADABLE;
+}
+
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
     if (platform::ShouldFail(platform::Fault::ProfileWrite)) return false;
     if (!platform::IsWritableSectionName(section)) return false;

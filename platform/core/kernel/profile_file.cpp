@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -18,12 +20,33 @@ namespace {
 constexpr mode_t kNewFileMode = 0600;
 constexpr mode_t kNewDirectoryMode = 0700;
 
+// Why a file that opens is no regular file.
+std::string KindProblem(mode_t mode) {
+    if (S_ISDIR(mode)) return "it is a directory";
+    if (S_ISFIFO(mode)) return "it is a FIFO (named pipe), not a regular file";
+    if (S_ISSOCK(mode)) return "it is a socket, not a regular file";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a regular file";
+    return "it is not a regular file";
+}
+
+std::string OpenProblem(int error) {
+    if (error == EACCES || error == EPERM) return "no permission to read it";
+    return std::strerror(error);
+}
+
 // Read straight into the content, a chunk at a time (the file's size and one
 // byte more first, to see its end), so that no large buffer sits on the stack.
-ProfileRead ReadFrom(int fd, std::string* content) {
+ProfileRead ReadFrom(int fd, std::string* content, std::string* problem = nullptr) {
     content->clear();
     struct stat status {};
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return ProfileRead::Partial;
+    if (fstat(fd, &status) != 0) {
+        if (problem) *problem = std::strerror(errno);
+        return ProfileRead::Partial;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        if (problem) *problem = KindProblem(status.st_mode);
+        return ProfileRead::Partial;
+    }
     constexpr std::size_t kChunk = 64 * 1024;
     std::size_t wanted = status.st_size >= 0 ? static_cast<std::size_t>(status.st_size) + 1 : kChunk;
     while (content->size() <= kMaxProfileBytes) {
@@ -33,11 +56,15 @@ ProfileRead ReadFrom(int fd, std::string* content) {
         ssize_t got = read(fd, content->data() + had, wanted);
         content->resize(had + static_cast<std::size_t>(got > 0 ? got : 0));
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return ProfileRead::Partial;
+        if (got < 0) {
+            if (problem) *problem = OpenProblem(errno);
+            return ProfileRead::Partial;
+        }
         if (got == 0) return ProfileRead::Complete;
         wanted = kChunk;
     }
     content->resize(kMaxProfileBytes);
+    if (problem) *problem = "it is larger than 1 MiB, the most that is read";
     return ProfileRead::Partial;
 }
 
@@ -53,33 +80,66 @@ bool EnsureDirectory(const std::string& directory) {
     return stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-// An exclusive advisory lock on a file of its own, which outlives every
-// rename of the profile file itself.
-class WriterLock {
+// An exclusive advisory lock on the folder that holds the file: every writer
+// of the file renames in that folder, the lock outlives each rename, and it
+// leaves no file of its own behind.
+class FolderLock {
 public:
-    explicit WriterLock(const std::string& path) {
-        fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK,
-                   kNewFileMode);
+    explicit FolderLock(const std::string& directory) {
+        fd_ = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd_ < 0) return;
-        struct stat status {};
-        if (fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) return;
         int result;
         do {
             result = flock(fd_, LOCK_EX);
         } while (result != 0 && errno == EINTR);
         held_ = result == 0;
     }
-    ~WriterLock() {
+    ~FolderLock() {
         if (fd_ >= 0) close(fd_);
     }
-    WriterLock(const WriterLock&) = delete;
-    WriterLock& operator=(const WriterLock&) = delete;
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
     bool Held() const { return held_; }
 
 private:
     int fd_ = -1;
     bool held_ = false;
 };
+
+// Where the file's bytes live: the file itself, or the end of its chain of
+// links (dotfile managers link it), which is replaced in its own folder so
+// that the link stays. Nothing for a link that leads nowhere.
+struct FilePlace {
+    std::string directory;
+    std::string file;
+    bool operator==(const FilePlace&) const = default;
+};
+
+std::optional<FilePlace> PlaceOf(const std::string& directory, const std::string& file) {
+    const std::string path = directory + "/" + file;
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0) {
+        if (errno == ENOENT) return FilePlace{directory, file};
+        return std::nullopt;
+    }
+    if (!S_ISLNK(status.st_mode)) return FilePlace{directory, file};
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return std::nullopt;
+    const std::string target = resolved;
+    std::free(resolved);
+    const std::size_t slash = target.rfind('/');
+    if (slash == std::string::npos || slash + 1 == target.size()) return std::nullopt;
+    return FilePlace{slash == 0 ? "/" : target.substr(0, slash), target.substr(slash + 1)};
+}
+
+// Earlier versions locked a "<file>.lock" beside the file; an empty one of
+// this user is removed.
+void RemoveOldLockFile(const std::string& directory, const std::string& file) {
+    const std::string path = directory + "/" + file + ".lock";
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0) return;
+    if (S_ISREG(status.st_mode) && status.st_size == 0 && status.st_uid == geteuid()) unlink(path.c_str());
+}
 
 bool WriteAll(int fd, const std::string& data) {
     std::size_t done = 0;
@@ -153,28 +213,15 @@ bool WriteAndRename(const std::string& directory, const std::string& file,
     return true;
 }
 
-}  // namespace
-
-ProfileRead ReadProfileFile(const std::string& path, std::string* content) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        content->clear();
-        return errno == ENOENT ? ProfileRead::Missing : ProfileRead::Partial;
-    }
-    ProfileRead result = ReadFrom(fd, content);
-    close(fd);
-    return result;
-}
-
-bool ReplaceProfileFile(const std::string& directory, const std::string& file,
-                        const std::function<std::string(const std::string&)>& edit) {
-    if (!EnsureDirectory(directory)) return false;
-    WriterLock lock(directory + "/" + file + ".lock");
-    if (!lock.Held()) return false;
-    RemoveLeftoverTempFiles(directory, file);
-
-    // A symlinked file is refused: rename would replace the link, not its target.
-    std::string path = directory + "/" + file;
+// Under the folder's lock: reads the file where it lives, makes the new
+// content and puts it in place.
+bool ReplaceLocked(const std::string& directory, const std::string& file, const FilePlace& place,
+                   const std::function<std::string(const std::string&)>& edit) {
+    RemoveLeftoverTempFiles(place.directory, place.file);
+    RemoveOldLockFile(directory, file);
+    // The place is at the end of every link: one that is a link now was put
+    // there meanwhile, and is refused.
+    const std::string path = place.directory + "/" + place.file;
     std::string old;
     mode_t mode = kNewFileMode;
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
@@ -192,7 +239,40 @@ bool ReplaceProfileFile(const std::string& directory, const std::string& file,
 
     std::string updated = edit(old);
     if (updated == old) return true;
-    return WriteAndRename(directory, file, updated, mode);
+    return WriteAndRename(place.directory, place.file, updated, mode);
+}
+
+}  // namespace
+
+ProfileRead ReadProfileFile(const std::string& path, std::string* content, std::string* problem) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        const int error = errno;
+        content->clear();
+        if (error == ENOENT) return ProfileRead::Missing;
+        if (problem) *problem = OpenProblem(error);
+        return ProfileRead::Partial;
+    }
+    ProfileRead result = ReadFrom(fd, content, problem);
+    close(fd);
+    return result;
+}
+
+bool ReplaceProfileFile(const std::string& directory, const std::string& file,
+                        const std::function<std::string(const std::string&)>& edit) {
+    if (!EnsureDirectory(directory)) return false;
+    // A link moved to another file between finding its end and taking the
+    // lock is followed again; one that keeps moving is left alone.
+    constexpr int kAttempts = 3;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const std::optional<FilePlace> place = PlaceOf(directory, file);
+        if (!place) return false;
+        FolderLock lock(place->directory);
+        if (!lock.Held()) return false;
+        if (PlaceOf(directory, file) != place) continue;
+        return ReplaceLocked(directory, file, *place, edit);
+    }
+    return false;
 }
 
 }  // namespace platform

@@ -19,11 +19,16 @@ enum class ProfileRead {
     Partial,   // too large, unreadable or not a regular file: content is what could be read
 };
 
-ProfileRead ReadProfileFile(const std::string& path, std::string* content);
+// problem, when given, says why a Partial read is partial ("it is a
+// directory"), for a message the user can act on.
+ProfileRead ReadProfileFile(const std::string& path, std::string* content, std::string* problem = nullptr);
 
-// Under an exclusive lock on "<file>.lock" beside it, reads the file, lets
-// edit make the new content from the old and puts the result in place by
-// rename. True only when the file holds the new content (or needed no change).
+// Under an exclusive lock on the folder where the file lives, reads the file,
+// lets edit make the new content from the old and puts the result in place by
+// rename. A file that is a link is written through it: its target is replaced
+// in the target's folder and the link kept; a link that leads nowhere is
+// refused. True only when the file holds the new content (or needed no
+// change).
 bool ReplaceProfileFile(const std::string& directory, const std::string& file,
                         const std::function<std::string(const std::string&)>& edit);
 
