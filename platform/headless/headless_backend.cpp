@@ -143,7 +143,7 @@ void HeadlessBackend::SetTitle(platform::NativeWindow window, const std::string&
 }
 
 pixels::Canvas HeadlessBackend::CanvasOf(NativeRecord& record) {
-    return pixels::Canvas{record.pixels.data(), record.width, record.height, record.width, 1};
+    return pixels::Canvas{record.pixels.data(), record.width, record.height, record.width, pixels::kScaleUnit, {}};
 }
 
 void HeadlessBackend::FillRect(platform::NativeWindow window, Rect area, platform::Color color, Rect clip) {

@@ -14,9 +14,40 @@ std::uint32_t& At(const Canvas& canvas, int x, int y) {
                          static_cast<std::size_t>(x)];
 }
 
-// Floor division, for logical positions left of or above 0.
-int Logical(const Canvas& canvas, int device) {
-    return device >= 0 ? device / canvas.scale : -((-device + canvas.scale - 1) / canvas.scale);
+int ScaleOf(const Canvas& canvas) { return std::max(kScaleUnit, canvas.scale120); }
+
+// A logical place on the output's grid in device pixels, rounded to the
+// nearest, halves away from 0 (as the compositor rounds a subsurface's place).
+int Edge(long long logical, int scale120) {
+    const long long v = logical * scale120;
+    return static_cast<int>(v >= 0 ? (v + kScaleUnit / 2) / kScaleUnit : -((-v + kScaleUnit / 2) / kScaleUnit));
+}
+
+// The logical place on the grid whose cell holds a device pixel: the last
+// one whose edge is at or before it.
+int Cell(int device, int scale120) {
+    const long long scaled = static_cast<long long>(device) * kScaleUnit;
+    long long cell = scaled >= 0 ? scaled / scale120 : -((-scaled + scale120 - 1) / scale120);
+    while (Edge(cell + 1, scale120) <= device) ++cell;
+    while (Edge(cell, scale120) > device) --cell;
+    return static_cast<int>(cell);
+}
+
+int ToEdge(int logical, int origin, int scale120) {
+    return Edge(static_cast<long long>(logical) + origin, scale120) - Edge(origin, scale120);
+}
+int ToCell(int device, int origin, int scale120) { return Cell(device + Edge(origin, scale120), scale120) - origin; }
+
+// Calls each(column, from, to) for the logical columns that the device
+// columns [left, right) fall in, with the device columns of each there.
+template <class Each>
+void ForEachColumn(const Canvas& canvas, int left, int right, const Each& each) {
+    int column = LogicalX(canvas, left);
+    for (int x = left; x < right; ++column) {
+        const int to = std::min(right, DeviceX(canvas, column + 1));
+        each(column, x, to);
+        x = to;
+    }
 }
 
 std::uint32_t Mix(std::uint32_t under, std::uint32_t over, unsigned alpha) {
@@ -31,9 +62,19 @@ std::uint32_t Mix(std::uint32_t under, std::uint32_t over, unsigned alpha) {
 
 }  // namespace
 
+int DeviceX(const Canvas& canvas, int logical) { return ToEdge(logical, canvas.grid.x, ScaleOf(canvas)); }
+int DeviceY(const Canvas& canvas, int logical) { return ToEdge(logical, canvas.grid.y, ScaleOf(canvas)); }
+int LogicalX(const Canvas& canvas, int device) { return ToCell(device, canvas.grid.x, ScaleOf(canvas)); }
+int LogicalY(const Canvas& canvas, int device) { return ToCell(device, canvas.grid.y, ScaleOf(canvas)); }
+
+platform::Size DeviceSizeOf(platform::Size logical, int scale120, platform::Point grid) {
+    const int scale = std::max(kScaleUnit, scale120);
+    return platform::Size{ToEdge(logical.width, grid.x, scale), ToEdge(logical.height, grid.y, scale)};
+}
+
 platform::Rect ToDevice(const Canvas& canvas, platform::Rect logical) {
-    const int s = std::max(1, canvas.scale);
-    return platform::Rect{logical.left * s, logical.top * s, logical.right * s, logical.bottom * s};
+    return platform::Rect{DeviceX(canvas, logical.left), DeviceY(canvas, logical.top), DeviceX(canvas, logical.right),
+                          DeviceY(canvas, logical.bottom)};
 }
 
 platform::Rect Fill(const Canvas& canvas, platform::Rect area, platform::Color color, platform::Rect clip) {
@@ -46,14 +87,12 @@ platform::Rect CopyMono(const Canvas& canvas, const platform::MonoImage& image, 
                         platform::Rect dest, platform::Color one, platform::Color zero, platform::Rect clip) {
     if (image.bits == nullptr) return {};
     const platform::Rect r = Limit(canvas, dest, clip);
-    const int scale = std::max(1, canvas.scale);
-    const int firstColumn = Logical(canvas, r.left);
     for (int y = r.top; y < r.bottom; ++y) {
-        const int sy = sourceY + (Logical(canvas, y) - dest.top);
+        const int sy = sourceY + (LogicalY(canvas, y) - dest.top);
         if (sy < 0 || sy >= image.height) continue;
         const std::uint8_t* row = image.bits + static_cast<std::ptrdiff_t>(sy) * image.bytesPerRow;
         std::uint32_t* out = &At(canvas, r.left, y);
-        if (scale == 1) {
+        if (canvas.scale120 == kScaleUnit) {
             const int first = sourceX + (r.left - dest.left);
             const int from = std::max(0, -first);
             const int to = std::min(r.Width(), image.width - first);
@@ -63,19 +102,13 @@ platform::Rect CopyMono(const Canvas& canvas, const platform::MonoImage& image, 
             }
             continue;
         }
-        // one source bit a logical column, scale device pixels wide
-        int used = r.left - firstColumn * scale;
-        for (int x = r.left, column = firstColumn; x < r.right; ++column) {
-            const int run = std::min(scale - used, r.right - x);
+        // one source bit a logical column, its cell's device pixels wide
+        ForEachColumn(canvas, r.left, r.right, [&](int column, int from, int to) {
             const int sx = sourceX + (column - dest.left);
-            if (sx >= 0 && sx < image.width) {
-                const std::uint32_t colour = ((row[sx >> 3] >> (7 - (sx & 7))) & 1) != 0 ? one : zero;
-                for (int k = 0; k < run; ++k) out[k] = colour;
-            }
-            out += run;
-            x += run;
-            used = 0;
-        }
+            if (sx < 0 || sx >= image.width) return;
+            const std::uint32_t colour = ((row[sx >> 3] >> (7 - (sx & 7))) & 1) != 0 ? one : zero;
+            std::fill(out + (from - r.left), out + (to - r.left), colour);
+        });
     }
     return r;
 }
@@ -86,11 +119,12 @@ platform::Rect DrawPixels(const Canvas& canvas, const std::uint32_t* pixels, int
     const platform::Rect r =
         Limit(canvas, platform::Rect{dest.x, dest.y, dest.x + width, dest.y + height}, clip);
     for (int y = r.top; y < r.bottom; ++y) {
-        const int sy = Logical(canvas, y) - dest.y;
-        for (int x = r.left; x < r.right; ++x) {
-            const std::uint32_t p = pixels[sy * width + (Logical(canvas, x) - dest.x)];
-            if ((p & 0xFF000000u) == 0) At(canvas, x, y) = p;
-        }
+        const std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(LogicalY(canvas, y) - dest.y) * width;
+        ForEachColumn(canvas, r.left, r.right, [&](int column, int from, int to) {
+            const std::uint32_t p = row[column - dest.x];
+            if ((p & 0xFF000000u) != 0) return;
+            for (int x = from; x < to; ++x) At(canvas, x, y) = p;
+        });
     }
     return r;
 }

@@ -60,6 +60,10 @@ struct zwlr_input_inhibitor_v1;
 struct ext_session_lock_manager_v1;
 struct ext_session_lock_v1;
 struct ext_session_lock_surface_v1;
+struct wp_fractional_scale_manager_v1;
+struct wp_fractional_scale_v1;
+struct wp_viewport;
+struct wp_viewporter;
 struct wl_cursor_theme;
 struct xkb_context;
 struct xkb_keymap;
@@ -115,9 +119,18 @@ struct Surface {
     wl_surface* surface = nullptr;
     platform::Point origin;    // its top-left corner in the window's coordinates
     platform::Size size;       // logical
-    int scale = 1;             // of the buffers drawn from now on
+    // Scales in 120ths (pixels::kScaleUnit): whole ones without a viewport.
+    int scale = pixels::kScaleUnit;  // of the buffers drawn from now on
     int committedScale = 0;    // of the last buffer sent; 0: none sent yet
-    int preferredScale = 0;    // the compositor's word for it (wl_surface 6); 0: none
+    int preferredScale = 0;    // the compositor's word for it (wl_surface 6), whole; 0: none
+    int fractionalScale = 0;   // its word through wp_fractional_scale_v1; 0: none
+    // Where the surface lies on its output's logical grid (a dialog's place
+    // over the saver): its pixels fall on the output's at a fractional scale.
+    platform::Point grid;
+    // Where offered: the buffer at the output's own pixels, buffer scale 1,
+    // shown at the logical size.
+    wp_viewport* viewport = nullptr;
+    wp_fractional_scale_v1* fractional = nullptr;
     platform::Size committedSize;  // logical, of the last buffer sent
     // A configure of a new size is acknowledged with the first buffer of that
     // size, never before: the compositor checks every commit, a bare one too,
@@ -145,6 +158,10 @@ struct Surface {
     pixels::Canvas Canvas();
     void Damage(platform::Rect device);
     void Resize(platform::Size logical, int newScale);
+    // A new place on the output's grid; true when its pixels no longer fall
+    // on the output's, and the picture is dropped to be painted afresh.
+    bool MoveOnGrid(platform::Point at);
+    void DropPictures();
     void Commit();
     bool HasPicture() const { return committedScale != 0; }
     // Acknowledges the configure due, as its role does (wayland_window.cpp).
@@ -233,6 +250,7 @@ public:
     void OnBufferReleased(wl_buffer* buffer);
     void OnFrameDone(Surface& surface);
     void OnPreferredScale(Surface& surface, int scale);
+    void OnFractionalScale(Surface& surface, int scale120);
     void OnOutputsChanged();
     void FollowScale();
 
@@ -278,7 +296,8 @@ private:
     void WatchLogicalOutput(Output& output);
     const Output* PrimaryOutput() const;
     platform::Point LayoutOrigin() const;  // the primary output's corner
-    int Scale() const;
+    int Scale() const;  // in 120ths
+    bool FractionalScaleOffered() const { return fractionalScales_ != nullptr && viewporter_ != nullptr; }
 
     // wayland_surface.cpp helpers
     void CommitDue();
@@ -310,6 +329,8 @@ private:
     zwlr_layer_shell_v1* layerShell_ = nullptr;
     zwlr_input_inhibit_manager_v1* inhibitManager_ = nullptr;
     ext_session_lock_manager_v1* lockManager_ = nullptr;
+    wp_viewporter* viewporter_ = nullptr;
+    wp_fractional_scale_manager_v1* fractionalScales_ = nullptr;
     bool failed_ = false;  // the connection broke
     bool opened_ = false;  // past Open: a broken connection ends the program
 

@@ -10,7 +10,9 @@
 #include <string_view>
 
 #include "ext-session-lock-v1-client-protocol.h"
+#include "fractional-scale-v1-client-protocol.h"
 #include "platform/wayland/wayland_backend.h"
+#include "viewporter-client-protocol.h"
 #include "wlr-input-inhibitor-unstable-v1-client-protocol.h"
 #include "platform/wayland/layer_shell_protocol.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
@@ -88,6 +90,11 @@ void WaylandBackend::OnGlobal(wl_registry* registry, std::uint32_t name, const c
     } else if (which == ext_session_lock_manager_v1_interface.name) {
         lockManager_ = Bind<ext_session_lock_manager_v1>(registry, name, &ext_session_lock_manager_v1_interface,
                                                          version, 1);
+    } else if (which == wp_viewporter_interface.name) {
+        viewporter_ = Bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version, 1);
+    } else if (which == wp_fractional_scale_manager_v1_interface.name) {
+        fractionalScales_ = Bind<wp_fractional_scale_manager_v1>(registry, name,
+                                                                 &wp_fractional_scale_manager_v1_interface, version, 1);
     }
 }
 
@@ -118,6 +125,8 @@ void WaylandBackend::Close() {
     if (layerShell_ != nullptr) zwlr_layer_shell_v1_destroy(layerShell_);
     if (inhibitManager_ != nullptr) zwlr_input_inhibit_manager_v1_destroy(inhibitManager_);
     if (lockManager_ != nullptr) ext_session_lock_manager_v1_destroy(lockManager_);
+    if (viewporter_ != nullptr) wp_viewporter_destroy(viewporter_);
+    if (fractionalScales_ != nullptr) wp_fractional_scale_manager_v1_destroy(fractionalScales_);
     if (subcompositor_ != nullptr) wl_subcompositor_destroy(subcompositor_);
     if (shm_ != nullptr) wl_shm_destroy(shm_);
     if (compositor_ != nullptr) wl_compositor_destroy(compositor_);
@@ -129,6 +138,8 @@ void WaylandBackend::Close() {
     layerShell_ = nullptr;
     inhibitManager_ = nullptr;
     lockManager_ = nullptr;
+    viewporter_ = nullptr;
+    fractionalScales_ = nullptr;
     subcompositor_ = nullptr;
     shm_ = nullptr;
     compositor_ = nullptr;

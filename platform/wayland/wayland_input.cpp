@@ -256,7 +256,8 @@ void WaylandBackend::OnPointerEnter(std::uint32_t serial, wl_surface* surface, d
 // theme is installed), at the windows' scale: its image drawn for that
 // scale where the theme has one, else at the size it has.
 void WaylandBackend::ShowArrow(std::uint32_t serial) {
-    const int windows = Scale();
+    // the cursor's surface has no viewport: the next whole scale
+    const int windows = (Scale() + pixels::kScaleUnit - 1) / pixels::kScaleUnit;
     if (cursorTheme_ == nullptr) {
         cursorTheme_ = wl_cursor_theme_load(nullptr, 24 * windows, shm_);
         cursorScale_ = windows;
@@ -281,7 +282,7 @@ void WaylandBackend::ShowArrow(std::uint32_t serial) {
 // The theme again at the windows' new scale; the arrow shown now is drawn
 // from it before the old theme, whose buffer it showed, goes.
 void WaylandBackend::RescaleArrow() {
-    if (cursorTheme_ == nullptr || cursorScale_ == Scale()) return;
+    if (cursorTheme_ == nullptr || cursorScale_ == (Scale() + pixels::kScaleUnit - 1) / pixels::kScaleUnit) return;
     wl_cursor_theme* old = cursorTheme_;
     cursorTheme_ = nullptr;
     const WindowState* state = pointerFocus_ != nullptr ? Find(pointerFocus_->window) : nullptr;

@@ -137,21 +137,41 @@ platform::Point WaylandBackend::LayoutOrigin() const {
     return primary != nullptr ? platform::Point{primary->logical.left, primary->logical.top} : platform::Point{};
 }
 
-// One whole-number scale for every window: the largest that a surface was
-// told to use, else the largest output's.
+// One scale for every window, in 120ths: the largest that a surface was
+// told to use (its fractional one where that protocol is offered: the whole
+// one is then only that rounded up), else the largest output's. Only with a viewport may it be fractional: an output's own
+// pixels over its logical size, where xdg-output tells that size, else its
+// whole-number scale.
 int WaylandBackend::Scale() const {
+    const bool fractional = FractionalScaleOffered();
     int preferred = 0;
-    for (const auto& [native, state] : windows_)
-        for (const auto& surface : state.surfaces) preferred = std::max(preferred, surface->preferredScale);
-    if (preferred > 0) return preferred;
-    int scale = 1;
-    for (const auto& output : outputs_) scale = std::max(scale, output->scale);
+    for (const auto& [native, state] : windows_) {
+        for (const auto& surface : state.surfaces) {
+            const int told = fractional ? surface->fractionalScale : surface->preferredScale * pixels::kScaleUnit;
+            preferred = std::max(preferred, told);
+        }
+    }
+    if (preferred > 0) return std::max(pixels::kScaleUnit, preferred);
+    int scale = pixels::kScaleUnit;
+    for (const auto& output : outputs_) {
+        int of = output->scale * pixels::kScaleUnit;
+        const int logical = std::max(output->logical.Width(), output->logical.Height());
+        if (fractional && output->logicalKnown && logical > 0)
+            of = (std::max(output->mode.width, output->mode.height) * pixels::kScaleUnit + logical / 2) / logical;
+        scale = std::max(scale, of);
+    }
     return scale;
 }
 
 void WaylandBackend::OnPreferredScale(Surface& surface, int scale) {
     if (scale < 1 || scale == surface.preferredScale) return;
     surface.preferredScale = scale;
+    FollowScale();
+}
+
+void WaylandBackend::OnFractionalScale(Surface& surface, int scale120) {
+    if (scale120 < 1 || scale120 == surface.fractionalScale) return;
+    surface.fractionalScale = scale120;
     FollowScale();
 }
 

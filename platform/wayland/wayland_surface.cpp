@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/wayland/wayland_backend.h"
+#include "viewporter-client-protocol.h"
 
 namespace wayland {
 namespace {
@@ -113,7 +114,8 @@ pixels::Canvas Surface::Canvas() {
         for (auto& buffer : buffers)
             if (!buffer->busy) free = buffer.get();
         if (free == nullptr && buffers.size() < kMaxBuffers) {
-            auto made = NewBuffer(backend->Shm(), size.width * scale, size.height * scale);
+            const platform::Size pixels = pixels::DeviceSizeOf(size, scale, grid);
+            auto made = NewBuffer(backend->Shm(), pixels.width, pixels.height);
             if (made == nullptr) return {};
             // a new buffer has all of the picture to catch up with
             made->missing.assign(1, platform::Rect{0, 0, made->width, made->height});
@@ -131,7 +133,7 @@ pixels::Canvas Surface::Canvas() {
         free->missing.clear();
         back = free;
     }
-    return pixels::Canvas{back->data, back->width, back->height, back->width, scale};
+    return pixels::Canvas{back->data, back->width, back->height, back->width, scale, grid};
 }
 
 void Surface::Damage(platform::Rect device) {
@@ -144,6 +146,12 @@ void Surface::Damage(platform::Rect device) {
 // A new size drops the old pictures: the window is painted afresh.
 void Surface::Resize(platform::Size logical, int newScale) {
     if (logical.width == size.width && logical.height == size.height && newScale == scale && !buffers.empty()) return;
+    DropPictures();
+    size = logical;
+    scale = newScale;
+}
+
+void Surface::DropPictures() {
     for (auto& buffer : buffers) {
         if (buffer->busy) {
             // the compositor may still read it: let it go when released
@@ -155,8 +163,15 @@ void Surface::Resize(platform::Size logical, int newScale) {
     buffers.clear();
     back = front = nullptr;
     damage.clear();
-    size = logical;
-    scale = newScale;
+}
+
+// At a whole-number scale every place on the grid is as good as another.
+bool Surface::MoveOnGrid(platform::Point at) {
+    if (at.x == grid.x && at.y == grid.y) return false;
+    grid = at;
+    if (pixels::IsWholeScale(scale) || buffers.empty()) return false;
+    DropPictures();
+    return true;
 }
 
 void Surface::Commit() {
@@ -164,7 +179,14 @@ void Surface::Commit() {
     // the scale goes with the first buffer drawn at it: the one shown
     // before may not divide by it
     if (ackDue) AckConfigure();  // this buffer is of the configure's size
-    if (committedScale != scale) wl_surface_set_buffer_scale(surface, scale);
+    if (viewport != nullptr) {
+        // buffer scale 1: the buffer is in the output's pixels, the surface
+        // the logical size, which the compositor checks against its configure
+        if (committedScale == 0 || size.width != committedSize.width || size.height != committedSize.height)
+            wp_viewport_set_destination(viewport, size.width, size.height);
+    } else if (committedScale != scale) {
+        wl_surface_set_buffer_scale(surface, scale / pixels::kScaleUnit);
+    }
     committedScale = scale;
     committedSize = size;
     wl_surface_attach(surface, back->buffer, 0, 0);

@@ -43,6 +43,13 @@ char32_t NextCodePoint(std::string_view text, std::size_t* at) {
 
 int Ceil26(long value) { return static_cast<int>((value + 63) >> 6); }
 
+int ScaleOf(int scale120) { return std::max(pixels::kScaleUnit, scale120); }
+// Device pixels back in logical ones, rounded up: text never takes less room
+// than it is drawn in.
+int LogicalOf(int device, int scale120) {
+    return static_cast<int>((static_cast<long long>(device) * pixels::kScaleUnit + scale120 - 1) / scale120);
+}
+
 }  // namespace
 
 struct Fonts::Face {
@@ -67,8 +74,9 @@ void Fonts::Release() {
 }
 
 // fontconfig's sans-serif at that size and weight, as Xft would pick it.
-Fonts::Face* Fonts::FaceOf(const platform::FontSpec& font, int scale) {
-    const std::pair<int, bool> key{PixelSizeOf(font.pointSize) * std::max(1, scale), font.bold};
+Fonts::Face* Fonts::FaceOf(const platform::FontSpec& font, int scale120) {
+    const int size = (PixelSizeOf(font.pointSize) * ScaleOf(scale120) + pixels::kScaleUnit / 2) / pixels::kScaleUnit;
+    const std::pair<int, bool> key{size, font.bold};
     auto found = faces_.find(key);
     if (found != faces_.end()) return found->second;
     Face*& slot = faces_[key];
@@ -124,37 +132,40 @@ int Fonts::Advance(Face& face, char32_t codePoint) {
     return advance;
 }
 
-platform::FontMetrics Fonts::Measure(const platform::FontSpec& font, int scale) {
+platform::FontMetrics Fonts::Measure(const platform::FontSpec& font, int scale120) {
+    const int scale = ScaleOf(scale120);
     Face* face = FaceOf(font, scale);
     if (face == nullptr) return kNoFontMetrics;
     static constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     int letters = 0;
     for (char c : kLetters) letters += Advance(*face, static_cast<char32_t>(c));
-    const auto logical = [scale](int pixels) { return (pixels + scale - 1) / scale; };
+    const auto logical = [scale](int device) { return LogicalOf(device, scale); };
     platform::FontMetrics metrics;
     metrics.ascent = logical(face->ascent);
     metrics.height = logical(face->ascent + face->descent);
     // over the 52 letters, halved with rounding, as the platform takes it
-    metrics.averageCharWidth = (letters / scale / 26 + 1) / 2;
+    metrics.averageCharWidth =
+        static_cast<int>((static_cast<long long>(letters) * pixels::kScaleUnit / scale / 26 + 1) / 2);
     metrics.maxCharWidth = logical(face->maxAdvance);
     return metrics;
 }
 
-int Fonts::Width(const platform::FontSpec& font, std::string_view utf8, int scale) {
+int Fonts::Width(const platform::FontSpec& font, std::string_view utf8, int scale120) {
+    const int scale = ScaleOf(scale120);
     Face* face = FaceOf(font, scale);
     if (face == nullptr) return kNoFontMetrics.averageCharWidth * static_cast<int>(utf8.size());
     int width = 0;
     for (std::size_t at = 0; at < utf8.size();) width += Advance(*face, NextCodePoint(utf8, &at));
-    return (width + scale - 1) / scale;
+    return LogicalOf(width, scale);
 }
 
 platform::Rect Fonts::Draw(const pixels::Canvas& canvas, const platform::FontSpec& font, platform::Point origin,
                            std::string_view utf8, platform::Color color, platform::Rect clip) {
-    Face* face = FaceOf(font, canvas.scale);
+    Face* face = FaceOf(font, canvas.scale120);
     if (face == nullptr || utf8.empty()) return {};
     const platform::Rect deviceClip = pixels::ToDevice(canvas, clip);
-    int penX = origin.x * canvas.scale;
-    const int baseline = origin.y * canvas.scale + face->ascent;
+    int penX = pixels::DeviceX(canvas, origin.x);
+    const int baseline = pixels::DeviceY(canvas, origin.y) + face->ascent;
     platform::Rect changed;
     for (std::size_t at = 0; at < utf8.size();) {
         const char32_t cp = NextCodePoint(utf8, &at);

@@ -24,9 +24,10 @@ public:
     Fonts(const Fonts&) = delete;
     Fonts& operator=(const Fonts&) = delete;
 
-    // In logical pixels at scale.
-    platform::FontMetrics Measure(const platform::FontSpec& font, int scale);
-    int Width(const platform::FontSpec& font, std::string_view utf8, int scale);
+    // In logical pixels, of the faces rendered at that scale (in 120ths:
+    // 180 is 1.5, the faces at one and a half times their size).
+    platform::FontMetrics Measure(const platform::FontSpec& font, int scale120);
+    int Width(const platform::FontSpec& font, std::string_view utf8, int scale120);
     // origin is the text's top-left corner, logical; clip too. Answers the
     // buffer's pixels changed.
     platform::Rect Draw(const pixels::Canvas& canvas, const platform::FontSpec& font, platform::Point origin,
@@ -34,7 +35,7 @@ public:
 
 private:
     struct Face;
-    Face* FaceOf(const platform::FontSpec& font, int scale);
+    Face* FaceOf(const platform::FontSpec& font, int scale120);
     int Advance(Face& face, char32_t codePoint);
 
     const FontLibraries* libraries_ = nullptr;  // loaded with the first face

@@ -7,8 +7,10 @@
 #include <algorithm>
 
 #include "ext-session-lock-v1-client-protocol.h"
+#include "fractional-scale-v1-client-protocol.h"
 #include "platform/wayland/wayland_backend.h"
 #include "platform/wayland/layer_shell_protocol.h"
+#include "viewporter-client-protocol.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -48,6 +50,11 @@ void ToplevelBounds(void*, xdg_toplevel*, int32_t, int32_t) {}
 void ToplevelCapabilities(void*, xdg_toplevel*, wl_array*) {}
 const xdg_toplevel_listener kToplevelListener{ToplevelConfigure, ToplevelClose, ToplevelBounds,
                                               ToplevelCapabilities};
+
+void FractionalScale(void* data, wp_fractional_scale_v1*, std::uint32_t scale120) {
+    Of(data).backend->OnFractionalScale(Of(data), static_cast<int>(scale120));
+}
+const wp_fractional_scale_v1_listener kFractionalScaleListener{FractionalScale};
 
 #ifdef WL_SURFACE_PREFERRED_BUFFER_SCALE_SINCE_VERSION
 void SurfaceEnter(void*, wl_surface*, wl_output*) {}
@@ -90,6 +97,12 @@ std::unique_ptr<Surface> WaylandBackend::NewSurface(platform::NativeWindow nativ
 #ifdef WL_SURFACE_PREFERRED_BUFFER_SCALE_SINCE_VERSION
     wl_surface_add_listener(surface->surface, &kSurfaceListener, surface.get());
 #endif
+    // the compositor's own pixels, at the scale it says, where it can say one
+    if (FractionalScaleOffered()) {
+        surface->viewport = wp_viewporter_get_viewport(viewporter_, surface->surface);
+        surface->fractional = wp_fractional_scale_manager_v1_get_fractional_scale(fractionalScales_, surface->surface);
+        wp_fractional_scale_v1_add_listener(surface->fractional, &kFractionalScaleListener, surface.get());
+    }
     surface->scale = Scale();
     return surface;
 }
@@ -262,6 +275,7 @@ void WaylandBackend::PlaceDialogsOverSaver() {
             const int y = state.bounds.top - saver->bounds.top - parent->origin.y;
             wl_subsurface_set_position(surface->subsurface, x, y);
             surface->origin = platform::Point{0, 0};
+            if (surface->MoveOnGrid({x, y}) && surface->Drawable()) Repaint(*surface);
         }
     }
     // before its first picture the places go with that picture
@@ -378,6 +392,8 @@ void WaylandBackend::ForgetSurface(Surface& surface) {
     if (surface.layer != nullptr) zwlr_layer_surface_v1_destroy(surface.layer);
     if (surface.lockSurface != nullptr) ext_session_lock_surface_v1_destroy(surface.lockSurface);
     if (surface.subsurface != nullptr) wl_subsurface_destroy(surface.subsurface);
+    if (surface.fractional != nullptr) wp_fractional_scale_v1_destroy(surface.fractional);
+    if (surface.viewport != nullptr) wp_viewport_destroy(surface.viewport);
     wl_surface_destroy(surface.surface);
     surface.surface = nullptr;
 }

@@ -4,7 +4,7 @@
 // pixels, so that a light face behind it (grey or white) does not matter.
 // Prints where it is and ends with 0; ends with 1 when it is nowhere.
 //
-// usage: text_in_shot TEXT [SCALE]
+// usage: text_in_shot TEXT [SCALE]   (SCALE may be fractional: 1.5)
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string text = argv[1];
-    const int scale = argc > 2 ? std::atoi(argv[2]) : 1;
+    const int scale120 =
+        argc > 2 ? static_cast<int>(std::atof(argv[2]) * pixels::kScaleUnit + 0.5) : pixels::kScaleUnit;
     char magic[3] = {};
     long width = 0, height = 0, maximum = 0;
     if (std::fread(magic, 1, 2, stdin) != 2 || std::string(magic) != "P6" || !ReadNumber(stdin, &width) ||
@@ -64,15 +65,16 @@ int main(int argc, char** argv) {
     // the dialogs' font, black on their grey face
     wayland::Fonts fonts;
     const platform::FontSpec font{"MS Sans Serif", 8, false};
-    const platform::FontMetrics metrics = fonts.Measure(font, scale);
-    const int textWidth = fonts.Width(font, text, scale);
+    const platform::FontMetrics metrics = fonts.Measure(font, scale120);
+    const int textWidth = fonts.Width(font, text, scale120);
     if (textWidth <= 0 || metrics.height <= 0) {
         std::fprintf(stderr, "text_in_shot: no font for the text\n");
         return 2;
     }
-    const int w = textWidth * scale, h = metrics.height * scale;
+    const platform::Size size = pixels::DeviceSizeOf({textWidth, metrics.height}, scale120);
+    const int w = size.width, h = size.height;
     std::vector<std::uint32_t> drawn(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0xC0C0C0);
-    const pixels::Canvas canvas{drawn.data(), w, h, w, scale};
+    const pixels::Canvas canvas{drawn.data(), w, h, w, scale120, {}};
     fonts.Draw(canvas, font, {0, 0}, text, 0x000000, {0, 0, textWidth, metrics.height});
     std::vector<bool> ink(drawn.size());
     long inked = 0;
