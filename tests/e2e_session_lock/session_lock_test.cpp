@@ -413,4 +413,68 @@ TEST_F(SessionLockTest, DrawsAtThePreferredBufferScale) {
     EXPECT_TRUE(Running()) << SaverErrors();
 }
 
+// Where the compositor offers wp_fractional_scale_v1 and wp_viewporter
+// (sway 1.10: whole scale 2 on wl_output, 1.5 through the fractional
+// scale), the lock surface's buffer is the output's own pixels, shown
+// through its viewport at the logical size with buffer scale 1, and every
+// commit passes the acknowledged-size check; the prompt over it is drawn at
+// 1.5 too. Other fractional and whole scales the same way, while the lock
+// shows, and the password still opens it.
+TEST_F(SessionLockTest, DrawsAtTheOutputsOwnPixelsAtAFractionalScale) {
+    Compositor compositor({{0, 0, 1920, 1200, 2, false, 180}}, LockAnswer::Lock, {.fractionalScale = true});
+    StartSaver(compositor);
+    ASSERT_TRUE(compositor.RunUntil([&] { return compositor.LockedSent(); }, 10000)) << SaverErrors();
+    SurfaceView* surface = OnOutput(compositor, 0);
+    ASSERT_NE(surface, nullptr);
+    const auto drawnAt = [&](int width, int height, int logicalWidth, int logicalHeight) {
+        return compositor.RunUntil(
+            [&] {
+                return !Running() || (surface->ackedSerial == surface->configureSerial && surface->width == width &&
+                                      surface->height == height && surface->viewportWidth == logicalWidth &&
+                                      surface->viewportHeight == logicalHeight && surface->bufferScale == 1);
+            },
+            5000);
+    };
+    EXPECT_TRUE(drawnAt(1920, 1200, 1280, 800))
+        << "the lock surface is " << surface->width << "x" << surface->height << " shown at "
+        << surface->viewportWidth << "x" << surface->viewportHeight << ", buffer scale " << surface->bufferScale;
+    EXPECT_TRUE(surface->toldFractionalScale);
+
+    compositor.PressKey(KEY_A);
+    ASSERT_TRUE(compositor.RunUntil([&] { return DialogShown(compositor); }, 5000)) << "no prompt after a key";
+    SurfaceView* prompt = compositor.Subsurfaces().front();
+    compositor.Run(300);
+    ASSERT_GT(prompt->viewportWidth, 0) << "the prompt has no viewport";
+    EXPECT_LE(std::abs(prompt->width * 2 - prompt->viewportWidth * 3), 2)
+        << "the prompt, " << prompt->viewportWidth << " wide, is drawn " << prompt->width << " wide";
+    EXPECT_LE(std::abs(prompt->height * 2 - prompt->viewportHeight * 3), 2);
+    compositor.TypeKeys({KEY_ESC});
+
+    struct Change {
+        const char* what;
+        test_compositor::OutputInfo output;
+        int logicalWidth, logicalHeight;
+    };
+    const Change changes[] = {
+        {"1.25", {0, 0, 1920, 1200, 2, false, 150}, 1536, 960},
+        {"2", {0, 0, 1920, 1200, 2, false, 240}, 960, 600},
+        {"1", {0, 0, 1920, 1200, 1, false, 120}, 1920, 1200},
+        {"1.5 again", {0, 0, 1920, 1200, 2, false, 180}, 1280, 800},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        compositor.ChangeOutput(0, change.output);
+        EXPECT_TRUE(drawnAt(1920, 1200, change.logicalWidth, change.logicalHeight))
+            << "the lock surface is " << surface->width << "x" << surface->height << " shown at "
+            << surface->viewportWidth << "x" << surface->viewportHeight;
+        ASSERT_TRUE(Running()) << SaverErrors();
+    }
+    EXPECT_EQ(surface->refusedCommits, 0);
+    compositor.PressKey(KEY_A);
+    ASSERT_TRUE(compositor.RunUntil([&] { return DialogShown(compositor); }, 5000)) << "no prompt after the changes";
+    compositor.TypeKeys({KEY_A, KEY_B, KEY_C, KEY_ENTER});
+    EXPECT_EQ(ExitCode(compositor, 10000), 0) << SaverErrors();
+    EXPECT_TRUE(compositor.UnlockAsked());
+}
+
 }  // namespace

@@ -13,6 +13,8 @@
 #include <stdexcept>
 
 #include "ext-session-lock-v1-server-protocol.h"
+#include "fractional-scale-v1-server-protocol.h"
+#include "viewporter-server-protocol.h"
 #include "xdg-shell-server-protocol.h"
 
 namespace test_compositor {
@@ -50,6 +52,10 @@ struct Surface {
     std::vector<wl_resource*> pendingFrames;
     int pendingX = 0, pendingY = 0;
     int pendingScale = 1;
+    int pendingViewportWidth = 0, pendingViewportHeight = 0;
+    wl_resource* viewport = nullptr;
+    wl_resource* fractional = nullptr;
+    int toldScale120 = 0;
     Surface* parentSurface = nullptr;
     wl_resource* lockSurface = nullptr;
     wl_resource* xdgSurface = nullptr;
@@ -73,6 +79,7 @@ struct Compositor::Impl {
     wl_event_loop* loop = nullptr;
     std::vector<OutputInfo> outputs;
     LockAnswer answer = LockAnswer::Lock;
+    Offers offers;
     std::list<Surface> surfaces;
     std::vector<wl_resource*> keyboards;
     std::vector<wl_resource*> pointers;
@@ -90,6 +97,7 @@ struct Compositor::Impl {
     }
     void MaybeLocked();
     void FocusKeyboard();
+    void TellFractionalScales();
     void AddOutputGlobal(int index);
 };
 
@@ -137,6 +145,11 @@ bool LockCommitRefused(Surface& surface) {
         height = shm != nullptr ? wl_shm_buffer_get_height(shm) : 0;
     }
     const int scale = std::max(1, surface.pendingScale);
+    // a viewport's destination is the surface's size, whatever its buffer's
+    if (surface.pendingViewportWidth > 0) {
+        width = surface.pendingViewportWidth * scale;
+        height = surface.pendingViewportHeight * scale;
+    }
     if (!surface.acked) {
         wl_resource_post_error(surface.lockSurface, EXT_SESSION_LOCK_SURFACE_V1_ERROR_COMMIT_BEFORE_FIRST_ACK,
                                "lock surface committed before its first configure was acknowledged");
@@ -172,7 +185,8 @@ void SurfaceCommit(wl_client*, wl_resource* resource) {
             const auto* data = static_cast<const std::uint8_t*>(wl_shm_buffer_get_data(shm));
             surface->view.width = width;
             surface->view.height = height;
-            if (width % surface->pendingScale != 0 || height % surface->pendingScale != 0)
+            if (surface->pendingViewportWidth == 0 &&
+                (width % surface->pendingScale != 0 || height % surface->pendingScale != 0))
                 ++surface->view.buffersNotOfScale;
             surface->view.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
             for (int y = 0; y < height; ++y) {
@@ -186,6 +200,8 @@ void SurfaceCommit(wl_client*, wl_resource* resource) {
         wl_buffer_send_release(surface->pendingBuffer);
     }
     surface->view.bufferScale = surface->pendingScale;
+    surface->view.viewportWidth = surface->pendingViewportWidth;
+    surface->view.viewportHeight = surface->pendingViewportHeight;
     surface->bufferAttached = false;
     surface->pendingBuffer = nullptr;
     surface->view.damagedAreas.push_back(surface->pendingDamage);
@@ -206,6 +222,8 @@ void SurfaceCommit(wl_client*, wl_resource* resource) {
         xdg_surface_send_configure(surface->xdgSurface, surface->impl->serial++);
     }
     surface->impl->MaybeLocked();
+    // shown on its output from its first picture: told the output's scale
+    surface->impl->TellFractionalScales();
 }
 void SurfaceTransform(wl_client*, wl_resource*, int32_t) {}
 void SurfaceScale(wl_client*, wl_resource* resource, int32_t scale) {
@@ -297,6 +315,64 @@ const struct wl_subcompositor_interface kSubcompositor = {DestroyResource, GetSu
 void BindSubcompositor(wl_client* client, void* data, std::uint32_t version, std::uint32_t id) {
     wl_resource* resource = wl_resource_create(client, &wl_subcompositor_interface, static_cast<int>(version), id);
     wl_resource_set_implementation(resource, &kSubcompositor, data, nullptr);
+}
+
+// --- viewports: a surface's size, its buffer of any size ---
+void ViewportSource(wl_client*, wl_resource*, wl_fixed_t, wl_fixed_t, wl_fixed_t, wl_fixed_t) {}
+void ViewportDestination(wl_client*, wl_resource* resource, int32_t width, int32_t height) {
+    auto* surface = static_cast<Surface*>(wl_resource_get_user_data(resource));
+    if (surface == nullptr) return;
+    if ((width <= 0 || height <= 0) && (width != -1 || height != -1)) {
+        wl_resource_post_error(resource, WP_VIEWPORT_ERROR_BAD_VALUE, "a destination of no size");
+        return;
+    }
+    surface->pendingViewportWidth = width > 0 ? width : 0;
+    surface->pendingViewportHeight = height > 0 ? height : 0;
+}
+const struct wp_viewport_interface kViewport = {DestroyResource, ViewportSource, ViewportDestination};
+void ViewportGone(wl_resource* resource) {
+    auto* surface = static_cast<Surface*>(wl_resource_get_user_data(resource));
+    if (surface == nullptr) return;
+    surface->viewport = nullptr;
+    surface->pendingViewportWidth = surface->pendingViewportHeight = 0;
+}
+void GetViewport(wl_client* client, wl_resource* resource, std::uint32_t id, wl_resource* surfaceResource) {
+    auto* surface = static_cast<Surface*>(wl_resource_get_user_data(surfaceResource));
+    if (surface->viewport != nullptr) {
+        wl_resource_post_error(resource, WP_VIEWPORTER_ERROR_VIEWPORT_EXISTS, "the surface has a viewport");
+        return;
+    }
+    surface->viewport = wl_resource_create(client, &wp_viewport_interface, 1, id);
+    wl_resource_set_implementation(surface->viewport, &kViewport, surface, ViewportGone);
+}
+const struct wp_viewporter_interface kViewporter = {DestroyResource, GetViewport};
+void BindViewporter(wl_client* client, void* data, std::uint32_t version, std::uint32_t id) {
+    wl_resource* resource = wl_resource_create(client, &wp_viewporter_interface, static_cast<int>(version), id);
+    wl_resource_set_implementation(resource, &kViewporter, data, nullptr);
+}
+
+// --- fractional scales: each surface told its output's ---
+const struct wp_fractional_scale_v1_interface kFractionalScale = {DestroyResource};
+void FractionalScaleGone(wl_resource* resource) {
+    auto* surface = static_cast<Surface*>(wl_resource_get_user_data(resource));
+    if (surface != nullptr) surface->fractional = nullptr;
+}
+void GetFractionalScale(wl_client* client, wl_resource* resource, std::uint32_t id, wl_resource* surfaceResource) {
+    auto* surface = static_cast<Surface*>(wl_resource_get_user_data(surfaceResource));
+    if (surface->fractional != nullptr) {
+        wl_resource_post_error(resource, WP_FRACTIONAL_SCALE_MANAGER_V1_ERROR_FRACTIONAL_SCALE_EXISTS,
+                               "the surface has a fractional scale");
+        return;
+    }
+    surface->fractional = wl_resource_create(client, &wp_fractional_scale_v1_interface, 1, id);
+    wl_resource_set_implementation(surface->fractional, &kFractionalScale, surface, FractionalScaleGone);
+    surface->toldScale120 = 0;
+}
+const struct wp_fractional_scale_manager_v1_interface kFractionalScales = {DestroyResource, GetFractionalScale};
+void BindFractionalScales(wl_client* client, void* data, std::uint32_t version, std::uint32_t id) {
+    wl_resource* resource =
+        wl_resource_create(client, &wp_fractional_scale_manager_v1_interface, static_cast<int>(version), id);
+    wl_resource_set_implementation(resource, &kFractionalScales, data, nullptr);
 }
 
 // --- outputs: two, side by side ---
@@ -399,9 +475,9 @@ void LockSurfaceAck(wl_client*, wl_resource* resource, std::uint32_t serial) {
 // A configure of the lock surface to its output's logical size.
 void ConfigureLockSurface(Compositor::Impl& impl, Surface& surface) {
     const OutputInfo& info = impl.outputs[static_cast<std::size_t>(surface.view.output)];
-    const int scale = std::max(1, info.scale);
-    const int width = (info.rotated ? info.height : info.width) / scale;
-    const int height = (info.rotated ? info.width : info.height) / scale;
+    const int scale120 = info.scale120 > 0 ? info.scale120 : 120 * std::max(1, info.scale);
+    const int width = ((info.rotated ? info.height : info.width) * 120 + scale120 / 2) / scale120;
+    const int height = ((info.rotated ? info.width : info.height) * 120 + scale120 / 2) / scale120;
     surface.view.configureSerial = impl.serial++;
     surface.configures.push_back({surface.view.configureSerial, width, height});
     ext_session_lock_surface_v1_send_configure(surface.lockSurface, surface.view.configureSerial,
@@ -537,6 +613,25 @@ void Compositor::Impl::MaybeLocked() {
     owner->RecordOfLock().lockedSent = true;
 }
 
+// A surface shown on an output (a subsurface on its parent's) is told that
+// output's scale in 120ths when it changes, as sway tells it on entering.
+void Compositor::Impl::TellFractionalScales() {
+    for (Surface& surface : surfaces) {
+        if (surface.fractional == nullptr || surface.view.destroyed) continue;
+        const Surface* shown = &surface;
+        while (shown->parentSurface != nullptr) shown = shown->parentSurface;
+        if (!shown->view.lockSurface || shown->view.output < 0 ||
+            outputGone[static_cast<std::size_t>(shown->view.output)])
+            continue;
+        const OutputInfo& info = outputs[static_cast<std::size_t>(shown->view.output)];
+        const int scale120 = info.scale120 > 0 ? info.scale120 : 120 * std::max(1, info.scale);
+        if (scale120 == surface.toldScale120) continue;
+        surface.toldScale120 = scale120;
+        surface.view.toldFractionalScale = true;
+        wp_fractional_scale_v1_send_preferred_scale(surface.fractional, static_cast<std::uint32_t>(scale120));
+    }
+}
+
 // The keyboard goes to the lock surface of the first output there is, as a
 // locking compositor gives it; without a lock, to the newest toplevel.
 void Compositor::Impl::FocusKeyboard() {
@@ -575,13 +670,15 @@ void Compositor::Impl::AddOutputGlobal(int index) {
     outputGone.push_back(false);
 }
 
-Compositor::Compositor(std::vector<OutputInfo> outputs, LockAnswer answer) : impl_(std::make_unique<Impl>()) {
+Compositor::Compositor(std::vector<OutputInfo> outputs, LockAnswer answer, Offers offers)
+    : impl_(std::make_unique<Impl>()) {
     char dir[] = "/tmp/scurrimps-compositor.XXXXXX";
     if (mkdtemp(dir) == nullptr) throw std::runtime_error("no runtime directory");
     runtimeDir_ = dir;
     impl_->owner = this;
     impl_->outputs = std::move(outputs);
     impl_->answer = answer;
+    impl_->offers = offers;
     impl_->keymap = Keymap();
     impl_->display = wl_display_create();
     impl_->loop = wl_display_get_event_loop(impl_->display);
@@ -605,6 +702,11 @@ Compositor::Compositor(std::vector<OutputInfo> outputs, LockAnswer answer) : imp
     for (std::size_t i = 0; i < impl_->outputs.size(); ++i) impl_->AddOutputGlobal(static_cast<int>(i));
     wl_global_create(impl_->display, &ext_session_lock_manager_v1_interface, 1, impl_.get(), BindLockManager);
     wl_global_create(impl_->display, &xdg_wm_base_interface, 2, impl_.get(), BindWmBase);
+    if (offers.fractionalScale) {
+        wl_global_create(impl_->display, &wp_viewporter_interface, 1, impl_.get(), BindViewporter);
+        wl_global_create(impl_->display, &wp_fractional_scale_manager_v1_interface, 1, impl_.get(),
+                         BindFractionalScales);
+    }
 }
 
 Compositor::~Compositor() {
@@ -670,6 +772,7 @@ void Compositor::ChangeOutput(int index, const OutputInfo& info) {
         ConfigureLockSurface(*impl_, surface);
     }
     for (wl_resource* output : impl_->outputGlobals[static_cast<std::size_t>(index)]->bound) SendOutput(output, info);
+    impl_->TellFractionalScales();
     Run(50);
 }
 
@@ -709,14 +812,20 @@ Compositor::Picture Compositor::Screenshot(int output) const {
     shot.width = base->view.width;
     shot.height = base->view.height;
     shot.pixels = base->view.pixels;
-    const int scale = std::max(1, base->view.bufferScale);
+    // buffer pixels a logical one, in 120ths: the viewport's or the buffer scale's
+    const auto density = [](const SurfaceView& view) {
+        return view.viewportWidth > 0 ? view.width * 120 / view.viewportWidth : 120 * std::max(1, view.bufferScale);
+    };
+    const int scale = density(base->view);
     for (const Surface* child : base->children) {
         const SurfaceView& view = child->view;
-        const int childScale = std::max(1, view.bufferScale);
+        const int childScale = density(view);
+        // the child's corner rounded to the output's pixels, as wlroots places it
+        const int left = (view.x * scale + 60) / 120, top = (view.y * scale + 60) / 120;
         for (int y = 0; y < view.height; ++y) {
             for (int x = 0; x < view.width; ++x) {
-                const int sx = view.x * scale + x * scale / childScale;
-                const int sy = view.y * scale + y * scale / childScale;
+                const int sx = left + x * scale / childScale;
+                const int sy = top + y * scale / childScale;
                 if (sx < 0 || sy < 0 || sx >= shot.width || sy >= shot.height) continue;
                 shot.pixels[static_cast<std::size_t>(sy * shot.width + sx)] =
                     view.pixels[static_cast<std::size_t>(y * view.width + x)];

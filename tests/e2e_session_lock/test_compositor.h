@@ -9,7 +9,10 @@
 // surface's commit before its first acknowledged configure, without a
 // buffer, or of another size than the last configure acknowledged is a
 // protocol error; an output's change comes as a configure before the
-// output's "done"; and outputs may be plugged in after all went.
+// output's "done"; and outputs may be plugged in after all went. Where a
+// test asks, it offers wp_fractional_scale_v1 and wp_viewporter too, as sway
+// 1.10 does: a surface with a viewport is the viewport's size, its buffer
+// in the output's own pixels.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +34,14 @@ struct OutputInfo {
     int x, y, width, height;
     int scale = 1;
     bool rotated = false;
+    // its scale in 120ths, told to surfaces through wp_fractional_scale_v1
+    // (its logical size then the mode over it); 0: whole-number scale only
+    int scale120 = 0;
+};
+
+// What the compositor offers beside the session lock, xdg-shell and the core.
+struct Offers {
+    bool fractionalScale = false;  // wp_fractional_scale_v1 and wp_viewporter
 };
 
 // A surface as the compositor sees it: its role, the last picture committed
@@ -42,6 +53,9 @@ struct SurfaceView {
     int height = 0;
     int commits = 0;
     int bufferScale = 1;            // the last commit's
+    int viewportWidth = 0;          // the viewport's destination as last committed; 0: none
+    int viewportHeight = 0;
+    bool toldFractionalScale = false;  // it has a wp_fractional_scale_v1 that was told a scale
     int buffersNotOfScale = 0;      // commits of a buffer that its scale does not divide
     std::vector<long> damagedAreas;  // buffer pixels damaged, one entry a commit
     int refusedCommits = 0;          // commits that were protocol errors
@@ -75,7 +89,7 @@ enum class LockAnswer {
 
 class Compositor {
 public:
-    explicit Compositor(std::vector<OutputInfo> outputs, LockAnswer answer = LockAnswer::Lock);
+    explicit Compositor(std::vector<OutputInfo> outputs, LockAnswer answer = LockAnswer::Lock, Offers offers = {});
     ~Compositor();
     Compositor(const Compositor&) = delete;
     Compositor& operator=(const Compositor&) = delete;
