@@ -1,7 +1,9 @@
 // Finds a line of dialog text in a shot: a binary PPM (what `grim -t ppm`
 // writes) on standard input. The text is drawn as the dialogs draw it, the
 // same faces at the same size, and looked for by the shape of its dark
-// pixels, so that a light face behind it (grey or white) does not matter.
+// pixels, so that a light face behind it (grey or white) does not matter:
+// an edge pixel that is dark on the one and light on the other is not
+// counted.
 // Prints where it is and ends with 0; ends with 1 when it is nowhere.
 //
 // usage: text_in_shot TEXT [SCALE]   (SCALE may be fractional: 1.5)
@@ -62,7 +64,7 @@ int main(int argc, char** argv) {
         return Dark(static_cast<std::uint32_t>(p[0]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[2]);
     };
 
-    // the dialogs' font, black on their grey face
+    // the dialogs' font, black on their white face and on the buttons' grey
     wayland::Fonts fonts;
     const platform::FontSpec font{"MS Sans Serif", 8, false};
     const platform::FontMetrics metrics = fonts.Measure(font, scale120);
@@ -73,25 +75,35 @@ int main(int argc, char** argv) {
     }
     const platform::Size size = pixels::DeviceSizeOf({textWidth, metrics.height}, scale120);
     const int w = size.width, h = size.height;
-    std::vector<std::uint32_t> drawn(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0xC0C0C0);
-    const pixels::Canvas canvas{drawn.data(), w, h, w, scale120, {}};
-    fonts.Draw(canvas, font, {0, 0}, text, 0x000000, {0, 0, textWidth, metrics.height});
-    std::vector<bool> ink(drawn.size());
+    const auto drawOn = [&](std::uint32_t face) {
+        std::vector<std::uint32_t> drawn(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), face);
+        const pixels::Canvas canvas{drawn.data(), w, h, w, scale120, {}};
+        fonts.Draw(canvas, font, {0, 0}, text, 0x000000, {0, 0, textWidth, metrics.height});
+        return drawn;
+    };
+    const std::vector<std::uint32_t> onWhite = drawOn(0xFFFFFF), onGrey = drawOn(0xC0C0C0);
+    std::vector<bool> ink(onWhite.size()), counted(onWhite.size());
     long inked = 0;
-    for (std::size_t i = 0; i < drawn.size(); ++i) inked += (ink[i] = Dark(drawn[i])) ? 1 : 0;
+    for (std::size_t i = 0; i < onWhite.size(); ++i) {
+        ink[i] = Dark(onWhite[i]);
+        counted[i] = ink[i] == Dark(onGrey[i]);
+        inked += ink[i] ? 1 : 0;
+    }
     if (inked < 20) {
         std::fprintf(stderr, "text_in_shot: the text drew hardly any ink\n");
         return 2;
     }
 
     // where every pixel's darkness but a few is the text's
-    const long allowed = static_cast<long>(drawn.size()) / 100;
+    const long allowed = static_cast<long>(ink.size()) / 100;
     for (long top = 0; top + h <= height; ++top) {
         for (long left = 0; left + w <= width; ++left) {
             long wrong = 0;
             for (int y = 0; y < h && wrong <= allowed; ++y)
                 for (int x = 0; x < w && wrong <= allowed; ++x)
-                    if (shotDark(left + x, top + y) != ink[static_cast<std::size_t>(y * w + x)]) ++wrong;
+                    if (counted[static_cast<std::size_t>(y * w + x)] &&
+                        shotDark(left + x, top + y) != ink[static_cast<std::size_t>(y * w + x)])
+                        ++wrong;
             if (wrong <= allowed) {
                 std::printf("%ld %ld\n", left, top);
                 return 0;

@@ -11,6 +11,10 @@
 //     wait MS         a pause; the pointer exists only while this runs, and
 //                     a client must first take it from the seat
 //
+//   virtual_pointer offers INTERFACE
+//     ends with 0 when the compositor offers that global, else 1: what a
+//     case asks of the compositor before it expects what the global brings
+//
 // The protocol's requests are described here by hand, in their order on the
 // wire: only the ones used, which come first.
 #include <linux/input-event-codes.h>
@@ -46,10 +50,16 @@ const wl_interface kVirtualPointer = {"zwlr_virtual_pointer_v1", 1, 5, kPointerR
 struct Globals {
     wl_seat* seat = nullptr;
     wl_proxy* manager = nullptr;
+    const char* wanted = nullptr;  // offers INTERFACE
+    bool offered = false;
 };
 
 void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
     auto* globals = static_cast<Globals*>(data);
+    if (globals->wanted != nullptr) {
+        globals->offered = globals->offered || std::strcmp(interface, globals->wanted) == 0;
+        return;
+    }
     if (std::strcmp(interface, "wl_seat") == 0 && globals->seat == nullptr)
         globals->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
     if (std::strcmp(interface, kManager.name) == 0)
@@ -67,7 +77,8 @@ std::uint32_t Millis() {
 std::uint32_t EvdevButton(int n) { return n == 1 ? BTN_LEFT : n == 3 ? BTN_RIGHT : BTN_MIDDLE; }
 
 int Usage() {
-    std::fprintf(stderr, "usage: virtual_pointer (at X Y | by DX DY | press N | release N | wheel | wait MS)...\n");
+    std::fprintf(stderr, "usage: virtual_pointer (at X Y | by DX DY | press N | release N | wheel | wait MS)...\n"
+                         "       virtual_pointer offers INTERFACE\n");
     return 2;
 }
 
@@ -80,9 +91,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     Globals globals;
+    if (argc == 3 && std::strcmp(argv[1], "offers") == 0) globals.wanted = argv[2];
     wl_registry* registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &kRegistryListener, &globals);
     wl_display_roundtrip(display);
+    if (globals.wanted != nullptr) {
+        wl_registry_destroy(registry);
+        wl_display_disconnect(display);
+        return globals.offered ? 0 : 1;
+    }
     if (globals.manager == nullptr) {
         std::fprintf(stderr, "virtual_pointer: the compositor offers no virtual pointer\n");
         return 1;

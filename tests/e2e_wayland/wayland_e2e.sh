@@ -397,7 +397,10 @@ case_output_changes_keep_lock() {
         set_output HEADLESS-1 $change || fail "the compositor did not take $change"
         sleep 0.5
         alive "$saver" || { wait "$saver"; fail "$change ended the lock with code $?: $(tail -n 3 "$work/saver.err")"; }
-        # at 1.5 the compositor shrinks what it is given: grey edges on the ziks
+        # 640 x 480 at 1.5 is no whole number of logical pixels (426.67), and
+        # some pixels in the shot are blended: without the fractional scale
+        # the compositor shrinks what it is given, grey edges on the ziks
+        # (fractional_scale_drawn_sharp takes an output that divides)
         if [ "$change" = "scale 1.5" ]; then
             poll_until 10 "after $change the saver does not cover the output" saver_covers
         else
@@ -428,6 +431,61 @@ case_output_back_after_all_gone() {
     done
     keep_shot back
     unlock_sequence
+}
+
+# offered INTERFACE: the compositor offers that global.
+offered() { in_session timeout 5 "$work/bin/virtual_pointer" offers "$1"; }
+
+# shot_size: the width and height of a shot of every output, at the scale given.
+shot_size() {
+    in_session timeout 10 grim -s "$1" -t ppm - 2>>"$work/grim.err" | head -c 20 | tr '\n' ' ' | awk '{ print $2, $3 }'
+}
+
+# A fractional scale, 1.5 on a 1920 x 1200 output (1280 x 800 logical).
+# Where the compositor offers wp_fractional_scale_v1 (sway 1.10) the lock
+# is drawn at the output's own pixels: a shot at 1.5 is 1920 x 1200 and holds
+# nothing but the saver's white and black, no pixel blended by a compositor
+# shrinking a larger buffer (the zik's edges would be grey), and the prompt's
+# label is there exactly as the dialogs' face renders at 1.5, sharp. Where it
+# is not (sway 1.7), the lock draws at the next whole scale, as before, and
+# the compositor shrinks it: covered all the same. Either way the password
+# opens it.
+case_fractional_scale_drawn_sharp() {
+    prepare_user_workspace
+    write_locked_config
+    start_sway 1
+    set_output HEADLESS-1 resolution 1920x1200 || fail "the compositor did not take 1920x1200"
+    set_output HEADLESS-1 scale 1.5 || fail "the compositor did not take scale 1.5"
+    start_session_program saver /s
+    if offered wp_fractional_scale_manager_v1; then
+        wait_saver_alone "the lock at 1.5"
+        local size
+        size=$(shot_size 1.5)
+        [ "$size" = "1920 1200" ] || fail "a shot at 1.5 is $size, not the output's 1920 1200"
+        type_keys a
+        wait_dialog "a key on the lock at 1.5"
+        poll_until 10 "the prompt's label is not drawn at 1.5 in the output's pixels" \
+            eval 'in_session timeout 10 grim -s 1.5 -t ppm - 2>>"$work/grim.err" |
+                "$(dirname "$ppm_colours")/text_in_shot" "Password:" 1.5'
+        keep_shot prompt
+        type_keys -k Escape
+        wait_saver_alone "the prompt cancelled at 1.5"
+        type_keys a
+        wait_dialog "a key after the prompt was cancelled"
+    else
+        echo "the compositor offers no fractional scale: the lock draws at the whole scale above 1.5"
+        poll_until 10 "the lock does not cover the output at 1.5" saver_covers
+        type_keys a
+        poll_until 10 "no prompt at 1.5" dialog_over_saver
+        sleep 1
+        # drawn at 2 and shrunk: its text is not the faces rendered at 1.5
+        in_session timeout 10 grim -s 1.5 -t ppm - 2>>"$work/grim.err" |
+            "$(dirname "$ppm_colours")/text_in_shot" "Password:" 1.5 >/dev/null &&
+            fail "the prompt's label is drawn at 1.5 on a compositor without fractional scale"
+    fi
+    type_keys "$PASSWORD" -k Return
+    wait_exit "$saver" 10
+    expect_code 0 $? "the password at 1.5"
 }
 
 # `/s --lock` takes the login password, as the test's own PAM (pam_wrapper
