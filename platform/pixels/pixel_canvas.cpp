@@ -1,6 +1,7 @@
 #include "platform/pixels/pixel_canvas.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace pixels {
 namespace {
@@ -38,16 +39,20 @@ int ToEdge(int logical, int origin, int scale120) {
 }
 int ToCell(int device, int origin, int scale120) { return Cell(device + Edge(origin, scale120), scale120) - origin; }
 
-// Calls each(column, from, to) for the logical columns that the device
-// columns [left, right) fall in, with the device columns of each there.
-template <class Each>
-void ForEachColumn(const Canvas& canvas, int left, int right, const Each& each) {
+// The logical columns that the device columns [left, right) fall in, each
+// with its device columns there: worked out once a copy, not once a row.
+struct Run {
+    int column, from, to;
+};
+std::vector<Run> ColumnsOf(const Canvas& canvas, int left, int right) {
+    std::vector<Run> runs;
     int column = LogicalX(canvas, left);
     for (int x = left; x < right; ++column) {
         const int to = std::min(right, DeviceX(canvas, column + 1));
-        each(column, x, to);
+        runs.push_back(Run{column, x, to});
         x = to;
     }
+    return runs;
 }
 
 std::uint32_t Mix(std::uint32_t under, std::uint32_t over, unsigned alpha) {
@@ -87,12 +92,14 @@ platform::Rect CopyMono(const Canvas& canvas, const platform::MonoImage& image, 
                         platform::Rect dest, platform::Color one, platform::Color zero, platform::Rect clip) {
     if (image.bits == nullptr) return {};
     const platform::Rect r = Limit(canvas, dest, clip);
+    const bool single = canvas.scale120 == kScaleUnit;
+    const std::vector<Run> runs = single ? std::vector<Run>{} : ColumnsOf(canvas, r.left, r.right);
     for (int y = r.top; y < r.bottom; ++y) {
         const int sy = sourceY + (LogicalY(canvas, y) - dest.top);
         if (sy < 0 || sy >= image.height) continue;
         const std::uint8_t* row = image.bits + static_cast<std::ptrdiff_t>(sy) * image.bytesPerRow;
         std::uint32_t* out = &At(canvas, r.left, y);
-        if (canvas.scale120 == kScaleUnit) {
+        if (single) {
             const int first = sourceX + (r.left - dest.left);
             const int from = std::max(0, -first);
             const int to = std::min(r.Width(), image.width - first);
@@ -103,12 +110,12 @@ platform::Rect CopyMono(const Canvas& canvas, const platform::MonoImage& image, 
             continue;
         }
         // one source bit a logical column, its cell's device pixels wide
-        ForEachColumn(canvas, r.left, r.right, [&](int column, int from, int to) {
-            const int sx = sourceX + (column - dest.left);
-            if (sx < 0 || sx >= image.width) return;
+        for (const Run& run : runs) {
+            const int sx = sourceX + (run.column - dest.left);
+            if (sx < 0 || sx >= image.width) continue;
             const std::uint32_t colour = ((row[sx >> 3] >> (7 - (sx & 7))) & 1) != 0 ? one : zero;
-            std::fill(out + (from - r.left), out + (to - r.left), colour);
-        });
+            std::fill(out + (run.from - r.left), out + (run.to - r.left), colour);
+        }
     }
     return r;
 }
@@ -118,13 +125,14 @@ platform::Rect DrawPixels(const Canvas& canvas, const std::uint32_t* pixels, int
     if (pixels == nullptr) return {};
     const platform::Rect r =
         Limit(canvas, platform::Rect{dest.x, dest.y, dest.x + width, dest.y + height}, clip);
+    const std::vector<Run> runs = ColumnsOf(canvas, r.left, r.right);
     for (int y = r.top; y < r.bottom; ++y) {
         const std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(LogicalY(canvas, y) - dest.y) * width;
-        ForEachColumn(canvas, r.left, r.right, [&](int column, int from, int to) {
-            const std::uint32_t p = row[column - dest.x];
-            if ((p & 0xFF000000u) != 0) return;
-            for (int x = from; x < to; ++x) At(canvas, x, y) = p;
-        });
+        for (const Run& run : runs) {
+            const std::uint32_t p = row[run.column - dest.x];
+            if ((p & 0xFF000000u) != 0) continue;
+            for (int x = run.from; x < run.to; ++x) At(canvas, x, y) = p;
+        }
     }
     return r;
 }
