@@ -29,6 +29,7 @@
 #include <functional>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <poll.h>
 #include <set>
@@ -115,6 +116,8 @@ private:
     void Flush();
     void ReapModule();
     void Ended(const char* how);
+    void StartFailed(const char* what);
+    std::uint32_t PauseAfterYoungFailure();
     void Stop(const char* why);
     std::optional<std::uint32_t> Deadline() const;
     void CheckAnswer();
@@ -143,12 +146,16 @@ private:
     std::optional<std::uint32_t> startAt_;  // when the next module starts
     x11::ErrorThrottle notes_;
     std::optional<x11::HolderRecord> pendingPress_;  // pressed while no module took it
+    std::set<std::pair<std::string, int>> startFailuresTold_;
 };
 
 int Holder::Run(const HolderStart& start) {
     // Closed to the user's other processes before the display is even
     // opened: a tracer attached now would read every key of the lock.
     hardening::SealLockProcess();
+    // A file-size limit fails the write of the module's copy of the program
+    // (which then starts from the program's file) instead of ending the lock.
+    signal(SIGXFSZ, SIG_IGN);
     loginLock_ = start.loginLock;
     markRunning_ = start.anotherSaverRuns;
     if (!screen_.Open()) {
@@ -245,7 +252,7 @@ void Holder::Start() {
     startAt_.reset();
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
-        startAt_ = screen_.Now() + kLongestPauseMs;
+        StartFailed("no channel for it");
         return;
     }
     module_ = Module{};
@@ -294,6 +301,7 @@ void Holder::Start() {
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
+        signal(SIGXFSZ, SIG_DFL);
         // the standard streams, the channel, the settings and the X
         // authority are all it keeps
         close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC);
@@ -306,7 +314,11 @@ void Holder::Start() {
     }
     close(pair[1]);
     if (pid < 0) {
-        Ended("could not be started");
+        const int error = errno;
+        close(module_.channel);
+        module_ = Module{};
+        errno = error;
+        StartFailed("no process for it");
         return;
     }
     module_.pid = pid;
@@ -442,13 +454,26 @@ void Holder::Ended(const char* how) {
     module_.unreadSince.reset();
     screen_.Blacken();
     const std::uint32_t lived = screen_.Now() - module_.startedAt;
-    youngFailures_ = lived < kYoungMs ? youngFailures_ + 1 : 0;
-    std::uint32_t pause = 0;
-    if (youngFailures_ > 1) {
-        pause = kFirstPauseMs << std::min(youngFailures_ - 2, 6u);
-        pause = std::min(pause, kLongestPauseMs);
+    if (lived >= kYoungMs) youngFailures_ = 0;
+    startAt_ = screen_.Now() + PauseAfterYoungFailure();
+}
+
+std::uint32_t Holder::PauseAfterYoungFailure() {
+    ++youngFailures_;
+    if (youngFailures_ <= 1) return 0;
+    return std::min(kFirstPauseMs << std::min(youngFailures_ - 2, 6u), kLongestPauseMs);
+}
+
+// The module could not even be started (descriptors or processes short):
+// told once for each cause, and tried again after the growing pause, the
+// screen black and held meanwhile.
+void Holder::StartFailed(const char* what) {
+    const int error = errno;
+    if (startFailuresTold_.insert({what, error}).second) {
+        std::fprintf(stderr, "scurrimps: cannot start the lock's module: %s (%s); trying again\n", what,
+                     std::strerror(error));
     }
-    startAt_ = screen_.Now() + pause;
+    startAt_ = screen_.Now() + std::max(kFirstPauseMs, PauseAfterYoungFailure());
 }
 
 // Why the module is started again, each kind at most once a second: a client
@@ -481,7 +506,8 @@ std::uint32_t Holder::AnswerDue() const {
 }
 
 // Another client had the server close our connection, and the window and
-// the grabs went with it: they are taken again on a new one. The module
+// the grabs went with it: they are taken again on a new one, the spare
+// connection covering the screen meanwhile. The module
 // drew in the old window; a new one starts at once, and the wrong attempts
 // stand.
 bool Holder::CoverAgain() {

@@ -20,7 +20,7 @@ packages=(
 # start-up probe; Xvfb, xdotool, the X utilities and a window manager for the
 # end-to-end tests; the checkers and packaging tools of the install and
 # package tests; XScreenSaver, xsecurelock, xset and libXss for the desktop
-# tests; socat for a second X server reached under another's name; pam_wrapper
+# tests; socat for a second X server reached under another's name; xinput for a second pair of master devices; pam_wrapper
 # and pam_matrix for the login lock's tests; headless sway (with swaybg for its
 # background), weston, grim, wtype and swayidle for the Wayland tests.
 test_packages=(
@@ -29,7 +29,7 @@ test_packages=(
     clang libclang-rt-dev
     libxml2-utils desktop-file-utils groff-base file dpkg-dev lintian
     libxss-dev x11-xserver-utils procps passwd xscreensaver xsecurelock xautolock
-    socat
+    socat xinput
     libpam-wrapper
     sway swaybg weston grim wtype swayidle xkb-data util-linux
 )
