@@ -168,6 +168,36 @@ case_small_stack_locks_or_refuses() {
     expect_refused "a stack of 64 KiB" "stack limit" bash -c 'ulimit -s 64 && exec "$1" /s' bash "$scurrimps"
 }
 
+# A file-size limit makes the write of the module's in-memory copy of the
+# program fail: the module starts from the program's file instead, and the
+# lock opens with its password. With descriptors so few that no module can
+# start (its channel is a socket pair), the screen stays black and held, the
+# cause is told once, and the lock goes on trying: it is not freed.
+case_small_file_and_descriptor_limits_stay_locked() {
+    start_display
+    write_locked_config
+    start_command saver bash -c 'ulimit -f 500 && exec "$1" /s' bash "$scurrimps"
+    wait_held "the saver under a file-size limit"
+    open_prompt "a file-size limit"
+    expect_unlocks_with "$PASSWORD" "the password under a file-size limit"
+    grep -q "starts from the program's file" "$work/saver.err" ||
+        fail "no word of the copy that failed: $(cat "$work/saver.err")"
+    local limit white other told
+    for limit in 8 9; do
+        start_command saver bash -c 'ulimit -n "$1" && exec "$2" /s' bash "$limit" "$scurrimps"
+        wait_held "the saver with $limit descriptors"
+        sleep 3
+        alive "$saver" || fail "the lock with $limit descriptors ended (code $(wait "$saver"; echo $?))"
+        probe grab-held || fail "the lock with $limit descriptors let the input go"
+        read -r white _ other < <(probe pixels) || fail "cannot read the screen"
+        [ "$white" = 0 ] && [ "$other" = 0 ] || fail "$limit descriptors: the screen is not black ($white white, $other other)"
+        told=$(grep -c "cannot start the lock's module" "$work/saver.err")
+        [ "$told" = 1 ] || fail "$limit descriptors: the failed start told $told times: $(cat "$work/saver.err")"
+        kill -KILL "$saver"
+        wait "$saver" 2>/dev/null
+    done
+}
+
 # --- control.ini read whole that does not say 0 ------------------------------
 
 # config_rewritten HOW: control.ini rewritten in place, as an editor or a
