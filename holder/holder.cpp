@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "holder/answer_time.h"
 #include "holder/held_screen.h"
 #include "holder/module_image.h"
 #include "holder/module_ledger.h"
@@ -49,10 +50,6 @@ namespace {
 
 constexpr int EXIT_CANNOT_LOCK = 2;
 constexpr int EXIT_DISPLAY_LOST = 3;
-// How long input may wait unread before the module counts as hung; one that
-// is starting has kStartingMs more, for its preparations.
-constexpr std::uint32_t kAnswerMs = 3000;
-constexpr std::uint32_t kStartingMs = 5000;
 // A module that ends younger than this failed at once; the pause before the
 // next start doubles from kFirstPauseMs up to kLongestPauseMs.
 constexpr std::uint32_t kYoungMs = 2000;
@@ -123,7 +120,6 @@ private:
     void CheckAnswer();
     void Note(const std::string& why);
     void TellHeldBackNotes();
-    std::uint32_t AnswerDue() const;
     void FollowGrabs();
     bool CoverAgain();
     int DisplayLost();
@@ -241,7 +237,7 @@ void Holder::ServeOnce(int timeout) {
 std::optional<std::uint32_t> Holder::Deadline() const {
     std::optional<std::uint32_t> deadline = startAt_;
     if (module_.pid > 0 && module_.unreadSince) {
-        const std::uint32_t due = AnswerDue();
+        const std::uint32_t due = AnswerDue(module_.startedAt, *module_.unreadSince);
         if (!deadline || static_cast<std::int32_t>(due - *deadline) < 0) deadline = due;
     }
     return deadline;
@@ -434,7 +430,9 @@ void Holder::Stop(const char* why) {
     if (module_.pid <= 0) return;
     Note(why);
     kill(module_.pid, SIGKILL);
-    waitpid(module_.pid, nullptr, 0);
+    // Reaped when it is gone (ReapModule takes every child): a frozen one
+    // dies only once thawed, and waiting for it would stop the lock.
+    waitpid(module_.pid, nullptr, WNOHANG);
     module_.pid = -1;
     Ended(nullptr);
 }
@@ -494,15 +492,10 @@ void Holder::TellHeldBackNotes() {
 }
 
 void Holder::CheckAnswer() {
-    if (module_.pid > 0 && module_.unreadSince && static_cast<std::int32_t>(screen_.Now() - AnswerDue()) >= 0) {
+    if (module_.pid > 0 && module_.unreadSince &&
+        AnswerOverdue(module_.startedAt, *module_.unreadSince, screen_.Now())) {
         Stop("the module has not read its input for seconds");
     }
-}
-
-std::uint32_t Holder::AnswerDue() const {
-    const std::uint32_t ready = module_.startedAt + kStartingMs;
-    const std::uint32_t since = *module_.unreadSince;
-    return (static_cast<std::int32_t>(since - ready) > 0 ? since : ready) + kAnswerMs;
 }
 
 // Another client had the server close our connection, and the window and

@@ -4,6 +4,8 @@
 # beside it crashes, is killed or stops, and starts it again; the password
 # still opens it, and the wait after a wrong one is not cut short.
 #
+# A case that cannot run here ends with 77 (skipped).
+#
 # usage: holder_e2e.sh CASE SCURRIMPS XPROBE ATTACKER THIEF INTRUDER [SIGNAL.STATE]
 #   crash: SIGNAL (SEGV, ABRT, KILL) sent to the module while STATE
 #   (colony, prompt, typed, notice)
@@ -31,8 +33,8 @@ begin_run scurrimps-holder-e2e
 saver=""
 ini=$SCURRIMPS_CONFIG_DIR/control.ini
 
-# The module's process: the holder's one child.
-module_of() { pgrep -P "$saver" | head -n 1; }
+# The module's process: the holder's newest child (one it ended may still be going).
+module_of() { pgrep -n -P "$saver"; }
 
 # wait_module [OLD]: a module process other than OLD runs and has drawn.
 wait_module() {
@@ -178,6 +180,70 @@ case_throttle_survives_crash() {
     wait_prompts 0 "the notice going after the wait"
     open_prompt "after the wait"
     expect_unlocks_with "$PASSWORD" "the right password after the wait"
+}
+
+# freeze PID DIR: PID frozen in the cgroup freezer, in a group of its own
+# named DIR (cgroup v2's cgroup.freeze, else v1's freezer); 77, the case
+# skipped, where this process may not freeze.
+freeze() {
+    local pid=$1 group
+    if [ -w /sys/fs/cgroup/cgroup.subtree_control ] && grep -qw freezer /sys/fs/cgroup/cgroup.controllers 2>/dev/null ||
+        [ -e /sys/fs/cgroup/cgroup.freeze ]; then
+        group=/sys/fs/cgroup/$2
+        mkdir "$group" && echo "$pid" >"$group/cgroup.procs" && echo 1 >"$group/cgroup.freeze" && frozen_group=$group &&
+            return 0
+    elif [ -w /sys/fs/cgroup/freezer ]; then
+        group=/sys/fs/cgroup/freezer/$2
+        mkdir "$group" && echo "$pid" >"$group/cgroup.procs" && echo FROZEN >"$group/freezer.state" &&
+            frozen_group=$group && return 0
+    fi
+    echo "SKIP: no cgroup freezer that this user may use"
+    exit 77
+}
+
+# Thaws the group and removes it once its processes are gone.
+thaw() {
+    [ -n "${frozen_group:-}" ] || return 0
+    echo THAWED >"$frozen_group/freezer.state" 2>/dev/null || echo 0 >"$frozen_group/cgroup.freeze" 2>/dev/null
+    local i
+    for ((i = 0; i < 50; i++)); do
+        rmdir "$frozen_group" 2>/dev/null && break
+        sleep 0.1
+    done
+    frozen_group=""
+}
+
+fail_details() {
+    thaw
+    print_logs
+}
+
+# A module that hangs while it runs (frozen: neither ended nor stopped, so
+# nothing but its silence tells) leaves the key unread: the holder takes
+# another 3 s after the key, not before, whatever it waits for meanwhile, and
+# the key brings the prompt. The holder itself never waits for the hung one.
+case_hung_module_replaced() {
+    start_lock
+    sleep 5.5  # past the module's start-up grace
+    freeze "$module" "scurrimps-e2e-$$"
+    local pressed now replaced=""
+    pressed=$(date +%s%N)
+    xdo key a
+    while [ -z "$replaced" ]; do
+        now=$(date +%s%N)
+        [ $(((now - pressed) / 1000000)) -lt 10000 ] || fail "the hung module was not replaced within 10 s"
+        pid=$(module_of)
+        [ -n "$pid" ] && [ "$pid" != "$module" ] && replaced=$pid
+        sleep 0.05
+    done
+    local waited=$(((now - pressed) / 1000000))
+    echo "replaced $waited ms after the key"
+    [ "$waited" -ge 2900 ] || fail "the module was replaced $waited ms after the key, before its answer time"
+    [ "$waited" -le 6000 ] || fail "the hung module was replaced only $waited ms after the key"
+    probe grab-held || fail "the grabs are gone with the hung module"
+    wait_prompts 1 "the key that found the module hung"
+    thaw
+    expect_unlocks_with "$PASSWORD" "the right password after a hung module"
 }
 
 # The screen is held before the module is ready; a key pressed as soon as
