@@ -327,6 +327,7 @@ TEST_F(LoginPromptTest, FailedChecksStayLockedAndSaySo) {
         {"a module that crashes", {"crash"}, "", true, "crashed"},
         {"no service", {}, "", false, "could not be checked"},
         {"another user checked", {"rename"}, "scurrimps-someone-else", true, "could not be checked"},
+        {"a second hidden prompt", {"ask-twice"}, "", true, "could not be checked"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
