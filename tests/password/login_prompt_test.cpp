@@ -419,7 +419,11 @@ TEST_F(LoginPromptTest, AHangingCheckIsAbandonedAtTheTimeLimit) {
             },
             [] {
                 EXPECT_TRUE(IsWindow(dialog)) << "nothing ends the prompt while it checks";
-                headless::AdvanceClock(LOGIN_CHECK_TIME_LIMIT_MS);
+                headless::AdvanceClock(59999);
+            },
+            [this] {
+                EXPECT_EQ(StatusLine(), "Checking the password...") << "the check has 60 s";
+                headless::AdvanceClock(1);
             },
             CloseNotice("took too long")});
     EXPECT_TRUE(Children().empty()) << "the hanging child is killed and reaped";
