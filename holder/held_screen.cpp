@@ -6,8 +6,8 @@
 #include <X11/extensions/Xrandr.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 

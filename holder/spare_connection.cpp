@@ -1,7 +1,6 @@
 #include "holder/spare_connection.h"
 
 #include <poll.h>
-#include <stdlib.h>
 #include <time.h>
 
 #include <cstdlib>

@@ -5,13 +5,14 @@
 #   usage: tools/setup.sh [--tests]
 set -euo pipefail
 
-# Building and running: the compiler and CMake, Xlib, Xft with fontconfig and
+# Building and running: the compiler and CMake, Xlib (with XInput 2 for the
+# lock's holder), Xft with fontconfig and
 # a font for the dialogs, libxkbcommon for the characters of every keyboard
 # layout, PAM for the login lock, giflib for zikview, and for Wayland
 # libwayland with its scanner and the protocols, and FreeType.
 packages=(
     build-essential cmake pkg-config
-    libx11-dev libxext-dev libxft-dev libfontconfig-dev fonts-dejavu-core libxrandr-dev
+    libx11-dev libxext-dev libxi-dev libxft-dev libfontconfig-dev fonts-dejavu-core libxrandr-dev
     libxinerama-dev libxkbcommon-dev libpam0g-dev
     libgif-dev
     libwayland-dev libwayland-bin wayland-protocols libfreetype-dev
