@@ -182,10 +182,23 @@ case_small_file_and_descriptor_limits_stay_locked() {
     expect_unlocks_with "$PASSWORD" "the password under a file-size limit"
     grep -q "starts from the program's file" "$work/saver.err" ||
         fail "no word of the copy that failed: $(cat "$work/saver.err")"
-    local limit white other told
+    local limit white other told held=0 i
     for limit in 8 9; do
         start_command saver bash -c 'ulimit -n "$1" && exec "$2" /s' bash "$limit" "$scurrimps"
+        # a program that ends before it ever covers the screen locked nothing
+        # (the sanitizers' own runtime wants a descriptor of its own)
+        for ((i = 0; i < 100; i++)); do
+            probe grab-held && break
+            alive "$saver" || break
+            sleep 0.1
+        done
+        if ! alive "$saver"; then
+            [ -z "$(probe find-class "$SAVER_CLASS")" ] || fail "$limit descriptors: a saver window outlives its lock"
+            echo "with $limit descriptors the program ends before it locks: $(head -n 1 "$work/saver.err")"
+            continue
+        fi
         wait_held "the saver with $limit descriptors"
+        held=$((held + 1))
         sleep 3
         alive "$saver" || fail "the lock with $limit descriptors ended (code $(wait "$saver"; echo $?))"
         probe grab-held || fail "the lock with $limit descriptors let the input go"
@@ -196,6 +209,7 @@ case_small_file_and_descriptor_limits_stay_locked() {
         kill -KILL "$saver"
         wait "$saver" 2>/dev/null
     done
+    [ "$held" -gt 0 ] || fail "no descriptor limit left the lock too few descriptors for its module"
 }
 
 # --- control.ini read whole that does not say 0 ------------------------------
