@@ -352,12 +352,16 @@ wait_intruder() {
 # grabs before the holder is back. While it holds them the screen says so
 # instead of looking locked: the keys typed now are that client's, and no
 # prompt asks for the password. Once they are free the lock has them again,
-# the words go, and only the password ends it.
+# the words go, and only the password ends it. The holder's spare connection
+# takes the grabs within a moment of the kill, so the holder is stopped
+# meanwhile, for the intruder to be sure of its moment.
 case_grab_in_reconnect_gap() {
     start_lock
+    kill -STOP "$saver"
     "$intruder" kill-grab "$(saver_window_now)" 4 >"$work/intruder.out" 2>"$work/intruder.err" &
     started+=($!)
     wait_intruder grabbed 10
+    kill -CONT "$saver"
     poll_until 2 "no notice that another program holds the keyboard" notice_shown
     shot notice
     local i
