@@ -182,11 +182,12 @@ case_small_file_and_descriptor_limits_stay_locked() {
     expect_unlocks_with "$PASSWORD" "the password under a file-size limit"
     grep -q "starts from the program's file" "$work/saver.err" ||
         fail "no word of the copy that failed: $(cat "$work/saver.err")"
+    # the limit raised one at a time from 8 until a module can start
     local limit white other told held=0 i
-    for limit in 8 9; do
+    for ((limit = 8; limit <= 16; limit++)); do
         start_command saver bash -c 'ulimit -n "$1" && exec "$2" /s' bash "$limit" "$scurrimps"
         # a program that ends before it ever covers the screen locked nothing
-        # (the sanitizers' own runtime wants a descriptor of its own)
+        # (the sanitizers' own runtime wants descriptors of its own)
         for ((i = 0; i < 100; i++)); do
             probe grab-held && break
             alive "$saver" || break
@@ -198,10 +199,15 @@ case_small_file_and_descriptor_limits_stay_locked() {
             continue
         fi
         wait_held "the saver with $limit descriptors"
-        held=$((held + 1))
         sleep 3
         alive "$saver" || fail "the lock with $limit descriptors ended (code $(wait "$saver"; echo $?))"
         probe grab-held || fail "the lock with $limit descriptors let the input go"
+        if [ -n "$(pgrep -P "$saver")" ]; then
+            kill -KILL "$saver"
+            wait "$saver" 2>/dev/null
+            break
+        fi
+        held=$((held + 1))
         read -r white _ other < <(probe pixels) || fail "cannot read the screen"
         [ "$white" = 0 ] && [ "$other" = 0 ] || fail "$limit descriptors: the screen is not black ($white white, $other other)"
         told=$(grep -c "cannot start the lock's module" "$work/saver.err")
