@@ -18,6 +18,9 @@ public:
     // root window.
     void Learn(Display* display);
     bool Same(Display* display) const;
+    // By its process alone, for a connection that cannot read the token;
+    // false for a remote display, whose server has no process to tell.
+    bool KnownByPeer() const { return server_.has_value(); }
     bool Same(int descriptor) const;
 
 private:

@@ -201,8 +201,9 @@ bool HeldScreen::Reconnect() {
             return true;
         }
         if (!DisplayAnswers(XDisplayName(nullptr))) return false;
-        // a slot may have come free for a new spare
-        if (!spare_.Alive() && spare_.Open(authority.c_str(), server_)) spare_.Cover();
+        // a slot may have come free for a new spare (on a remote display
+        // only once the server is known to be the lock's again)
+        if (server_.KnownByPeer() && !spare_.Alive() && spare_.Open(authority.c_str(), server_)) spare_.Cover();
         spare_.Keep(pause);
     }
 }

@@ -46,7 +46,9 @@ bool SpareConnection::Open(const char* authorityPath, const ServerIdentity& serv
     } else {
         unsetenv("XAUTHORITY");
     }
-    if (!Alive() || !server.Same(xcb_get_file_descriptor(connection_))) {
+    // a remote server is believed as the lock's own: the spare is opened
+    // while the lock's connection to it lives
+    if (!Alive() || (server.KnownByPeer() && !server.Same(xcb_get_file_descriptor(connection_)))) {
         Close();
         return false;
     }
