@@ -11,7 +11,11 @@
 #include <optional>
 #include <string>
 
+#include "holder/display_server.h"
+#include "holder/grab_notice.h"
+#include "holder/held_masters.h"
 #include "holder/kept_authority.h"
+#include "holder/spare_connection.h"
 #include "platform/x11/x11_defence.h"
 #include "platform/x11/x11_defence_xlib.h"
 
@@ -35,16 +39,21 @@ public:
     // window and the grabs go with it. True from then on, until Reconnect.
     bool ConnectionLost() const { return lost_; }
     // A new connection, window and grabs after a lost one, the grabs
-    // granted on a later tick if another client holds them now; false when
-    // the display takes no connection for a while.
+    // granted on a later tick if another client holds them now. Meanwhile
+    // the spare connection covers the screen, and a display that takes no
+    // client now is asked again after a growing pause, for as long as its
+    // server answers. False when the lock's server is gone: nothing listens
+    // on the display, or another server does.
     bool Reconnect();
     // What Cover needs: the defence and the blank cursor. Made once the
     // lock has what it needs besides, so that a process short of
     // descriptors refuses before it makes them.
     void Prepare();
     // The window made, shown and holding both grabs; false when another
-    // client keeps a grab for longer than a second.
-    bool Cover();
+    // client keeps a grab for longer than a second. inputMayBeTaken: another
+    // client may hold the input already (the lock's window was gone), so the
+    // grab notice shows with the window until the grabs are the lock's.
+    bool Cover(bool inputMayBeTaken = false);
     // The desktop's idle machinery learns that the screen is covered.
     void TellCovered();
     // Gives the grabs back and takes the window away.
@@ -75,6 +84,8 @@ public:
 
 private:
     void Dispatch(XEvent& event, const Input& input, bool* replaced);
+    void FollowGrabs();
+    void KeepSpare();
     static void MarkLost(Display*, void* screen) { static_cast<HeldScreen*>(screen)->lost_ = true; }
 
     KeptAuthority authority_;
@@ -83,6 +94,13 @@ private:
     Window saver_ = 0;
     Cursor blank_ = 0;
     bool lost_ = false;
+    ServerIdentity server_;
+    bool serverKnown_ = false;
+    SpareConnection spare_;
+    std::uint32_t spareAskedAt_ = 0;
+    bool spareAsked_ = false;
+    GrabNotice notice_;
+    std::optional<HeldMasters> masters_;
     std::unique_ptr<x11::XlibDefenceRequests> requests_;
     std::optional<x11::Defence> defence_;
 };

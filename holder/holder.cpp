@@ -29,12 +29,14 @@
 #include <functional>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <poll.h>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "holder/answer_time.h"
 #include "holder/held_screen.h"
 #include "holder/module_image.h"
 #include "holder/module_ledger.h"
@@ -48,10 +50,6 @@ namespace {
 
 constexpr int EXIT_CANNOT_LOCK = 2;
 constexpr int EXIT_DISPLAY_LOST = 3;
-// How long input may wait unread before the module counts as hung; one that
-// is starting has kStartingMs more, for its preparations.
-constexpr std::uint32_t kAnswerMs = 3000;
-constexpr std::uint32_t kStartingMs = 5000;
 // A module that ends younger than this failed at once; the pause before the
 // next start doubles from kFirstPauseMs up to kLongestPauseMs.
 constexpr std::uint32_t kYoungMs = 2000;
@@ -115,12 +113,13 @@ private:
     void Flush();
     void ReapModule();
     void Ended(const char* how);
+    void StartFailed(const char* what);
+    std::uint32_t PauseAfterYoungFailure();
     void Stop(const char* why);
     std::optional<std::uint32_t> Deadline() const;
     void CheckAnswer();
     void Note(const std::string& why);
     void TellHeldBackNotes();
-    std::uint32_t AnswerDue() const;
     void FollowGrabs();
     bool CoverAgain();
     int DisplayLost();
@@ -143,12 +142,16 @@ private:
     std::optional<std::uint32_t> startAt_;  // when the next module starts
     x11::ErrorThrottle notes_;
     std::optional<x11::HolderRecord> pendingPress_;  // pressed while no module took it
+    std::set<std::pair<std::string, int>> startFailuresTold_;
 };
 
 int Holder::Run(const HolderStart& start) {
     // Closed to the user's other processes before the display is even
     // opened: a tracer attached now would read every key of the lock.
     hardening::SealLockProcess();
+    // A file-size limit fails the write of the module's copy of the program
+    // (which then starts from the program's file) instead of ending the lock.
+    signal(SIGXFSZ, SIG_IGN);
     loginLock_ = start.loginLock;
     markRunning_ = start.anotherSaverRuns;
     if (!screen_.Open()) {
@@ -231,7 +234,7 @@ void Holder::ServeOnce(int timeout) {
 std::optional<std::uint32_t> Holder::Deadline() const {
     std::optional<std::uint32_t> deadline = startAt_;
     if (module_.pid > 0 && module_.unreadSince) {
-        const std::uint32_t due = AnswerDue();
+        const std::uint32_t due = AnswerDue(module_.startedAt, *module_.unreadSince);
         if (!deadline || static_cast<std::int32_t>(due - *deadline) < 0) deadline = due;
     }
     return deadline;
@@ -242,7 +245,7 @@ void Holder::Start() {
     startAt_.reset();
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
-        startAt_ = screen_.Now() + kLongestPauseMs;
+        StartFailed("no channel for it");
         return;
     }
     module_ = Module{};
@@ -291,6 +294,7 @@ void Holder::Start() {
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
+        signal(SIGXFSZ, SIG_DFL);
         // the standard streams, the channel, the settings and the X
         // authority are all it keeps
         close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC);
@@ -303,7 +307,11 @@ void Holder::Start() {
     }
     close(pair[1]);
     if (pid < 0) {
-        Ended("could not be started");
+        const int error = errno;
+        close(module_.channel);
+        module_ = Module{};
+        errno = error;
+        StartFailed("no process for it");
         return;
     }
     module_.pid = pid;
@@ -419,7 +427,9 @@ void Holder::Stop(const char* why) {
     if (module_.pid <= 0) return;
     Note(why);
     kill(module_.pid, SIGKILL);
-    waitpid(module_.pid, nullptr, 0);
+    // Reaped when it is gone (ReapModule takes every child): a frozen one
+    // dies only once thawed, and waiting for it would stop the lock.
+    waitpid(module_.pid, nullptr, WNOHANG);
     module_.pid = -1;
     Ended(nullptr);
 }
@@ -439,13 +449,26 @@ void Holder::Ended(const char* how) {
     module_.unreadSince.reset();
     screen_.Blacken();
     const std::uint32_t lived = screen_.Now() - module_.startedAt;
-    youngFailures_ = lived < kYoungMs ? youngFailures_ + 1 : 0;
-    std::uint32_t pause = 0;
-    if (youngFailures_ > 1) {
-        pause = kFirstPauseMs << std::min(youngFailures_ - 2, 6u);
-        pause = std::min(pause, kLongestPauseMs);
+    if (lived >= kYoungMs) youngFailures_ = 0;
+    startAt_ = screen_.Now() + PauseAfterYoungFailure();
+}
+
+std::uint32_t Holder::PauseAfterYoungFailure() {
+    ++youngFailures_;
+    if (youngFailures_ <= 1) return 0;
+    return std::min(kFirstPauseMs << std::min(youngFailures_ - 2, 6u), kLongestPauseMs);
+}
+
+// The module could not even be started (descriptors or processes short):
+// told once for each cause, and tried again after the growing pause, the
+// screen black and held meanwhile.
+void Holder::StartFailed(const char* what) {
+    const int error = errno;
+    if (startFailuresTold_.insert({what, error}).second) {
+        std::fprintf(stderr, "scurrimps: cannot start the lock's module: %s (%s); trying again\n", what,
+                     std::strerror(error));
     }
-    startAt_ = screen_.Now() + pause;
+    startAt_ = screen_.Now() + std::max(kFirstPauseMs, PauseAfterYoungFailure());
 }
 
 // Why the module is started again, each kind at most once a second: a client
@@ -466,19 +489,15 @@ void Holder::TellHeldBackNotes() {
 }
 
 void Holder::CheckAnswer() {
-    if (module_.pid > 0 && module_.unreadSince && static_cast<std::int32_t>(screen_.Now() - AnswerDue()) >= 0) {
+    if (module_.pid > 0 && module_.unreadSince &&
+        AnswerOverdue(module_.startedAt, *module_.unreadSince, screen_.Now())) {
         Stop("the module has not read its input for seconds");
     }
 }
 
-std::uint32_t Holder::AnswerDue() const {
-    const std::uint32_t ready = module_.startedAt + kStartingMs;
-    const std::uint32_t since = *module_.unreadSince;
-    return (static_cast<std::int32_t>(since - ready) > 0 ? since : ready) + kAnswerMs;
-}
-
 // Another client had the server close our connection, and the window and
-// the grabs went with it: they are taken again on a new one. The module
+// the grabs went with it: they are taken again on a new one, the spare
+// connection covering the screen meanwhile. The module
 // drew in the old window; a new one starts at once, and the wrong attempts
 // stand.
 bool Holder::CoverAgain() {

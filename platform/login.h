@@ -30,8 +30,9 @@ struct LoginAnswer {
 
 // The PAM service that checks the login password.
 constexpr const char* LOGIN_SERVICE = "scurrimps";
-// The most bytes of UTF-8 that a login password may have.
-constexpr int LOGIN_PASSWORD_MAX_BYTES = 255;
+// The most bytes of UTF-8 that a login password may have: the longest
+// answer PAM takes (PAM_MAX_RESP_SIZE).
+constexpr int LOGIN_PASSWORD_MAX_BYTES = 512;
 
 // The name of the user who runs the program (getuid()), empty when the
 // system knows none.

@@ -119,8 +119,14 @@ BOOL AskUnlock(HWND owner) {
     HINSTANCE ownerInstance = HINSTANCE::FromWord(GetWindowWord(owner, GWW_HINSTANCE));
     // read afresh: another program may have switched protection meanwhile
     if (!ProtectionStillOn()) return true;
-    // a notice that could not be shown did not make the wait
-    if (!RetryAllowed()) return false;
+    // The wait after a wrong password is not over (its notice could not be
+    // shown, or the lock's module started again in the middle of it): the
+    // notice shows for the rest of it, so that no key is taken with nothing
+    // on the screen, and the prompt comes with a key after it.
+    if (!RetryAllowed()) {
+        ShowWrongPasswordNotice(owner);
+        return false;
+    }
 
     DLGPROC passwordProc = MakeProcInstance(DLGGETPASSWORD, ownerInstance);
     if (!passwordProc) return false;

@@ -5,14 +5,15 @@
 #   usage: tools/setup.sh [--tests]
 set -euo pipefail
 
-# Building and running: the compiler and CMake, Xlib, Xft with fontconfig and
+# Building and running: the compiler and CMake, Xlib (with XInput 2 for the
+# lock's holder), Xft with fontconfig and
 # a font for the dialogs, libxkbcommon for the characters of every keyboard
 # layout, PAM for the login lock, giflib for zikview, and for Wayland
 # libwayland with its scanner and the protocols, and FreeType; file and
 # dpkg-dev, which cpack's Debian package asks for.
 packages=(
     build-essential cmake pkg-config file dpkg-dev
-    libx11-dev libxext-dev libxft-dev libfontconfig-dev fonts-dejavu-core libxrandr-dev
+    libx11-dev libxext-dev libxi-dev libxft-dev libfontconfig-dev fonts-dejavu-core libxrandr-dev
     libxinerama-dev libxkbcommon-dev libpam0g-dev
     libgif-dev
     libwayland-dev libwayland-bin wayland-protocols libfreetype-dev
@@ -21,7 +22,7 @@ packages=(
 # start-up probe; Xvfb, xdotool, the X utilities and a window manager for the
 # end-to-end tests; the checkers and packaging tools of the install and
 # package tests; XScreenSaver, xsecurelock, xset and libXss for the desktop
-# tests; socat for a second X server reached under another's name; pam_wrapper
+# tests; socat for a second X server reached under another's name; xinput for a second pair of master devices; pam_wrapper
 # and pam_matrix for the login lock's tests; headless sway (with swaybg for its
 # background), weston, grim, wtype and swayidle for the Wayland tests.
 test_packages=(
@@ -30,7 +31,7 @@ test_packages=(
     clang libclang-rt-dev
     libxml2-utils desktop-file-utils groff-base file dpkg-dev lintian
     libxss-dev x11-xserver-utils procps passwd xscreensaver xsecurelock xautolock
-    socat
+    socat xinput
     libpam-wrapper
     sway swaybg weston grim wtype swayidle xkb-data util-linux
 )

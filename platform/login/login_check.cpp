@@ -13,15 +13,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/core/kernel/charset.h"
 #include "platform/host.h"
 #include "platform/login.h"
+#include "platform/login/login_answer.h"
 #include "platform/login/login_protocol.h"
 
 namespace {
 
-constexpr int kPamSuccess = 0;  // PAM_SUCCESS
-constexpr int kPamAuthErr = 7;  // PAM_AUTH_ERR
 // How long a child that has closed its answer may take to end: 100 x 1 ms.
 constexpr int kEndingMoments = 100;
 constexpr useconds_t kEndingMomentUs = 1000;
@@ -34,16 +32,6 @@ struct Check {
     std::string received;
 };
 Check check;
-
-// Text from PAM in the platform's character set; what it cannot show is '?'.
-std::string PlatformText(std::string_view utf8) {
-    std::string text;
-    for (char32_t cp : platform::CodePointsOfUtf8(utf8)) {
-        unsigned char ch = platform::Windows1252OfCodePoint(cp);
-        text += ch >= 0x20 || ch == '\n' ? static_cast<char>(ch) : '?';
-    }
-    return text;
-}
 
 void CloseAnswer() {
     if (check.answerFd < 0) return;
@@ -73,64 +61,6 @@ int Reap(bool kill) {
     }
     check.child = -1;
     return done < 0 ? -1 : status;
-}
-
-LoginAnswer Failure(std::string problem) {
-    LoginAnswer answer;
-    answer.verdict = LoginVerdict::Failed;
-    answer.problem = std::move(problem);
-    return answer;
-}
-
-std::string HowItEnded(int status) {
-    if (status >= 0 && WIFSIGNALED(status)) {
-        return "the password check crashed (signal " + std::to_string(WTERMSIG(status)) + ")";
-    }
-    return "the password check ended without an answer";
-}
-
-// The answer in the records received, the child having ended with status.
-LoginAnswer Parse(const std::string& records, int status) {
-    LoginAnswer answer;
-    bool result = false;
-    int code = -1;
-    std::string resultText;
-    std::size_t at = 0;
-    while (at + login::kRecordHeader <= records.size()) {
-        const char kind = records[at];
-        const std::size_t length = static_cast<unsigned char>(records[at + 1]) |
-                                   (static_cast<std::size_t>(static_cast<unsigned char>(records[at + 2])) << 8);
-        if (at + login::kRecordHeader + length > records.size()) break;
-        const std::string_view text(records.data() + at + login::kRecordHeader, length);
-        at += login::kRecordHeader + length;
-        if (result) return Failure("the password check sent more than its answer");
-        if (kind == login::kInfoRecord || kind == login::kErrorRecord) {
-            answer.messages.push_back(LoginMessage{kind == login::kErrorRecord, PlatformText(text)});
-        } else if (kind == login::kResultRecord) {
-            result = true;
-            char* end = nullptr;
-            const std::string number(text.substr(0, text.find(' ')));
-            code = static_cast<int>(std::strtol(number.c_str(), &end, 10));
-            if (number.empty() || *end != '\0') return Failure("the password check sent a garbled answer");
-            if (number.size() < text.size()) resultText = PlatformText(text.substr(number.size() + 1));
-        } else {
-            return Failure("the password check sent a garbled answer");
-        }
-    }
-    if (at != records.size() || !result || status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        LoginAnswer failed = Failure(HowItEnded(status));
-        failed.messages = std::move(answer.messages);
-        return failed;
-    }
-    if (code == kPamSuccess) {
-        answer.verdict = LoginVerdict::Right;
-    } else if (code == kPamAuthErr) {
-        answer.verdict = LoginVerdict::Wrong;
-    } else {
-        answer.verdict = LoginVerdict::Failed;
-        answer.problem = resultText.empty() ? "PAM error " + std::to_string(code) : resultText;
-    }
-    return answer;
 }
 
 bool WriteAll(int fd, const void* data, std::size_t size) {
@@ -198,7 +128,7 @@ BOOL HostStartLoginCheck(LPSTR utf8Password, HWND window, UINT message) {
 }
 
 LoginAnswer HostLoginCheckAnswer() {
-    if (check.answerFd < 0) return Failure("no password check is under way");
+    if (check.answerFd < 0) return login::Failure("no password check is under way");
     char chunk[4096];
     for (;;) {
         ssize_t got = read(check.answerFd, chunk, sizeof chunk);
@@ -213,12 +143,12 @@ LoginAnswer HostLoginCheckAnswer() {
             CloseAnswer();
             Reap(true);
             check.received.clear();
-            return Failure("the password check sent too much");
+            return login::Failure("the password check sent too much");
         }
     }
     CloseAnswer();
     const int status = Reap(false);
-    LoginAnswer answer = Parse(check.received, status);
+    LoginAnswer answer = login::ParseAnswer(check.received, status);
     check.received.clear();
     return answer;
 }

@@ -127,6 +127,12 @@ void Defence::Tick() {
     RetakeInput();
 }
 
+void Defence::AskForInputNow() {
+    if (!Defends()) return;
+    lastAsked_ = requests_.Now();
+    RetakeInput();
+}
+
 int Defence::Interval() const { return static_cast<int>(HoldsInput() ? kCheckIntervalMs : kRetakeIntervalMs); }
 
 int Defence::Timeout(int timeout) const {

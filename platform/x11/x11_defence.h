@@ -117,6 +117,8 @@ public:
     bool HoldsInput() const { return keyboard_ && pointer_; }
     bool HoldsKeyboard() const { return keyboard_; }
     bool HoldsPointer() const { return pointer_; }
+    // Both grabs asked for now, not at the next tick (a device was added).
+    void AskForInputNow();
 
     // From the event loop before it sleeps: asks for lost grabs again, and
     // checks held ones now and then. Timeout shortens a poll timeout in ms

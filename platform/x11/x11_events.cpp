@@ -18,7 +18,9 @@ bool X11Backend::Wait(platform::EventSink& sink, std::optional<std::uint32_t> de
     // XPending sends what is buffered before it looks for events.
     bool delivered = DeliverQueued(sink);
     pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {heldChannel_, POLLIN, 0}};
-    if (HeldSaver() && poll(&fds[1], 1, 0) > 0) {
+    // records read with the greeting wake no poll: the press that the
+    // holder passed on from a module that hung comes with it
+    if (HeldSaver() && (fromHolder_.HasRecord() || poll(&fds[1], 1, 0) > 0)) {
         ServeHolder(sink);
         delivered = true;
     }

@@ -55,6 +55,8 @@ public:
     void Append(const std::uint8_t* bytes, std::size_t count);
     // The next whole record's bytes, or nullptr until one is complete.
     const std::uint8_t* Next();
+    // A whole record is waiting, read from the socket already.
+    bool HasRecord() const { return buffer_.size() - consumed_ >= kChannelRecordSize; }
 
 private:
     std::vector<std::uint8_t> buffer_;

@@ -383,6 +383,26 @@ TEST_F(ColonyTest, AnyTimerMessageTicks) {
     EXPECT_EQ(DescribeCopies().size(), 2u);
 }
 
+// The colony ticks every 80 ms, by the clock: none at 79 ms, one at 80.
+TEST_F(ColonyTest, TheTickComesEvery80Milliseconds) {
+    StartColony("1");
+    int ticks = 0;
+    auto ticksAfter = [&](std::uint32_t ms) {
+        headless::AdvanceClock(ms);
+        MSG msg;
+        while (PeekMessage(&msg, HWND(), 0, 0, PM_REMOVE)) {
+            DispatchMessage(&msg);
+            if (msg.message == WM_TIMER) ++ticks;
+        }
+        return ticks;
+    };
+    EXPECT_EQ(ticksAfter(79), 0);
+    EXPECT_EQ(ticksAfter(1), 1);
+    EXPECT_EQ(ticksAfter(79), 1);
+    EXPECT_EQ(ticksAfter(1), 2);
+    EXPECT_EQ(ticksAfter(800), 3) << "ticks that were due while the loop slept come as one";
+}
+
 TEST_F(ColonyTest, EraseBackgroundPaintsBlackAndIsNotPassedOn) {
     HWND window = StartColony("1");
     HDC dc = GetDC(window);

@@ -168,6 +168,56 @@ case_small_stack_locks_or_refuses() {
     expect_refused "a stack of 64 KiB" "stack limit" bash -c 'ulimit -s 64 && exec "$1" /s' bash "$scurrimps"
 }
 
+# A file-size limit makes the write of the module's in-memory copy of the
+# program fail: the module starts from the program's file instead, and the
+# lock opens with its password. With descriptors so few that no module can
+# start (its channel is a socket pair), the screen stays black and held, the
+# cause is told once, and the lock goes on trying: it is not freed.
+case_small_file_and_descriptor_limits_stay_locked() {
+    start_display
+    write_locked_config
+    start_command saver bash -c 'ulimit -f 500 && exec "$1" /s' bash "$scurrimps"
+    wait_held "the saver under a file-size limit"
+    open_prompt "a file-size limit"
+    expect_unlocks_with "$PASSWORD" "the password under a file-size limit"
+    grep -q "starts from the program's file" "$work/saver.err" ||
+        fail "no word of the copy that failed: $(cat "$work/saver.err")"
+    # the limit raised one at a time from 8 until a module can start
+    local limit white other told held=0 i
+    for ((limit = 8; limit <= 16; limit++)); do
+        start_command saver bash -c 'ulimit -n "$1" && exec "$2" /s' bash "$limit" "$scurrimps"
+        # a program that ends before it ever covers the screen locked nothing
+        # (the sanitizers' own runtime wants descriptors of its own)
+        for ((i = 0; i < 100; i++)); do
+            probe grab-held && break
+            alive "$saver" || break
+            sleep 0.1
+        done
+        if ! alive "$saver"; then
+            [ -z "$(probe find-class "$SAVER_CLASS")" ] || fail "$limit descriptors: a saver window outlives its lock"
+            echo "with $limit descriptors the program ends before it locks: $(head -n 1 "$work/saver.err")"
+            continue
+        fi
+        wait_held "the saver with $limit descriptors"
+        sleep 3
+        alive "$saver" || fail "the lock with $limit descriptors ended (code $(wait "$saver"; echo $?))"
+        probe grab-held || fail "the lock with $limit descriptors let the input go"
+        if [ -n "$(pgrep -P "$saver")" ]; then
+            kill -KILL "$saver"
+            wait "$saver" 2>/dev/null
+            break
+        fi
+        held=$((held + 1))
+        read -r white _ other < <(probe pixels) || fail "cannot read the screen"
+        [ "$white" = 0 ] && [ "$other" = 0 ] || fail "$limit descriptors: the screen is not black ($white white, $other other)"
+        told=$(grep -c "cannot start the lock's module" "$work/saver.err")
+        [ "$told" = 1 ] || fail "$limit descriptors: the failed start told $told times: $(cat "$work/saver.err")"
+        kill -KILL "$saver"
+        wait "$saver" 2>/dev/null
+    done
+    [ "$held" -gt 0 ] || fail "no descriptor limit left the lock too few descriptors for its module"
+}
+
 # --- control.ini read whole that does not say 0 ------------------------------
 
 # config_rewritten HOW: control.ini rewritten in place, as an editor or a

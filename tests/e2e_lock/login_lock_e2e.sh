@@ -388,19 +388,25 @@ case_login_lock_check_fails_then_opens() {
     unlocks_with_login_password "once PAM works again"
 }
 
-# A full field refuses with the bell and keeps what it holds: 255 bytes.
+# The field takes as much as PAM takes, 512 bytes of UTF-8: a password of more
+# than 300 bytes opens the lock, and a full field refuses the next character
+# with the bell and keeps what it holds.
 case_login_lock_full_field_rings() {
+    LOGIN_PASSWORD="$(printf 'x%.0s' {1..300})$LOGIN_PASSWORD"
     start_display
     map_keysyms Cyrillic_zhe udiaeresis
     make_login_user
     start_bells
     start_login_lock
     open_prompt "a full field"
-    xdo type --delay 2 "$(printf 'x%.0s' {1..256})"
-    expect_bells 1 "the 256th byte"
+    # 510 bytes, and one character of two: 512
+    xdo type --delay 2 "$(printf 'y%.0s' {1..510})ж"
+    expect_bells 0 "512 bytes"
+    xdo type x
+    expect_bells 1 "the 513th byte"
     xdo key Escape
     wait_windows "$DISPLAY_NAME" 0 "$saver" "the prompt cancelled"
-    unlocks_with_login_password "after a full field"
+    unlocks_with_login_password "a password of ${#LOGIN_PASSWORD} characters, after a full field"
 }
 
 run_case

@@ -121,6 +121,22 @@ TEST_F(SessionLockTest, RefusedLockEndsWithTwo) {
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
 }
 
+// A compositor that never says "locked": the saver does not run as a lock it
+// was never granted; it says so and ends with 2 once its 5 s are up, without
+// a prompt, and leaves the session as the compositor has it.
+TEST_F(SessionLockTest, NeverLockedEndsWithTwo) {
+    Compositor compositor(kTwoOutputs, LockAnswer::Silent);
+    StartSaver(compositor);
+    ASSERT_TRUE(compositor.RunUntil([&] { return compositor.Lock().asked; }, 10000)) << SaverErrors();
+    compositor.Run(4500);
+    EXPECT_EQ(ExitCode(compositor, 0), -1) << "ended before its 5 s for the lock were up";
+    EXPECT_EQ(ExitCode(compositor, 10000), 2) << SaverErrors();
+    EXPECT_FALSE(DialogShown(compositor));
+    EXPECT_FALSE(compositor.UnlockAsked());
+    const std::string errors = SaverErrors();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+}
+
 // A lock that dies is no unlock: the compositor keeps the session locked.
 TEST_F(SessionLockTest, EndedByASignalNeverUnlocks) {
     Compositor compositor(kTwoOutputs);

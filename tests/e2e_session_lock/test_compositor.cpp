@@ -602,6 +602,7 @@ std::string Keymap() {
 // "locked" once the lock has a surface with a picture on every output.
 void Compositor::Impl::MaybeLocked() {
     if (lock == nullptr || owner->Lock().lockedSent || owner->Lock().finishedSent) return;
+    if (answer == LockAnswer::Silent) return;
     std::vector<bool> covered = outputGone;
     for (const Surface& surface : surfaces) {
         if (surface.view.lockSurface && !surface.view.destroyed && !surface.view.pixels.empty() &&

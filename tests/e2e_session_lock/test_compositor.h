@@ -85,6 +85,7 @@ struct SurfaceView {
 enum class LockAnswer {
     Lock,    // "locked" once every output has a lock surface with a picture
     Refuse,  // "finished" at once, as when another client holds the lock
+    Silent,  // neither "locked" nor "finished", ever: a compositor that stalls
 };
 
 class Compositor {

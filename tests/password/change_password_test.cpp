@@ -162,6 +162,33 @@ TEST_F(ChangePasswordTest, ChangeModeComparesTheEncodedFormsExactly) {
     EXPECT_EQ(FileText(), before);
 }
 
+// Every prefix of the old password is a wrong old password; an empty one
+// does not even let the new fields be used (ChangeModeEnablesTheNewFields...).
+TEST_F(ChangePasswordTest, EveryPrefixOfTheOldPasswordIsRefused) {
+    const std::string password = "Secret";
+    StorePassword(password.c_str());
+    const std::string before = FileText();
+    for (std::size_t length = 1; length < password.size(); ++length) {
+        const std::string typed = password.substr(0, length);
+        headless::ClearMessageBoxes();
+        EXPECT_EQ(Change({[=] {
+                              Type(typed.c_str());
+                              Press(VK_TAB);
+                              Type("fresh");
+                              Press(VK_TAB);
+                              Type("fresh");
+                              Press(VK_RETURN);
+                          },
+                          [this] {
+                              ExpectStopBox(wrongOldPasswordText);
+                              Press(VK_ESCAPE);
+                          }}),
+                  0)
+            << typed;
+        EXPECT_EQ(FileText(), before) << typed;
+    }
+}
+
 TEST_F(ChangePasswordTest, WrongOldPasswordClearsAllFields) {
     StorePassword("secret");
     const std::string before = FileText();

@@ -45,6 +45,18 @@ const LossCase kLosses[] = {
          out << std::string(1100 * 1024, ';') << "\n[ScreenSaver.Ziks]\nPWProtected=0\n"
              << "[ScreenSaver]\nPassword=X\n";
      }},
+    // partly read: what was read says 0, but the rest was never seen
+    {"too_large_flag_first",
+     [](const std::string& path) {
+         std::ofstream out(path, std::ios::binary);
+         out << "[ScreenSaver.Ziks]\nPWProtected=0\n[ScreenSaver]\nPassword=X\n" << std::string(1100 * 1024, ';');
+     }},
+    // a file whose reading fails (EIO at its first byte)
+    {"read_fails",
+     [](const std::string& path) {
+         std::filesystem::remove(path);
+         std::filesystem::create_symlink("/proc/self/mem", path);
+     }},
 };
 
 }  // namespace

@@ -349,6 +349,7 @@ TEST_F(LoginPromptTest, FailedChecksStayLockedAndSaySo) {
         {"a module that crashes", {"crash"}, "", true, "crashed"},
         {"no service", {}, "", false, "could not be checked"},
         {"another user checked", {"rename"}, "scurrimps-someone-else", true, "could not be checked"},
+        {"a second hidden prompt", {"ask-twice"}, "", true, "could not be checked"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -440,7 +441,11 @@ TEST_F(LoginPromptTest, AHangingCheckIsAbandonedAtTheTimeLimit) {
             },
             [] {
                 EXPECT_TRUE(IsWindow(dialog)) << "nothing ends the prompt while it checks";
-                headless::AdvanceClock(LOGIN_CHECK_TIME_LIMIT_MS);
+                headless::AdvanceClock(59999);
+            },
+            [this] {
+                EXPECT_EQ(StatusLine(), "Checking the password...") << "the check has 60 s";
+                headless::AdvanceClock(1);
             },
             CloseNotice("took too long")});
     EXPECT_TRUE(Children().empty()) << "the hanging child is killed and reaped";

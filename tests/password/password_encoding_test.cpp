@@ -141,3 +141,25 @@ TEST(EncodePasswordPropertyTest, ManyRandomTexts) {
 }
 
 }  // namespace
+
+// Neither an empty entry nor any prefix of the password, nor the password
+// with more after it, matches its stored form: the comparison is of whole
+// forms, not of as much as the shorter holds.
+TEST(EncodedPasswordsMatchTest, OnlyTheWholePasswordMatches) {
+    for (const std::string password : {"Secret", "abc", "x", "ABCDEFGHIJKLMNOPQRST"}) {
+        std::string stored = password;
+        EncodePassword(stored.data());
+        for (std::size_t length = 0; length < password.size(); ++length) {
+            std::string typed = password.substr(0, length);
+            EncodePassword(typed.data());
+            EXPECT_FALSE(EncodedPasswordsMatch(stored.c_str(), typed.c_str())) << password << " cut to " << length;
+        }
+        std::string longer = password + "1";
+        EncodePassword(longer.data());
+        EXPECT_FALSE(EncodedPasswordsMatch(stored.c_str(), longer.c_str())) << password << " and more";
+        std::string whole = password;
+        EncodePassword(whole.data());
+        EXPECT_TRUE(EncodedPasswordsMatch(stored.c_str(), whole.c_str())) << password;
+    }
+}
+

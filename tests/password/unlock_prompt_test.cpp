@@ -144,6 +144,22 @@ TEST_F(UnlockPromptTest, WrongPasswordShowsTheNoticeOnceAndFails) {
     }});
 }
 
+// An empty entry and every prefix of the password are wrong passwords.
+TEST_F(UnlockPromptTest, AnEmptyEntryAndEveryPrefixAreRefused) {
+    const std::string password = "Secret";
+    StorePassword(password.c_str());
+    for (std::size_t length = 0; length < password.size(); ++length) {
+        const std::string typed = password.substr(0, length);
+        std::vector<std::function<void()>> steps = {[=] {
+            Type(typed.c_str());
+            Press(VK_RETURN);
+        }};
+        for (auto& step : CloseNotice()) steps.push_back(step);
+        EXPECT_EQ(Prompt(steps), 0) << "\"" << typed << "\"";
+    }
+    EXPECT_EQ(noticesSeen, static_cast<int>(password.size()));
+}
+
 // Passwords whose encoded forms differ from the stored one in letter case
 // alone are other passwords: with abc stored as kiC, these encode to KIc,
 // kIC and KIC, and each is refused.

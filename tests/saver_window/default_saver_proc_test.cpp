@@ -350,20 +350,41 @@ TEST_F(DefaultSaverProcTest, AskUnlockKeepsWhatWasReadAtStartWhileTheFileCannotB
     EXPECT_FALSE(AskUnlock(window));
 }
 
-// A wrong password whose notice could not be shown still makes the wait.
-TEST_F(DefaultSaverProcTest, AskUnlockOpensNoPromptBeforeTheRetryDelay) {
+// During the wait after a wrong password (its notice could not be shown, or
+// the module started again in the middle of it and carried the wait), a key
+// brings the notice for the rest of the wait: never the prompt, and never
+// nothing on the screen.
+TEST_F(DefaultSaverProcTest, AskUnlockShowsTheNoticeUntilTheRetryDelayHasPassed) {
     SetProtection(1);
     RecordWrongAttempt();
-    bool promptShown = false;  // only a prompt's loop waits for input here
+    int notices = 0, prompts = 0;
     headless::SetIdleHandler([&] {
-        promptShown = true;
-        return false;  // the prompt ends without an answer
+        ++(noticeOpen != 0 ? notices : prompts);
+        return false;  // the box ends without an answer
     });
-    EXPECT_FALSE(AskUnlock(window));
-    EXPECT_FALSE(promptShown);
-    headless::AdvanceClock(RetryDelay());
-    EXPECT_FALSE(AskUnlock(window));
-    EXPECT_TRUE(promptShown);
+    // each box ended by the quit that ends the innermost loop, which is
+    // left in the queue for the loop outside
+    const auto ask = [&] {
+        const BOOL opened = AskUnlock(window);
+        MSG quit;
+        while (PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+        return opened;
+    };
+    EXPECT_FALSE(ask());
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(prompts, 0);
+    headless::FailOperation(headless::Operation::DialogBox);
+    EXPECT_FALSE(ask()) << "a notice that cannot be shown opens nothing";
+    headless::ClearFailures();
+    headless::AdvanceClock(RetryDelay() - 1);
+    EXPECT_FALSE(ask());
+    EXPECT_EQ(notices, 2);
+    EXPECT_EQ(prompts, 0);
+    headless::AdvanceClock(1);
+    EXPECT_FALSE(ask());
+    EXPECT_EQ(notices, 2);
+    EXPECT_EQ(prompts, 1);
 }
 
 }  // namespace
