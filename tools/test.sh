@@ -10,7 +10,7 @@
 # status is 1 when any part failed. CI runs this.
 #   usage: tools/test.sh
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 jobs=$(nproc)
 
 # The builds are the presets of CMakePresets.json: on this machine default
