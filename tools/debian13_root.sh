@@ -22,7 +22,7 @@ fail() {
 
 if [ "$(id -u)" -ne 0 ]; then
     command -v sudo >/dev/null || fail "making and entering $root needs root, and there is no sudo"
-    exec sudo -- "$0" "$@"
+    exec sudo -- env SCURRIMPS_DEBIAN13_ROOT="$root" "$0" "$@"
 fi
 
 # The URI of the Debian archive that apt's sources name for this machine's
