@@ -55,8 +55,7 @@ if [ "${1-}" = --in-debian13-root ]; then
 fi
 
 tools/setup.sh --tests || { echo "tools/test.sh: tools/setup.sh --tests failed" >&2; exit 1; }
-
-results=()
+results=("setup, the Debian 13 root made where it was not: in $((SECONDS / 60))m$((SECONDS % 60))s")
 failed=0
 # part NAME COMMAND...: runs it, times it, notes the result.
 part() {
