@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs what building and running Scurrimps needs, from Debian's packages,
 # and only what is missing. With --tests it also installs what the tests and
-# benchmarks need. Safe to run again.
+# benchmarks need, and makes the Debian 13 root that the tests run in too
+# (tools/debian13_root.sh), where this same script installs them again. A
+# package that this system's apt does not offer (Debian 13 has no xautolock)
+# is left out, with a line saying so. Safe to run again.
 #   usage: tools/setup.sh [--tests]
 set -euo pipefail
 
@@ -36,23 +39,62 @@ test_packages=(
     sway swaybg weston grim wtype swayidle xkb-data util-linux
 )
 
+# Inside the Debian 13 root itself no root is made.
+in_test_root=0
+[ -e /etc/scurrimps-test-root ] && in_test_root=1
+tests=0
 case "${1-}" in
     "") ;;
-    --tests) packages+=("${test_packages[@]}") ;;
+    --tests)
+        tests=1
+        packages+=("${test_packages[@]}")
+        # debootstrap makes the Debian 13 root; in it, the Wayland tests run
+        # on labwc too, with wlr-randr and wlrctl where sway has swaymsg,
+        # and swaylock is the measure of the lock's cost
+        if [ "$in_test_root" = 1 ]; then
+            packages+=(labwc wlr-randr wlrctl swaylock)
+        else
+            packages+=(debootstrap)
+        fi
+        ;;
     *) echo "usage: tools/setup.sh [--tests]" >&2; exit 2 ;;
 esac
 
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+offered() { apt-get install -s -q --no-install-recommends "$1" >/dev/null 2>&1; }
+
 missing=()
 for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$p")
-    fi
+    installed "$p" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
-sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
-echo "Installing: ${missing[*]}" >&2
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -q >&2
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    export DEBIAN_FRONTEND=noninteractive
+    # apt's lists are fetched afresh for a package they offer, or when there
+    # are none; a package that lists already fetched do not offer is left
+    # out without fetching them again on every run
+    update=0
+    compgen -G '/var/lib/apt/lists/*_Packages*' >/dev/null || update=1
+    for p in "${missing[@]}"; do
+        offered "$p" && update=1
+    done
+    [ "$update" = 0 ] || "${sudo[@]}" apt-get update -q >&2
+    wanted=()
+    for p in "${missing[@]}"; do
+        if offered "$p"; then
+            wanted+=("$p")
+        else
+            echo "Left out: $p (this system's apt offers no such package)" >&2
+        fi
+    done
+    if [ ${#wanted[@]} -gt 0 ]; then
+        echo "Installing: ${wanted[*]}" >&2
+        "${sudo[@]}" apt-get install -y -q --no-install-recommends "${wanted[@]}" >&2
+    fi
+fi
+
+if [ "$tests" = 1 ] && [ "$in_test_root" = 0 ]; then
+    "$(dirname "$0")/debian13_root.sh" make
+fi

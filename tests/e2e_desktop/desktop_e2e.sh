@@ -593,9 +593,15 @@ case_idle_server_saver_reset() {
 server_saver_is() { [ "$(probe server-saver)" = "$1" ]; }
 
 # xautolock needs neither logind nor D-Bus: told to lock now, it starts the
-# saver, which a key ends, and it goes on watching.
+# saver, which a key ends, and it goes on watching. Where apt offers no
+# xautolock (Debian 13), tools/setup.sh leaves it out and so does this case,
+# each saying so.
 case_idle_xautolock() {
-    command -v xautolock >/dev/null || fail "xautolock is missing: run tools/setup.sh --tests"
+    if ! command -v xautolock >/dev/null; then
+        apt-cache policy xautolock 2>/dev/null | grep -q 'Candidate: [^(]' ||
+            { echo "SKIP: this system's apt offers no xautolock"; exit 77; }
+        fail "xautolock is missing: run tools/setup.sh --tests"
+    fi
     start_display
     xautolock -time 5 -locker "$scurrimps /s" >"$work/xautolock.out" 2>"$work/xautolock.err" &
     local watcher=$!

@@ -513,6 +513,10 @@ case_display_spellings_one_saver() {
     wait_window find-class "$SAVER_CLASS" "$saver" >/dev/null || exit 1
     local number=${DISPLAY#:} spelling code
     for spelling in "unix:$number" ":$number.0" "unix:$number.0"; do
+        # libxcb 1.16 and later (Debian 13) read unix:N as a host named
+        # unix: where no client can open a spelling, the saver cannot either
+        DISPLAY=$spelling probe screen >/dev/null 2>&1 ||
+            { echo "no X client here opens $spelling: not tried"; continue; }
         code=0
         DISPLAY=$spelling timeout 10 "$scurrimps" /s >"$work/second.out" 2>"$work/second.err" || code=$?
         expect_code 0 "$code" "a second saver on $spelling"

@@ -106,6 +106,11 @@ int main(int argc, char** argv) {
     }
     auto* pointer = reinterpret_cast<wl_proxy*>(
         wl_proxy_marshal_constructor(globals.manager, 0, &kVirtualPointer, globals.seat, nullptr));
+    // A mouse that has stood there all along: sway 1.10 gives a new pointer
+    // to the surface under the cursor only once it moves, and a motion of
+    // nothing does that without moving it (sway 1.7 and labwc give it at once).
+    wl_proxy_marshal(pointer, kMotion, Millis(), wl_fixed_from_int(0), wl_fixed_from_int(0));
+    wl_proxy_marshal(pointer, kFrame);
     wl_display_roundtrip(display);
     const auto number = [&](int at) { return at < argc ? std::atoi(argv[at]) : 0; };
     for (int i = 1; i < argc; ++i) {

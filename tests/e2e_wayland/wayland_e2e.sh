@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # End-to-end tests on Wayland: the real program on a headless compositor of
-# the test's own (sway, or weston for a compositor without any lock
-# protocol), run as an ordinary user, driven with wtype and seen with grim
-# and swaymsg, as a person would.
+# the test's own (sway or labwc, as SCURRIMPS_E2E_COMPOSITOR says, or weston
+# for a compositor without any lock protocol), run as an ordinary user,
+# driven with wtype and seen with grim and the compositor's own tools
+# (swaymsg; wlr-randr and wlrctl on labwc), as a person would.
 #
 # usage: wayland_e2e.sh CASE SCURRIMPS PPM_COLOURS XPROBE VIRTUAL_POINTER PAM_WRAPPER PAM_MATRIX
 set -uo pipefail
@@ -28,6 +29,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/wayland_lib.sh"
 begin_run scurrimps-wayland-e2e
 saver=""
 sway=""
+labwc=""
 weston=""
 session_env=()
 ini=$SCURRIMPS_CONFIG_DIR/control.ini
@@ -106,7 +108,7 @@ start_wayland_saver() {
 # ends it with 0.
 case_saver_covers_outputs() {
     prepare_user_workspace
-    start_sway 2
+    start_compositor 2
     start_wayland_saver
     expect_ziks_moving
     keep_shot saver
@@ -119,11 +121,10 @@ case_saver_covers_outputs() {
 case_lock_covers_new_output() {
     prepare_user_workspace
     write_locked_config
-    start_sway 1
+    start_compositor 1
     start_wayland_saver
-    in_session timeout 5 swaymsg create_output >/dev/null || fail "sway did not add an output"
-    poll_until 10 "sway shows no second output" eval \
-        '[ "$(in_session timeout 5 swaymsg -t get_outputs | grep -c "\"name\": \"HEADLESS-")" = 2 ]'
+    plug_output || fail "$compositor did not add an output"
+    poll_until 10 "$compositor shows no second output" eval '[ "$(outputs_shown)" = 2 ]'
     wait_saver_alone "the second output"
     alive "$saver" || fail "a new output ended the lock"
 }
@@ -135,7 +136,7 @@ case_lock_covers_new_output() {
 case_lock_refused_while_input_held() {
     prepare_user_workspace
     write_locked_config
-    start_sway 1
+    start_compositor 1
     start_wayland_saver
     local first=$saver other=$work/run2
     mkdir -p "$other"
@@ -176,7 +177,7 @@ unlock_sequence() {
 case_lock_needs_password() {
     prepare_user_workspace
     write_locked_config
-    start_sway 1
+    start_compositor 1
     start_wayland_saver
     unlock_sequence
 }
@@ -187,7 +188,7 @@ case_lock_ignores_display() {
     start_display
     prepare_user_workspace
     write_locked_config
-    start_sway 1
+    start_compositor 1
     session_env=(DISPLAY="$DISPLAY")
     start_wayland_saver
     [ -z "$(probe find-class "$SAVER_CLASS")" ] || fail "the lock opened a window on the X server"
@@ -207,10 +208,14 @@ case_weston_refuses_lock() {
     expect_one_line "$work/saver.err"
 }
 
-# The window of a settings dialog in sway's tree: app_id "scurrimps" and the
-# caption as its name.
+# The window of a settings dialog among the compositor's windows: app_id
+# "scurrimps" and the caption as its name (its title).
 config_window_in_tree() {
     local tree
+    if [ "$compositor" = labwc ]; then
+        in_session timeout 5 wlrctl toplevel find app_id:scurrimps title:Scurrimps
+        return
+    fi
     tree=$(in_session timeout 5 swaymsg -t get_tree 2>/dev/null) || return 1
     grep -q '"name": "Scurrimps"' <<<"$tree" && grep -q '"app_id": "scurrimps"' <<<"$tree" &&
         grep -q '"shell": "xdg_shell"' <<<"$tree"
@@ -221,9 +226,9 @@ config_window_in_tree() {
 # Enter for OK, written; Esc closes it without writing.
 case_config_by_keyboard() {
     prepare_user_workspace
-    start_sway 1
+    start_compositor 1
     start_session_program saver /c
-    poll_until 10 "no settings window in sway's tree" config_window_in_tree
+    poll_until 10 "no settings window among $compositor's" config_window_in_tree
     keep_shot config
     type_keys 5 -M alt p -m alt -k Return
     wait_exit "$saver" 10
@@ -243,7 +248,7 @@ case_config_by_keyboard() {
 # once with 0 and the first one goes on.
 case_second_saver_same_compositor() {
     prepare_user_workspace
-    start_sway 1
+    start_compositor 1
     start_wayland_saver
     local first=$saver
     start_session_program saver /s
@@ -260,7 +265,7 @@ case_second_saver_same_compositor() {
 case_swayidle_starts_saver() {
     command -v swayidle >/dev/null || fail "swayidle is missing: run tools/setup.sh --tests"
     prepare_user_workspace
-    start_sway 1
+    start_compositor 1
     start_command swayidle ${as_user[@]+"${as_user[@]}"} env -i PATH="$work/bin:/usr/bin:/bin" \
         XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$wayland_display" SCURRIMPS_CONFIG_DIR="$SCURRIMPS_CONFIG_DIR" \
         swayidle timeout 1 'scurrimps /s'
@@ -293,7 +298,7 @@ most_white() {
 case_scale_change_followed() {
     prepare_user_workspace
     write_locked_config "Number of ziks=1"
-    start_sway 1
+    start_compositor 1
     start_wayland_saver
     local body_before body_after width height ink i
     local now_width=0 now_height=0 now_ink=0 mixed=0 fresh_ink
@@ -301,7 +306,7 @@ case_scale_change_followed() {
     type_keys a
     wait_dialog "a key on the lock"
     read -r _ _ width height ink _ < <(dialog_measure) || fail "no shot of the prompt"
-    in_session timeout 5 swaymsg output HEADLESS-1 scale 2 >/dev/null || fail "sway did not take the scale"
+    set_output HEADLESS-1 scale 2 || fail "$compositor did not take the scale"
     for ((i = 0; i < 100; i++)); do
         read -r _ _ now_width now_height now_ink mixed < <(dialog_measure)
         [ "$now_width" = $((width * 2)) ] && [ "$now_height" = $((height * 2)) ] && [ "$mixed" -gt 0 ] && break
@@ -340,7 +345,7 @@ text_on_screen() {
 case_notice_over_prompt() {
     prepare_user_workspace
     write_locked_config
-    start_sway 1
+    start_compositor 1
     start_wayland_saver
     type_keys a
     wait_dialog "a key on the lock"
@@ -359,27 +364,6 @@ case_notice_over_prompt() {
     expect_code 0 $? "the password after the notice"
 }
 
-# set_output NAME SETTING...: changes an output as its user would, with
-# swaymsg on sway, else with wlr-randr (labwc). A setting is "scale S",
-# "resolution WxH", "transform 90|normal", "disable" or "enable".
-set_output() {
-    local name=$1
-    shift
-    if [ -n "${swaysock:-}" ]; then
-        in_session timeout 5 swaymsg output "$name" "$@" >/dev/null
-        return
-    fi
-    local args=(--output "$name")
-    case $1 in
-    scale) args+=(--scale "$2") ;;
-    resolution) args+=(--custom-mode "$2") ;;  # headless outputs list no modes
-    transform) args+=(--transform "$2") ;;
-    disable) args+=(--off) ;;
-    enable) args+=(--on) ;;
-    esac
-    in_session timeout 5 wlr-randr "${args[@]}"
-}
-
 # The output's scale (2, 1.5, back to 1), resolution and turn changed while
 # the lock shows: the lock never ends (a commit of the old size after the
 # compositor's configure is a protocol error that leaves the session locked
@@ -388,7 +372,7 @@ set_output() {
 case_output_changes_keep_lock() {
     prepare_user_workspace
     write_locked_config
-    start_sway 1
+    start_compositor 1
     start_wayland_saver
     local change
     for change in "scale 2" "scale 1.5" "scale 1" "resolution 800x600" "transform 90" "transform normal" \
@@ -416,7 +400,7 @@ case_output_changes_keep_lock() {
 case_output_back_after_all_gone() {
     prepare_user_workspace
     write_locked_config
-    start_sway 1
+    start_compositor 1
     start_wayland_saver
     set_output HEADLESS-1 disable || fail "the compositor did not switch the output off"
     sleep 1
@@ -453,7 +437,7 @@ shot_size() {
 case_fractional_scale_drawn_sharp() {
     prepare_user_workspace
     write_locked_config
-    start_sway 1
+    start_compositor 1
     set_output HEADLESS-1 resolution 1920x1200 || fail "the compositor did not take 1920x1200"
     set_output HEADLESS-1 scale 1.5 || fail "the compositor did not take scale 1.5"
     start_session_program saver /s
@@ -506,7 +490,7 @@ case_login_lock() {
     # lock's processes, left behind by those that end by _exit
     # shellcheck disable=SC2064  # the names as they are now
     trap "find /tmp -maxdepth 1 -name 'pam.?' -user '$user' -newer '$passdb' -exec rm -rf {} + 2>/dev/null; cleanup" EXIT
-    start_sway 1
+    start_compositor 1
     # without RTLD_DEEPBIND, which the sanitizers' runtime refuses (pam_wrapper
     # 1.1.4 reads uid_wrapper's name for the switch)
     session_env=(LD_PRELOAD="$pam_wrapper" PAM_WRAPPER=1 PAM_WRAPPER_SERVICE_DIR="$services"
@@ -522,7 +506,7 @@ case_login_lock() {
 case_held_key_repeats() {
     prepare_user_workspace
     write_locked_config
-    start_sway 1
+    start_compositor 1
     start_wayland_saver
     type_keys a
     wait_dialog "a key on the lock"
@@ -538,7 +522,7 @@ case_held_key_repeats() {
 # and the wheel ends an unprotected saver with 0.
 case_pointer_button_ends_saver() {
     prepare_user_workspace
-    start_sway 1
+    start_compositor 1
     local steps
     for steps in "press 1 release 1" "press 3 release 3" "wheel"; do
         start_wayland_saver
@@ -555,7 +539,7 @@ case_pointer_button_ends_saver() {
 # running, the pointer gone and back too; one beyond them ends it.
 case_pointer_movement_ends_saver() {
     prepare_user_workspace
-    start_sway 1
+    start_compositor 1
     start_wayland_saver
     point wait 1000 by 2 1 wait 200 by 0 1 wait 300
     sleep 0.5
@@ -569,7 +553,7 @@ case_pointer_movement_ends_saver() {
 case_pointer_button_wakes_lock() {
     prepare_user_workspace
     write_locked_config
-    start_sway 1
+    start_compositor 1
     start_wayland_saver
     point wait 1000 press 1 release 1 wait 300
     wait_dialog "a click on the lock"
