@@ -27,18 +27,23 @@ constexpr std::int16_t STEP_COUNT_SETBACK = 16000;
 
 std::int16_t To16(int value) { return static_cast<std::int16_t>(value); }
 
-// Their 48 x 48 squares share at least one pixel.
-bool Overlap(const ZikSlot& a, const ZikSlot& b) {
-    const int dx = To16(a.x - b.x);
-    const int dy = To16(a.y - b.y);
-    return -SPRITE_SIZE < dx && dx < SPRITE_SIZE && -SPRITE_SIZE < dy && dy < SPRITE_SIZE;
+// Their 48 x 48 squares share at least one pixel: each 16-bit difference
+// lies strictly between -48 and 48, one unsigned comparison each.
+bool Overlap(int x, int y, const ZikSlot& b) {
+    constexpr unsigned span = 2 * SPRITE_SIZE - 1;
+    return static_cast<unsigned>(To16(x - b.x) + SPRITE_SIZE - 1) < span &&
+           static_cast<unsigned>(To16(y - b.y) + SPRITE_SIZE - 1) < span;
 }
 
-// Empty slots count too, at the place they last held.
+// Empty slots count too, at the place they last held. Every tick asks it of
+// every zik: the slots before index and after it, without a test of j.
 bool OverlapsAnother(int index) {
-    for (int j = 0; j < zikCount; ++j) {
-        if (j != index && Overlap(zikSlots[index], zikSlots[j])) return true;
-    }
+    const int x = zikSlots[index].x;
+    const int y = zikSlots[index].y;
+    for (int j = 0; j < index; ++j)
+        if (Overlap(x, y, zikSlots[j])) return true;
+    for (int j = index + 1; j < zikCount; ++j)
+        if (Overlap(x, y, zikSlots[j])) return true;
     return false;
 }
 

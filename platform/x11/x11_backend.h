@@ -258,6 +258,7 @@ private:
     Cursor arrowCursor_ = 0;
 
     std::map<Window, WindowState> windows_;
+    Window lastDrawn_ = 0;    // a window of windows_ that Draws found, kept until it goes
     Window saver_ = 0;        // the saver window, 0 when there is none
     Window active_ = 0;       // the window the core activated last
     Window focused_ = 0;      // our window holding the X input focus

@@ -119,6 +119,7 @@ void Drawing::Close() {
         if (image.pixmap != 0) XFreePixmap(display_, image.pixmap);
     }
     images_.clear();
+    recentImages_ = {};
     for (auto& [key, font] : fonts_) {
         if (font != nullptr) LoadedXft()->fontClose(display_, font);
     }
@@ -139,11 +140,7 @@ void Drawing::ForgetWindow(Window window) {
     textDraws_.erase(found);
 }
 
-// The last two answers kept: a copy asks for its two colours, again and again.
-unsigned long Drawing::PixelOf(platform::Color color) {
-    for (const auto& recent : recentPixels_) {
-        if (recent && recent->first == color) return recent->second;
-    }
+unsigned long Drawing::RememberPixelOf(platform::Color color) {
     const unsigned long pixel = NewPixelOf(color);
     recentPixels_[1] = recentPixels_[0];
     recentPixels_[0].emplace(color, pixel);
@@ -214,10 +211,13 @@ void Drawing::CopyMono(Window window, const platform::MonoImage& image,
 // by the scale; copies then come from the server's own pixmap, and one of a
 // single colour needs none.
 const Drawing::CachedImage* Drawing::CachedImageOf(const platform::MonoImage& image) {
+    for (const auto& [id, recent] : recentImages_)
+        if (recent != nullptr && id == image.id && recent->version == image.version) return recent;
     auto found = images_.find(image.id);
     if (found != images_.end()) {
-        if (found->second.version == image.version) return &found->second;
+        if (found->second.version == image.version) return Recent(image.id, &found->second);
         if (found->second.pixmap != 0) XFreePixmap(display_, found->second.pixmap);
+        recentImages_ = {};
         images_.erase(found);
     }
     CachedImage cached{image.version, 0, SolidBitOf(image)};
@@ -234,13 +234,20 @@ const Drawing::CachedImage* Drawing::CachedImageOf(const platform::MonoImage& im
         }
         if (cached.pixmap == 0) return nullptr;
     }
-    return &(images_[image.id] = cached);
+    return Recent(image.id, &(images_[image.id] = cached));
+}
+
+const Drawing::CachedImage* Drawing::Recent(std::uint32_t id, const CachedImage* image) {
+    recentImages_[1] = recentImages_[0];
+    recentImages_[0] = {id, image};
+    return image;
 }
 
 void Drawing::ForgetImage(std::uint32_t imageId) {
     auto found = images_.find(imageId);
     if (found == images_.end()) return;
     if (display_ != nullptr && found->second.pixmap != 0) XFreePixmap(display_, found->second.pixmap);
+    recentImages_ = {};
     images_.erase(found);
 }
 

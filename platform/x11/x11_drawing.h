@@ -29,8 +29,13 @@ public:
     void Open(Display* display, const ScreenMap& map);
     void Close();
 
-    // The pixel value of a colour on the screen's visual.
-    unsigned long PixelOf(platform::Color color);
+    // The pixel value of a colour on the screen's visual. The last two
+    // answers are kept: a copy asks for its two colours, again and again.
+    unsigned long PixelOf(platform::Color color) {
+        for (const auto& recent : recentPixels_)
+            if (recent && recent->first == color) return recent->second;
+        return RememberPixelOf(color);
+    }
 
     void FillRect(Window window, platform::Rect area, platform::Color color, platform::Rect clip);
     void CopyMono(Window window, const platform::MonoImage& image, int sourceX, int sourceY, platform::Rect dest,
@@ -65,8 +70,10 @@ private:
     void SetForeground(GC gc, GcInk& ink, unsigned long pixel);
     void SetBackground(GC gc, GcInk& ink, unsigned long pixel);
     unsigned long NewPixelOf(platform::Color color);
+    unsigned long RememberPixelOf(platform::Color color);
 
     const CachedImage* CachedImageOf(const platform::MonoImage& image);
+    const CachedImage* Recent(std::uint32_t id, const CachedImage* image);
     Pixmap UploadBitmap(const std::uint8_t* bits, int width, int height, int bytesPerRow);
     void PutPixels(Window window, const std::uint32_t* pixels, int width, int height, platform::Point dest,
                    platform::Rect clip);
@@ -90,6 +97,9 @@ private:
     GcInk fillInk_;
     std::array<std::optional<std::pair<platform::Color, unsigned long>>, 2> recentPixels_;  // PixelOf's
     std::unordered_map<std::uint32_t, CachedImage> images_;
+    // The last two images copied (a sprite and the tile that erases it come
+    // in turn), found without the map; emptied whenever an entry of it goes.
+    std::array<std::pair<std::uint32_t, const CachedImage*>, 2> recentImages_{};
     std::map<FontKey, XftFont*> fonts_;
     std::unordered_map<platform::Color, XftColor> textColors_;
     std::unordered_map<platform::Color, unsigned long> allocatedPixels_;

@@ -46,7 +46,10 @@ void Initialize(DeviceContext& context, bool memory) {
     context.font = DefaultFont();
     if (Brush* b = FindBrush(context.brush)) ++b->selections;
     if (Font* f = FindFont(context.font)) ++f->selections;
-    if (memory) context.bitmap = DefaultBitmap();
+    if (memory) {
+        context.bitmap = DefaultBitmap();
+        context.bitmapObject = FindBitmap(context.bitmap);
+    }
 }
 
 std::unique_ptr<DeviceContext> NewContext(bool memory) {
@@ -81,19 +84,14 @@ HGDIOBJ SelectBitmap(HDC dc, DeviceContext& context, HBITMAP handle, Bitmap& bit
     if (!bitmap.stock && bitmap.selectedInto != dc && FindDC(bitmap.selectedInto) != nullptr)
         return nullptr;  // a bitmap is in one context at a time
     HBITMAP previous = context.bitmap;
-    if (Bitmap* old = FindBitmap(previous); old != nullptr && !old->stock) old->selectedInto = nullptr;
+    if (Bitmap* old = context.bitmapObject; old != nullptr && !old->stock) old->selectedInto = nullptr;
     if (!bitmap.stock) bitmap.selectedInto = dc;
     context.bitmap = handle;
+    context.bitmapObject = &bitmap;
     return previous;
 }
 
 }  // namespace
-
-DeviceContext* FindDC(HDC dc) {
-    if (DeviceContext* c = MemoryContexts().Find(dc.Word())) return c;
-    DeviceContext* c = WindowContexts().Find(dc.Word());
-    return c != nullptr && !c->parked ? c : nullptr;
-}
 
 int CountWindowContexts() {
     return WindowContexts().CountIf([](const DeviceContext& c) { return !c.parked; });

@@ -85,9 +85,22 @@ bool IsEmpty(Rect r) { return r.right <= r.left || r.bottom <= r.top; }
 
 Rect Offset(Rect r, Point by) { return Rect{r.left + by.x, r.top + by.y, r.right + by.x, r.bottom + by.y}; }
 
+namespace {
+std::uint32_t windowLayout = 1;  // 0 is "never asked" in a context
+}  // namespace
+
+void WindowLayoutChanged() {
+    if (++windowLayout == 0) windowLayout = 1;
+}
+
 bool ContextSurface(const DeviceContext& context, WindowSurface* surface) {
     if (context.memory || !context.window || context.surfaceOf == nullptr) return false;
-    return context.surfaceOf(context.window, surface);
+    if (context.surfaceLayout != windowLayout) {
+        context.drawsSomewhere = context.surfaceOf(context.window, &context.surface);
+        context.surfaceLayout = windowLayout;
+    }
+    *surface = context.surface;
+    return context.drawsSomewhere;
 }
 
 void FillBitmapRect(Bitmap& bitmap, Rect area, COLORREF color) {
@@ -103,7 +116,7 @@ void FillBitmapRect(Bitmap& bitmap, Rect area, COLORREF color) {
 void FillArea(DeviceContext& context, Rect area, COLORREF color) {
     if (IsEmpty(area)) return;
     if (context.memory) {
-        if (Bitmap* bitmap = FindBitmap(context.bitmap)) FillBitmapRect(*bitmap, area, color);
+        if (Bitmap* bitmap = context.bitmapObject) FillBitmapRect(*bitmap, area, color);
         return;
     }
     WindowSurface surface;
@@ -122,7 +135,7 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
     DeviceContext* to = FindDC(dest);
     DeviceContext* from = FindDC(source);
     if (to == nullptr || from == nullptr || !from->memory) return false;  // no reading back the screen
-    Bitmap* bitmap = FindBitmap(from->bitmap);
+    Bitmap* bitmap = from->bitmapObject;
     if (bitmap == nullptr) return false;
     if (width <= 0 || height <= 0) return true;
 
@@ -138,7 +151,7 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
              clamp(static_cast<long long>(y) + area.top - wanted.top)};
 
     if (to->memory) {
-        Bitmap* target = FindBitmap(to->bitmap);
+        Bitmap* target = to->bitmapObject;
         return target != nullptr && CopyBetweenBitmaps(*to, *target, *from, *bitmap, area, at);
     }
     return CopyToWindow(*to, from->bitmap, *bitmap, area, at);

@@ -19,6 +19,7 @@ Rect Offset(Rect r, Point by);
 
 // Where a window context draws; false when it draws nowhere (the screen
 // context, a hidden or destroyed window) or context is a memory context.
+// USER is asked once per change of the windows (WindowLayoutChanged).
 bool ContextSurface(const DeviceContext& context, WindowSurface* surface);
 
 // Fills area (context coordinates) with color on whatever the context draws on.
