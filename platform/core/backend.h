@@ -170,6 +170,10 @@ public:
 
     virtual Point CursorPos() = 0;
     virtual void SetCursorPos(Point screen) = 0;  // kept on the screen
+    // Where the input received so far last put the cursor, without asking
+    // the display: what each message records as its pt, so that a tick costs
+    // no round trip. CursorPos for a host where the two are the same.
+    virtual Point CursorPosSeen() { return CursorPos(); }
 
     // Drawing, in the window's own coordinates, clipped to clip.
     virtual void FillRect(NativeWindow window, Rect area, Color color, Rect clip) = 0;

@@ -118,6 +118,7 @@ public:
     bool CapsLockOn() override;
 
     platform::Point CursorPos() override;
+    platform::Point CursorPosSeen() override;
     void SetCursorPos(platform::Point screen) override;
 
     void FillRect(platform::NativeWindow window, platform::Rect area, platform::Color color,

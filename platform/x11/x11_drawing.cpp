@@ -211,8 +211,9 @@ void Drawing::CopyMono(Window window, const platform::MonoImage& image,
 // by the scale; copies then come from the server's own pixmap, and one of a
 // single colour needs none.
 const Drawing::CachedImage* Drawing::CachedImageOf(const platform::MonoImage& image) {
-    for (const auto& [id, recent] : recentImages_)
-        if (recent != nullptr && id == image.id && recent->version == image.version) return recent;
+    if (const auto& [id, recent] = recentImages_[image.id % kRecentImages];
+        recent != nullptr && id == image.id && recent->version == image.version)
+        return recent;
     auto found = images_.find(image.id);
     if (found != images_.end()) {
         if (found->second.version == image.version) return Recent(image.id, &found->second);
@@ -238,8 +239,7 @@ const Drawing::CachedImage* Drawing::CachedImageOf(const platform::MonoImage& im
 }
 
 const Drawing::CachedImage* Drawing::Recent(std::uint32_t id, const CachedImage* image) {
-    recentImages_[1] = recentImages_[0];
-    recentImages_[0] = {id, image};
+    recentImages_[id % kRecentImages] = {id, image};
     return image;
 }
 

@@ -97,9 +97,11 @@ private:
     GcInk fillInk_;
     std::array<std::optional<std::pair<platform::Color, unsigned long>>, 2> recentPixels_;  // PixelOf's
     std::unordered_map<std::uint32_t, CachedImage> images_;
-    // The last two images copied (a sprite and the tile that erases it come
-    // in turn), found without the map; emptied whenever an entry of it goes.
-    std::array<std::pair<std::uint32_t, const CachedImage*>, 2> recentImages_{};
+    // The images copied lately, found without the map, one slot per low bits
+    // of the id (a colony's sprites and its erase tile have ids in a row);
+    // emptied whenever an entry of the map goes.
+    static constexpr std::size_t kRecentImages = 64;
+    std::array<std::pair<std::uint32_t, const CachedImage*>, kRecentImages> recentImages_{};
     std::map<FontKey, XftFont*> fonts_;
     std::unordered_map<platform::Color, XftColor> textColors_;
     std::unordered_map<platform::Color, unsigned long> allocatedPixels_;

@@ -48,8 +48,9 @@ bool CopyBetweenBitmaps(const DeviceContext& to, Bitmap& target, const DeviceCon
 
 bool CopyToWindow(const DeviceContext& to, HBITMAP handle, Bitmap& source, Rect sourceArea,
                   Point dest) {
-    WindowSurface surface;
-    if (!ContextSurface(to, &surface)) return true;  // nowhere to show it
+    const WindowSurface* where = ContextSurfaceOf(to);
+    if (where == nullptr) return true;  // nowhere to show it
+    const WindowSurface& surface = *where;
     Rect destArea{surface.clientOrigin.x + dest.x, surface.clientOrigin.y + dest.y,
                   surface.clientOrigin.x + dest.x + sourceArea.Width(),
                   surface.clientOrigin.y + dest.y + sourceArea.Height()};
@@ -93,14 +94,19 @@ void WindowLayoutChanged() {
     if (++windowLayout == 0) windowLayout = 1;
 }
 
-bool ContextSurface(const DeviceContext& context, WindowSurface* surface) {
-    if (context.memory || !context.window || context.surfaceOf == nullptr) return false;
+const WindowSurface* ContextSurfaceOf(const DeviceContext& context) {
+    if (context.memory || !context.window || context.surfaceOf == nullptr) return nullptr;
     if (context.surfaceLayout != windowLayout) {
         context.drawsSomewhere = context.surfaceOf(context.window, &context.surface);
         context.surfaceLayout = windowLayout;
     }
-    *surface = context.surface;
-    return context.drawsSomewhere;
+    return context.drawsSomewhere ? &context.surface : nullptr;
+}
+
+bool ContextSurface(const DeviceContext& context, WindowSurface* surface) {
+    const WindowSurface* where = ContextSurfaceOf(context);
+    if (where != nullptr) *surface = *where;
+    return where != nullptr;
 }
 
 void FillBitmapRect(Bitmap& bitmap, Rect area, COLORREF color) {
@@ -139,6 +145,17 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
     if (bitmap == nullptr) return false;
     if (width <= 0 || height <= 0) return true;
 
+    // The usual copy, wholly inside the source bitmap, to a place well inside
+    // the coordinate range: nothing to cut or clamp.
+    constexpr int kFar = 1 << 30;
+    if (sourceX >= 0 && sourceY >= 0 && width <= bitmap->width - sourceX && height <= bitmap->height - sourceY &&
+        x >= -kFar && x <= kFar - width && y >= -kFar && y <= kFar - height) {
+        const Rect area{sourceX, sourceY, sourceX + width, sourceY + height};
+        if (to->memory)
+            return to->bitmapObject != nullptr &&
+                   CopyBetweenBitmaps(*to, *to->bitmapObject, *from, *bitmap, area, Point{x, y});
+        return CopyToWindow(*to, from->bitmap, *bitmap, area, Point{x, y});
+    }
     // Only what the source bitmap holds is copied; the destination moves with it.
     auto clamp = [](long long v) {
         return static_cast<int>(std::clamp<long long>(v, -(1LL << 30), 1LL << 30));
