@@ -233,7 +233,11 @@ private:
     void DispatchFrameworkEvent(const XEvent& event, platform::EventSink& sink);
 
     // x11_draw.cpp
-    bool Draws(platform::NativeWindow window);
+    // Every copy asks; the window drawn on last is answered without the map.
+    bool Draws(platform::NativeWindow window) {
+        return (window == lastDrawn_ && window != 0 && display_ != nullptr) || DrawsNew(window);
+    }
+    bool DrawsNew(platform::NativeWindow window);
 
     // A lock's module process: the channel to the holder, what it last
     // said of its grabs, and the wrong attempts it carried over.

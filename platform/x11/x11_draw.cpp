@@ -3,10 +3,8 @@
 
 namespace x11 {
 
-// Every copy asks; the window drawn on last is answered without the map.
-bool X11Backend::Draws(platform::NativeWindow window) {
+bool X11Backend::DrawsNew(platform::NativeWindow window) {
     if (display_ == nullptr || window == 0) return false;
-    if (window == lastDrawn_) return true;
     if (Find(window) == nullptr) return false;
     lastDrawn_ = static_cast<Window>(window);
     return true;

@@ -93,6 +93,8 @@ void Drawing::Open(Display* display, const ScreenMap& map) {
     windowGc_ = XCreateGC(display_, root_, GCGraphicsExposures, &values);
     fillGc_ = XCreateGC(display_, root_, GCGraphicsExposures, &values);
     windowInk_ = fillInk_ = GcInk{};
+    copyColours_ = {};
+    fillColour_ = {};
     recentPixels_ = {};
 }
 
@@ -176,7 +178,10 @@ void Drawing::FillRect(Window window, platform::Rect area, platform::Color color
     const platform::Rect visible = Intersect(area, clip);
     if (display_ == nullptr || IsEmpty(visible)) return;
     const platform::Rect onScreen = (*map_).ToScreen(visible);
-    SetForeground(fillGc_, fillInk_, PixelOf(color));
+    if (fillColour_ != color) {
+        SetForeground(fillGc_, fillInk_, PixelOf(color));
+        fillColour_ = color;
+    }
     XFillRectangle(display_, window, fillGc_, onScreen.left, onScreen.top,
                    static_cast<unsigned>(onScreen.Width()), static_cast<unsigned>(onScreen.Height()));
 }
@@ -195,13 +200,20 @@ void Drawing::CopyMono(Window window, const platform::MonoImage& image,
     const platform::Rect onScreen = map.ToScreen(visible);
     if (cached->solidBit >= 0) {
         // An image of one colour shows as a fill, far less work for the server.
-        SetForeground(fillGc_, fillInk_, PixelOf(cached->solidBit != 0 ? one : zero));
+        const platform::Color colour = cached->solidBit != 0 ? one : zero;
+        if (fillColour_ != colour) {
+            SetForeground(fillGc_, fillInk_, PixelOf(colour));
+            fillColour_ = colour;
+        }
         XFillRectangle(display_, window, fillGc_, onScreen.left, onScreen.top,
                        static_cast<unsigned>(onScreen.Width()), static_cast<unsigned>(onScreen.Height()));
         return;
     }
-    SetForeground(windowGc_, windowInk_, PixelOf(one));
-    SetBackground(windowGc_, windowInk_, PixelOf(zero));
+    if (copyColours_ != std::pair{one, zero}) {
+        SetForeground(windowGc_, windowInk_, PixelOf(one));
+        SetBackground(windowGc_, windowInk_, PixelOf(zero));
+        copyColours_ = std::pair{one, zero};
+    }
     XCopyPlane(display_, cached->pixmap, window, windowGc_, map.ToScreen(sourceX + visible.left - dest.left),
                map.ToScreen(sourceY + visible.top - dest.top), static_cast<unsigned>(onScreen.Width()),
                static_cast<unsigned>(onScreen.Height()), onScreen.left, onScreen.top, 1);

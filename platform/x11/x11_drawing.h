@@ -95,6 +95,10 @@ private:
     GC bitmapGc_ = nullptr;  // drawing on one-bit pixmaps
     GcInk windowInk_;
     GcInk fillInk_;
+    // The colours that the two contexts' inks were set for: a copy in the
+    // same colours as the one before sets nothing and looks nothing up.
+    std::optional<std::pair<platform::Color, platform::Color>> copyColours_;
+    std::optional<platform::Color> fillColour_;
     std::array<std::optional<std::pair<platform::Color, unsigned long>>, 2> recentPixels_;  // PixelOf's
     std::unordered_map<std::uint32_t, CachedImage> images_;
     // The images copied lately, found without the map, one slot per low bits

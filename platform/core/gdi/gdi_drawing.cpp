@@ -46,23 +46,34 @@ bool CopyBetweenBitmaps(const DeviceContext& to, Bitmap& target, const DeviceCon
     return true;
 }
 
+// A monochrome bitmap onto the window where it draws: the path of every
+// sprite and erase of the colony, kept free of calls until the backend's.
+[[gnu::always_inline]] inline void CopyMonoToWindow(const DeviceContext& to, const WindowSurface& surface,
+                                                    HBITMAP handle, Bitmap& source, Rect sourceArea,
+                                                    Point dest) {
+    const Rect destArea{surface.clientOrigin.x + dest.x, surface.clientOrigin.y + dest.y,
+                        surface.clientOrigin.x + dest.x + sourceArea.Width(),
+                        surface.clientOrigin.y + dest.y + sourceArea.Height()};
+    const MonoImage image{handle.Word(), source.version, source.width, source.height,
+                          source.bytesPerRow, source.bits.data()};
+    source.knownToBackend = true;
+    CurrentBackend().CopyMono(surface.native, image, sourceArea.left, sourceArea.top, destArea,
+                              ToBackendColor(to.backgroundColor), ToBackendColor(to.textColor),
+                              surface.clip);
+}
+
 bool CopyToWindow(const DeviceContext& to, HBITMAP handle, Bitmap& source, Rect sourceArea,
                   Point dest) {
     const WindowSurface* where = ContextSurfaceOf(to);
     if (where == nullptr) return true;  // nowhere to show it
     const WindowSurface& surface = *where;
+    if (source.IsMonochrome()) {
+        CopyMonoToWindow(to, surface, handle, source, sourceArea, dest);
+        return true;
+    }
     Rect destArea{surface.clientOrigin.x + dest.x, surface.clientOrigin.y + dest.y,
                   surface.clientOrigin.x + dest.x + sourceArea.Width(),
                   surface.clientOrigin.y + dest.y + sourceArea.Height()};
-    if (source.IsMonochrome()) {
-        MonoImage image{handle.Word(), source.version, source.width, source.height,
-                        source.bytesPerRow, source.bits.data()};
-        source.knownToBackend = true;
-        CurrentBackend().CopyMono(surface.native, image, sourceArea.left, sourceArea.top, destArea,
-                                  ToBackendColor(to.backgroundColor), ToBackendColor(to.textColor),
-                                  surface.clip);
-        return true;
-    }
     if (!HasPixelAccess(source)) return false;
     std::vector<std::uint32_t> pixels;
     pixels.reserve(static_cast<std::size_t>(sourceArea.Width()) * sourceArea.Height());
@@ -151,6 +162,11 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
     if (sourceX >= 0 && sourceY >= 0 && width <= bitmap->width - sourceX && height <= bitmap->height - sourceY &&
         x >= -kFar && x <= kFar - width && y >= -kFar && y <= kFar - height) {
         const Rect area{sourceX, sourceY, sourceX + width, sourceY + height};
+        if (!to->memory && bitmap->IsMonochrome()) {
+            if (const WindowSurface* where = ContextSurfaceOf(*to))
+                CopyMonoToWindow(*to, *where, from->bitmap, *bitmap, area, Point{x, y});
+            return true;
+        }
         if (to->memory)
             return to->bitmapObject != nullptr &&
                    CopyBetweenBitmaps(*to, *to->bitmapObject, *from, *bitmap, area, Point{x, y});
