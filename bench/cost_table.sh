@@ -13,7 +13,7 @@
 # (/proc/PID/schedstat); "at rest" leaves out the first SETTLE seconds, which
 # hold the start. A report: it never fails on the figures.
 #
-# --callgrind runs minimal_saver, the saver and the lock under callgrind over
+# --callgrind runs minimal_saver, the saver and embedded mode under callgrind over
 # the same SECONDS after their start-up and prints instructions a tick: the
 # figure that does not move with the load, to compare across runs and
 # machines (see callgrind_span.sh).
@@ -61,6 +61,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap "exit 1" INT TERM
 
 echo "+ Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp" >&2
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
@@ -98,10 +99,12 @@ if [ "$callgrind" = 1 ]; then
     callgrind_span "$work/cg/saver" $((settle * 4)) "$span" "${saver[@]}" &
     second=$!
     wait "$first" "$second"
-    callgrind_span "$work/cg/lock" $((settle * 4)) "$span" "${lock[@]}"
+    # The lock is left out: its holder starts the module under a cap on its
+    # address space, in which valgrind cannot start.
+    callgrind_span "$work/cg/embedded" $((settle * 4)) "$span" env -u XSCREENSAVER_WINDOW "$build/scurrimps" --root
     read -r base_ir base_ticks <<<"$(callgrind_ticks "$work/cg/minimal" draw_tick)"
     for row in "minimal_saver minimal draw_tick" "scurrimps_/s saver ColonyTick" \
-        "scurrimps_/s_locked_(holder_+_module) lock ColonyTick"; do
+        "scurrimps_--root_(embedded) embedded ColonyTick"; do
         read -r name dir function <<<"$row"
         read -r ir ticks <<<"$(callgrind_ticks "$work/cg/$dir" "$function")"
         awk -v n="${name//_/ }" -v ir="$ir" -v t="$ticks" -v bi="$base_ir" -v bt="$base_ticks" 'BEGIN {

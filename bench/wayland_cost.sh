@@ -70,6 +70,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap "exit 1" INT TERM
 
 # start_sway: a fresh headless sway with a runtime directory of its own;
 # session holds the environment of its clients.

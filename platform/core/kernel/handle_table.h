@@ -55,8 +55,11 @@ private:
     static constexpr std::uint32_t kHandleCount = 0x10000;
     std::array<HandleKind, kHandleCount> kinds_{};
     std::array<void*, kHandleCount> objects_{};
-    std::uint32_t handedOut_ = 1;  // numbers below it have been handed out once
-    std::uint16_t next_ = 1;
+    // Both start at zero, so that the one table lies in .bss, not in the
+    // program file: numbers 1 to handedOut_ have been handed out once; once
+    // all have, next_ is the number to try first (0 standing for 1).
+    std::uint32_t handedOut_ = 0;
+    std::uint16_t next_ = 0;
 };
 
 // The one table.
