@@ -204,8 +204,11 @@ void WatchDescriptor(int fd);
 void UnwatchDescriptor(int fd);
 const std::vector<int>& WatchedDescriptors();
 
-// The backend that the process uses; set once at start.
+// The backend that the process uses; set once at start (nullptr: none).
 void SetBackend(Backend* backend);
-Backend& CurrentBackend();
+// Never null: a stand-in that draws nothing until a backend is set. Inline,
+// since every drawing call asks for it.
+extern Backend* currentBackend;
+inline Backend& CurrentBackend() { return *currentBackend; }
 
 }  // namespace platform

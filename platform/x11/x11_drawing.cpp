@@ -222,10 +222,7 @@ void Drawing::CopyMono(Window window, const platform::MonoImage& image,
 // Each version of an image is looked at and sent to the server once, magnified
 // by the scale; copies then come from the server's own pixmap, and one of a
 // single colour needs none.
-const Drawing::CachedImage* Drawing::CachedImageOf(const platform::MonoImage& image) {
-    if (const auto& [id, recent] = recentImages_[image.id % kRecentImages];
-        recent != nullptr && id == image.id && recent->version == image.version)
-        return recent;
+const Drawing::CachedImage* Drawing::ImageOf(const platform::MonoImage& image) {
     auto found = images_.find(image.id);
     if (found != images_.end()) {
         if (found->second.version == image.version) return Recent(image.id, &found->second);

@@ -72,7 +72,13 @@ private:
     unsigned long NewPixelOf(platform::Color color);
     unsigned long RememberPixelOf(platform::Color color);
 
-    const CachedImage* CachedImageOf(const platform::MonoImage& image);
+    // Found among the recent ones here, else in the map or sent anew.
+    const CachedImage* CachedImageOf(const platform::MonoImage& image) {
+        const auto& [id, recent] = recentImages_[image.id % kRecentImages];
+        if (recent != nullptr && id == image.id && recent->version == image.version) return recent;
+        return ImageOf(image);
+    }
+    const CachedImage* ImageOf(const platform::MonoImage& image);
     const CachedImage* Recent(std::uint32_t id, const CachedImage* image);
     Pixmap UploadBitmap(const std::uint8_t* bits, int width, int height, int bytesPerRow);
     void PutPixels(Window window, const std::uint32_t* pixels, int width, int height, platform::Point dest,

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/core/gdi/gdi_drawing.h"
 #include "platform/core/gdi/gdi_objects.h"
 #include "platform/core/kernel/kernel_internal.h"
 #include "platform/core/kernel/no_throw.h"
@@ -202,6 +203,7 @@ COLORREF SetTextColor(HDC dc, COLORREF color) {
     if (context == nullptr) return 0;
     COLORREF previous = context->textColor;
     context->textColor = color & 0x00FFFFFF;
+    context->backendText = ToBackendColor(context->textColor);
     return previous;
 }
 
@@ -210,6 +212,7 @@ COLORREF SetBkColor(HDC dc, COLORREF color) {
     if (context == nullptr) return 0;
     COLORREF previous = context->backgroundColor;
     context->backgroundColor = color & 0x00FFFFFF;
+    context->backendBackground = ToBackendColor(context->backgroundColor);
     return previous;
 }
 

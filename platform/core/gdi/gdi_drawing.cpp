@@ -11,6 +11,18 @@
 namespace platform {
 namespace {
 
+std::uint32_t windowLayout = 1;  // 0 is "never asked" in a context
+
+// ContextSurfaceOf, inlined into the copies.
+[[gnu::always_inline]] inline const WindowSurface* SurfaceKept(const DeviceContext& context) {
+    if (context.memory || !context.window || context.surfaceOf == nullptr) return nullptr;
+    if (context.surfaceLayout != windowLayout) {
+        context.drawsSomewhere = context.surfaceOf(context.window, &context.surface);
+        context.surfaceLayout = windowLayout;
+    }
+    return context.drawsSomewhere ? &context.surface : nullptr;
+}
+
 // Copies between two memory contexts' bitmaps. A monochrome source takes the
 // destination context's colours in a colour bitmap (1 the background, 0 the
 // text colour); a colour source turns 1 in a monochrome bitmap where it has the
@@ -58,7 +70,7 @@ bool CopyBetweenBitmaps(const DeviceContext& to, Bitmap& target, const DeviceCon
                           source.bytesPerRow, source.bits.data()};
     source.knownToBackend = true;
     CurrentBackend().CopyMono(surface.native, image, sourceArea.left, sourceArea.top, destArea,
-                              ToBackendColor(to.backgroundColor), ToBackendColor(to.textColor),
+                              to.backendBackground, to.backendText,
                               surface.clip);
 }
 
@@ -97,22 +109,11 @@ bool IsEmpty(Rect r) { return r.right <= r.left || r.bottom <= r.top; }
 
 Rect Offset(Rect r, Point by) { return Rect{r.left + by.x, r.top + by.y, r.right + by.x, r.bottom + by.y}; }
 
-namespace {
-std::uint32_t windowLayout = 1;  // 0 is "never asked" in a context
-}  // namespace
-
 void WindowLayoutChanged() {
     if (++windowLayout == 0) windowLayout = 1;
 }
 
-const WindowSurface* ContextSurfaceOf(const DeviceContext& context) {
-    if (context.memory || !context.window || context.surfaceOf == nullptr) return nullptr;
-    if (context.surfaceLayout != windowLayout) {
-        context.drawsSomewhere = context.surfaceOf(context.window, &context.surface);
-        context.surfaceLayout = windowLayout;
-    }
-    return context.drawsSomewhere ? &context.surface : nullptr;
-}
+const WindowSurface* ContextSurfaceOf(const DeviceContext& context) { return SurfaceKept(context); }
 
 bool ContextSurface(const DeviceContext& context, WindowSurface* surface) {
     const WindowSurface* where = ContextSurfaceOf(context);
@@ -163,7 +164,7 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
         x >= -kFar && x <= kFar - width && y >= -kFar && y <= kFar - height) {
         const Rect area{sourceX, sourceY, sourceX + width, sourceY + height};
         if (!to->memory && bitmap->IsMonochrome()) {
-            if (const WindowSurface* where = ContextSurfaceOf(*to))
+            if (const WindowSurface* where = SurfaceKept(*to))
                 CopyMonoToWindow(*to, *where, from->bitmap, *bitmap, area, Point{x, y});
             return true;
         }

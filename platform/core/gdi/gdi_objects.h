@@ -61,6 +61,10 @@ struct DeviceContext {
     HFONT font;
     COLORREF textColor = RGB(0, 0, 0);
     COLORREF backgroundColor = RGB(255, 255, 255);
+    // The same two as the backend takes them (0x00RRGGBB), set with them:
+    // every copy passes both.
+    Color backendText = 0x000000;
+    Color backendBackground = 0xFFFFFF;
     int backgroundMode = OPAQUE;
     bool parked = false;      // window contexts: released, kept for the next GetDC
 };
