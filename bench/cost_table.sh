@@ -141,10 +141,10 @@ names+=("scurrimps /s locked (holder + module)")
 commands+=("${lock[*]}")
 
 # measure INDEX ROUND: runs program INDEX alone for $seconds and records
-# "client_ns rest_ns server_ns peak_kb switches" in $work/runs/INDEX.ROUND.
+# "client_ns rest_ns server_ns peak_kb switches_at_rest" in $work/runs/INDEX.ROUND.
 mkdir -p "$work/runs"
 measure() {
-    local index=$1 round=$2 server_before server_after early client peak switches
+    local index=$1 round=$2 server_before server_after early early_switches client peak switches
     sleep 1  # the server settles after the one before
     server_before=$(run_ns "$xvfb_pid")
     echo "+ round $round: ${commands[$index]} &  (for $seconds s)" >&2
@@ -153,6 +153,7 @@ measure() {
     client_pid=$!
     sleep "$settle"
     early=$(tree_sum "$client_pid" run_ns)
+    early_switches=$(tree_sum "$client_pid" status_field voluntary_ctxt_switches)
     sleep "$((seconds - settle))"
     if ! kill -0 "$client_pid" 2>/dev/null; then
         echo "${names[$index]} ended early:" >&2
@@ -161,7 +162,7 @@ measure() {
     fi
     client=$(tree_sum "$client_pid" run_ns)
     peak=$(tree_sum "$client_pid" status_field VmHWM)
-    switches=$(tree_sum "$client_pid" status_field voluntary_ctxt_switches)
+    switches=$(($(tree_sum "$client_pid" status_field voluntary_ctxt_switches) - early_switches))
     server_after=$(run_ns "$xvfb_pid")
     stop_client
     echo "$client $((client - early)) $((server_after - server_before)) $peak $switches" \
@@ -177,7 +178,7 @@ done
 echo
 echo "$seconds s each, at rest after $settle s; median of $rounds rounds [lowest, highest], ratios to minimal_saver in the same round:"
 echo
-echo "| program | client CPU s | x | at rest s | x | X server CPU s | x | peak RSS kB | x | voluntary ctxsw | x |"
+echo "| program | client CPU s | x | at rest s | x | X server CPU s | x | peak RSS kB | x | wakes at rest (voluntary ctxsw) | x |"
 echo "|---|---|---|---|---|---|---|---|---|---|---|"
 for index in "${!names[@]}"; do
     row="| ${names[$index]} |"
@@ -209,7 +210,7 @@ goal "client CPU <= 1.5x:" "$(median_ratio 1 1)" 1.5
 goal "client CPU at rest <= 1.3x:" "$(median_ratio 1 2)" 1.3
 goal "X server CPU <= 1.5x:" "$(median_ratio 1 3)" 1.5
 echo "goal for embedded mode beside minimal_saver, median ratio:"
-goal "voluntary ctxsw (wakes) <= 1x:" "$(median_ratio 2 5)" 1
+goal "wakes at rest <= 1x:" "$(median_ratio 2 5)" 1
 echo "goals for scurrimps /s below each peer, median ratios:"
 for ((index = 3; index < last; index++)); do
     # below a peer: the saver's figure over the peer's, round by round
@@ -325,7 +326,9 @@ for column in 1 2 3 4 5; do
     printf '%s\n' "${ratios[@]}" >"$work/runs/lockratio.$column"
     unit=n
     [ "$column" -le 2 ] && unit=s
-    echo "| ${labels[$((column - 1))]} | $(spread "$unit" "${ours[@]}") | $(spread "$unit" "${theirs[@]}") | $(spread x "${ratios[@]}") |"
+    ratio=$(spread x "${ratios[@]}")
+    [ "$(median "${theirs[@]}")" = 0 ] && ratio="- (i3lock: none)"
+    echo "| ${labels[$((column - 1))]} | $(spread "$unit" "${ours[@]}") | $(spread "$unit" "${theirs[@]}") | $ratio |"
 done
 echo
 echo "goals for the lock beside i3lock -n, all processes of each, median ratios:"
