@@ -1,48 +1,54 @@
 #!/usr/bin/env bash
 # What the running saver costs beside the least client that draws the same
-# (minimal_saver) and beside XScreenSaver's light 2D hacks, all in one Xvfb
-# session at 1920x1080 with 30 ziks, each program alone for SECONDS. Prints
-# one table: the client's CPU time, whole and at rest (after its first 2 s,
-# which hold its start), the X server's CPU time over the same
-# span, the client's peak resident memory (VmHWM) and its voluntary context
-# switches, each also as a ratio to minimal_saver's; whether the saver stays
-# within its goals beside them; and the time from exec to the mapped
-# full-screen window and to held grabs (median of 5) for scurrimps /s and
-# i3lock -n. A protected saver is two processes, the holder and the module
-# beside it: its row counts both, and its start-up is measured beside
-# i3lock's. Last, the lock and i3lock -n side by side, the holder and the
-# module apart and together: CPU time and wake-ups over SECONDS at rest, and
-# peak memory at start and after CYCLES prompts opened and closed. CPU times are the scheduler's own (/proc/PID/schedstat), in
-# nanoseconds, shown in seconds. A report: it never fails on the figures.
+# (minimal_saver), beside XScreenSaver's light 2D hacks, and, as a lock,
+# beside i3lock -n, all in one Xvfb session at 1920x1080 with 30 ziks.
 #
-# usage: bench/cost_table.sh [BUILD_DIR] [SECONDS] [CYCLES]
-# needs: Xvfb and the build's scurrimps and minimal_saver; the peers' rows
-#        need xscreensaver-data and xscreensaver-data-extra (the hacks), the
-#        start-up times i3lock and the build's startup_probe (libxtst-dev);
-#        whatever is missing is left out and named.
+# Every figure is of a whole process tree (a lock's holder and its module;
+# all of i3lock's processes), taken in ROUNDS rounds (3) with the programs in
+# a rotated order each round, so that a change of the machine's load falls on
+# all of them alike. Each ratio is the program's figure over the other's in
+# the same round; the table shows the median of the rounds and, in
+# brackets, their lowest and highest. A goal is the median ratio against a
+# plain bound, with nothing added. CPU times are the scheduler's own
+# (/proc/PID/schedstat); "at rest" leaves out the first SETTLE seconds, which
+# hold the start. A report: it never fails on the figures.
+#
+# --callgrind runs minimal_saver, the saver and embedded mode under callgrind over
+# the same SECONDS after their start-up and prints instructions a tick: the
+# figure that does not move with the load, to compare across runs and
+# machines (see callgrind_span.sh).
+#
+# usage: bench/cost_table.sh [--callgrind] [BUILD_DIR] [SECONDS] [CYCLES]
+#   BUILD_DIR: any preset's build directory (build/ by default); what the
+#   bench needs is built in it first. SECONDS at rest (20), CYCLES prompts
+#   opened and closed on the lock (1000).
+# needs: Xvfb; for the peers xscreensaver-data and xscreensaver-data-extra,
+#        for the lock rows i3lock and xdotool, for the start-up times libxtst-dev,
+#        for --callgrind valgrind; whatever is missing is left out and named.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
+callgrind=0
+if [ "${1:-}" = --callgrind ]; then
+    callgrind=1
+    shift
+fi
 build="$(cd "${1:-$here/build}" && pwd)"
 seconds="${2:-20}"
 cycles="${3:-1000}"
+rounds=${ROUNDS:-3}
 hacks=/usr/libexec/xscreensaver
 ziks=30
 starts=5
-settle=2  # "at rest": the CPU time after the first settle seconds
+settle=2
+. "$here/bench/bench_common.sh"
+. "$here/bench/callgrind_span.sh"
 
-for program in "$build/scurrimps" "$build/bench/minimal_saver"; do
-    [ -x "$program" ] || { echo "missing: $program" >&2; exit 1; }
-done
+targets=(scurrimps minimal_saver)
+[ -n "$(pkg-config --libs xtst 2>/dev/null || true)" ] && targets+=(startup_probe)
+echo "+ cmake --build $build --target ${targets[*]}" >&2
+cmake --build "$build" -j4 --target "${targets[@]}" >&2
 command -v Xvfb >/dev/null || { echo "missing: Xvfb (tools/setup.sh installs it)" >&2; exit 1; }
-peers=()
-for hack in deco greynetic attraction bouboule; do
-    if [ -x "$hacks/$hack" ]; then
-        peers+=("$hack")
-    else
-        echo "left out: $hacks/$hack (apt-get install xscreensaver-data xscreensaver-data-extra)" >&2
-    fi
-done
 
 work="$(mktemp -d)"
 chmod 700 "$work"
@@ -55,6 +61,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap "exit 1" INT TERM
 
 echo "+ Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp" >&2
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
@@ -71,142 +78,201 @@ printf '[ScreenSaver.Ziks]\r\nNumber of ziks=%d\r\nPWProtected=0\r\n' "$ziks" >"
 mkdir -p "$work/locked"
 printf '[ScreenSaver.Ziks]\r\nNumber of ziks=%d\r\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=kiC\r\n' "$ziks" \
     >"$work/locked/control.ini"
-echo "+ DISPLAY=$DISPLAY SCURRIMPS_CONFIG_DIR=$work XDG_RUNTIME_DIR=$work (control.ini: $ziks ziks)" >&2
+saver=("$build/scurrimps" /s)
+lock=(env SCURRIMPS_CONFIG_DIR="$work/locked" "$build/scurrimps" /s)
+echo "+ DISPLAY=$DISPLAY SCURRIMPS_CONFIG_DIR=$work (control.ini: $ziks ziks); $rounds rounds" >&2
+echo
+echo "$(date -u '+%Y-%m-%d %H:%M UTC'), load $(cut -d' ' -f1-3 /proc/loadavg), $ziks ziks, 1920x1080x24 Xvfb"
 
-run_ns() { awk '{ print $1 }' "/proc/$1/schedstat"; }
-status_field() { awk -v key="$2:" '$1 == key { print $2 }' "/proc/$1/status"; }
-# The process and its children (a lock's holder and its module), summed.
-tree_sum() {
-    local pid total=0
-    for pid in "$1" $(pgrep -P "$1"); do
-        total=$((total + $($2 "$pid" ${3:+"$3"})))
-    done
-    echo "$total"
-}
+if [ "$callgrind" = 1 ]; then
+    command -v valgrind >/dev/null || { echo "missing: valgrind" >&2; exit 1; }
+    # Under callgrind a program runs tens of times slower: a longer start.
+    span=15
+    echo
+    echo "instructions a tick under callgrind, the same $span s after $((settle * 4)) s of start-up:"
+    echo
+    echo "| program | instructions | ticks | a tick | x minimal_saver |"
+    echo "|---|---|---|---|---|"
+    # at once: the counts do not depend on the load
+    callgrind_span "$work/cg/minimal" $((settle * 4)) "$span" "$build/bench/minimal_saver" "$ziks" &
+    first=$!
+    callgrind_span "$work/cg/saver" $((settle * 4)) "$span" "${saver[@]}" &
+    second=$!
+    wait "$first" "$second"
+    # The lock is left out: its holder starts the module under a cap on its
+    # address space, in which valgrind cannot start.
+    callgrind_span "$work/cg/embedded" $((settle * 4)) "$span" env -u XSCREENSAVER_WINDOW "$build/scurrimps" --root
+    read -r base_ir base_ticks <<<"$(callgrind_ticks "$work/cg/minimal" draw_tick)"
+    for row in "minimal_saver minimal draw_tick" "scurrimps_/s saver ColonyTick" \
+        "scurrimps_--root_(embedded) embedded ColonyTick"; do
+        read -r name dir function <<<"$row"
+        read -r ir ticks <<<"$(callgrind_ticks "$work/cg/$dir" "$function")"
+        awk -v n="${name//_/ }" -v ir="$ir" -v t="$ticks" -v bi="$base_ir" -v bt="$base_ticks" 'BEGIN {
+            a = t > 0 ? ir / t : 0; b = bt > 0 ? bi / bt : 0
+            printf "| %s | %d | %d | %.0f | %s |\n", n, ir, t, a, (b > 0 ? sprintf("%.2f", a / b) : "-") }'
+    done | tee "$work/cg/table"
+    echo
+    ratio=$(awk -F'|' 'NR == 2 { gsub(/ /, "", $6); print $6 }' "$work/cg/table")
+    echo "goal: scurrimps /s within 2.5x minimal_saver's instructions a tick: $(awk -v r="$ratio" \
+        'BEGIN { print (r + 0 <= 2.5) ? "held" : "MISSED" }') (${ratio}x)"
+    echo
+    echo "scurrimps /s, the functions of the largest self cost over the span:"
+    echo
+    callgrind_top "$work/cg/saver" 12 | sed 's/^/    /'
+    exit 0
+fi
 
-names=()
-rows=()  # "client_ns server_ns peak_kb switches", one per program
-# measure NAME PROGRAM ARGS...: runs it alone for $seconds and keeps its row.
+# The programs of the first table, by name; NAME=COMMAND...
+peers=()
+for hack in deco greynetic attraction bouboule; do
+    if [ -x "$hacks/$hack" ]; then
+        peers+=("$hack")
+    else
+        echo "left out: $hacks/$hack (apt-get install xscreensaver-data xscreensaver-data-extra)" >&2
+    fi
+done
+names=("minimal_saver" "scurrimps /s" "scurrimps --root (embedded)")
+commands=("$build/bench/minimal_saver $ziks" "${saver[*]}" "env -u XSCREENSAVER_WINDOW $build/scurrimps --root")
+for hack in "${peers[@]}"; do
+    names+=("$hack")
+    commands+=("$hacks/$hack -root")
+done
+names+=("scurrimps /s locked (holder + module)")
+commands+=("${lock[*]}")
+
+# measure INDEX ROUND: runs program INDEX alone for $seconds and records
+# "client_ns rest_ns server_ns peak_kb switches_at_rest" in $work/runs/INDEX.ROUND.
+mkdir -p "$work/runs"
 measure() {
-    local name=$1 server_before server_after client early switches peak
-    shift
+    local index=$1 round=$2 server_before server_after early early_switches client peak switches
     sleep 1  # the server settles after the one before
     server_before=$(run_ns "$xvfb_pid")
-    echo "+ $* &  (for $seconds s)" >&2
-    "$@" >"$work/client.log" 2>&1 &
+    echo "+ round $round: ${commands[$index]} &  (for $seconds s)" >&2
+    # shellcheck disable=SC2086  # the command lines hold no quoting
+    ${commands[$index]} >"$work/client.log" 2>&1 &
     client_pid=$!
     sleep "$settle"
     early=$(tree_sum "$client_pid" run_ns)
+    early_switches=$(tree_sum "$client_pid" status_field voluntary_ctxt_switches)
     sleep "$((seconds - settle))"
     if ! kill -0 "$client_pid" 2>/dev/null; then
-        echo "$name ended early:" >&2
+        echo "${names[$index]} ended early:" >&2
         cat "$work/client.log" >&2
         exit 1
     fi
     client=$(tree_sum "$client_pid" run_ns)
     peak=$(tree_sum "$client_pid" status_field VmHWM)
-    switches=$(tree_sum "$client_pid" status_field voluntary_ctxt_switches)
+    switches=$(($(tree_sum "$client_pid" status_field voluntary_ctxt_switches) - early_switches))
     server_after=$(run_ns "$xvfb_pid")
-    kill "$client_pid"
-    wait "$client_pid" 2>/dev/null || true
-    client_pid=""
-    names+=("$name")
-    rows+=("$client $((server_after - server_before)) $peak $switches $((client - early))")
+    stop_client
+    echo "$client $((client - early)) $((server_after - server_before)) $peak $switches" \
+        >"$work/runs/$index.$round"
 }
 
-measure "minimal_saver" "$build/bench/minimal_saver" "$ziks"
-measure "scurrimps /s" "$build/scurrimps" /s
-for hack in "${peers[@]}"; do
-    measure "$hack" "$hacks/$hack" -root
+for ((round = 0; round < rounds; round++)); do
+    for ((k = 0; k < ${#names[@]}; k++)); do
+        measure $(((k + round) % ${#names[@]})) "$round"
+    done
 done
-measure "scurrimps /s locked (holder + module)" env SCURRIMPS_CONFIG_DIR="$work/locked" "$build/scurrimps" /s
 
-# startup NAME PROGRAM ARGS...: medians of $starts runs of startup_probe.
-startup() {
-    local name=$1 i
-    shift
-    echo "+ $build/bench/startup_probe $*  ($starts times)" >&2
-    for ((i = 0; i < starts; i++)); do
-        sleep 0.5
-        "$build/bench/startup_probe" "$@"
-    done >"$work/starts"
-    printf '| %s | %s | %s |\n' "$name" \
-        "$(cut -d' ' -f1 "$work/starts" | sort -n | sed -n "$(((starts + 1) / 2))p")" \
-        "$(cut -d' ' -f2 "$work/starts" | sort -n | sed -n "$(((starts + 1) / 2))p")"
+echo
+echo "$seconds s each, at rest after $settle s; median of $rounds rounds [lowest, highest], ratios to minimal_saver in the same round:"
+echo
+echo "| program | client CPU s | x | at rest s | x | X server CPU s | x | peak RSS kB | x | wakes at rest (voluntary ctxsw) | x |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|"
+for index in "${!names[@]}"; do
+    row="| ${names[$index]} |"
+    for column in 1 2 3 4 5; do
+        values=() ratios=()
+        for ((round = 0; round < rounds; round++)); do
+            value=$(cut -d' ' -f"$column" "$work/runs/$index.$round")
+            base=$(cut -d' ' -f"$column" "$work/runs/0.$round")
+            values+=("$value")
+            ratios+=("$(awk -v a="$value" -v b="$base" 'BEGIN { print (b > 0 ? a / b : 0) }')")
+        done
+        unit=n
+        [ "$column" -le 3 ] && unit=s
+        row+=" $(spread "$unit" "${values[@]}") | $(spread x "${ratios[@]}") |"
+        printf '%s\n' "${ratios[@]}" >"$work/runs/ratio.$index.$column"
+    done
+    echo "$row"
+done
+
+median_ratio() { median "$(cat "$work/runs/ratio.$1.$2")"; }
+goal() {  # goal LABEL RATIO BOUND
+    printf '  %-46s %s (%.2fx)\n' "$1" "$(awk -v r="$2" -v b="$3" 'BEGIN { print r <= b ? "held" : "MISSED" }')" "$2"
 }
-
+last=$((${#names[@]} - 1))
 echo
-echo "$seconds s each, $ziks ziks, 1920x1080x24 Xvfb, $(date -u '+%Y-%m-%d %H:%M UTC'), load $(cut -d' ' -f1-3 /proc/loadavg)"
-echo
-for i in "${!names[@]}"; do
-    echo "${names[$i]}|${rows[$i]}"
-done | awk -F'|' '
-    {
-        name[NR] = $1
-        split($2, f, " ")
-        cpu[NR] = f[1] / 1e9; server[NR] = f[2] / 1e9; rss[NR] = f[3]; csw[NR] = f[4]; rest[NR] = f[5] / 1e9
-    }
-    function ratio(a, b) { return b > 0 ? sprintf("%.2f", a / b) : "-" }
-    END {
-        print "| program | client CPU s | x | at rest s | x | X server CPU s | x | peak RSS kB | x | voluntary ctxsw | x |"
-        print "|---|---|---|---|---|---|---|---|---|---|---|"
-        for (i = 1; i <= NR; i++) {
-            printf "| %s | %.3f | %s | %.3f | %s | %.3f | %s | %d | %s | %d | %s |\n", name[i],
-                cpu[i], ratio(cpu[i], cpu[1]), rest[i], ratio(rest[i], rest[1]),
-                server[i], ratio(server[i], server[1]),
-                rss[i], ratio(rss[i], rss[1]), csw[i], ratio(csw[i], csw[1])
-        }
-        print ""
-        # row 1 is minimal_saver, row 2 the saver, the rest the peers
-        printf "goals for scurrimps /s beside minimal_saver (the CPU ones + 0.01 s for the clock):\n"
-        printf "  peak RSS <= 1.3x:             %s\n", rss[2] <= 1.3 * rss[1] ? "held" : "MISSED"
-        printf "  client CPU <= 1.5x:           %s\n", cpu[2] <= 1.5 * cpu[1] + 0.01 ? "held" : "MISSED"
-        printf "  X server CPU <= 1.5x:         %s\n", server[2] <= 1.5 * server[1] + 0.01 ? "held" : "MISSED"
-        below = 1
-        peers = 0
-        for (i = 3; i < NR; i++) { ++peers; if (!(cpu[2] < cpu[i] && rss[2] < rss[i])) below = 0 }
-        printf "  below every peer, CPU and RSS: %s\n", peers == 0 ? "no peer ran" : below ? "held" : "MISSED"
-        # the last row is the lock, both its processes
-        printf "goals for the lock, holder and module together, beside minimal_saver:\n"
-        printf "  peak RSS <= 1.3x:             %s\n", rss[NR] <= 1.3 * rss[1] ? "held" : "MISSED"
-        printf "  client CPU <= 1.5x:           %s\n", cpu[NR] <= 1.5 * cpu[1] + 0.01 ? "held" : "MISSED"
-        printf "  client CPU at rest <= 1.5x:   %s\n", rest[NR] <= 1.5 * rest[1] + 0.01 ? "held" : "MISSED"
-    }'
+echo "goals for scurrimps /s beside minimal_saver, median ratios:"
+goal "peak RSS <= 1.3x:" "$(median_ratio 1 4)" 1.3
+goal "client CPU <= 1.5x:" "$(median_ratio 1 1)" 1.5
+goal "client CPU at rest <= 1.3x:" "$(median_ratio 1 2)" 1.3
+goal "X server CPU <= 1.5x:" "$(median_ratio 1 3)" 1.5
+echo "goal for embedded mode beside minimal_saver, median ratio:"
+goal "wakes at rest <= 1x:" "$(median_ratio 2 5)" 1
+echo "goals for scurrimps /s below each peer, median ratios:"
+for ((index = 3; index < last; index++)); do
+    # below a peer: the saver's figure over the peer's, round by round
+    for column in 1 4; do
+        for ((round = 0; round < rounds; round++)); do
+            awk -v a="$(cut -d' ' -f"$column" "$work/runs/1.$round")" \
+                -v b="$(cut -d' ' -f"$column" "$work/runs/$index.$round")" 'BEGIN { print (b > 0 ? a / b : 0) }'
+        done >"$work/runs/peer.$index.$column"
+    done
+    goal "below ${names[$index]}, client CPU < 1x:" "$(median "$(cat "$work/runs/peer.$index.1")")" 0.9999
+    goal "below ${names[$index]}, peak RSS < 1x:" "$(median "$(cat "$work/runs/peer.$index.4")")" 0.9999
+done
+echo "goals for the lock, holder and module together, beside minimal_saver, median ratios:"
+goal "client CPU <= 1.5x:" "$(median_ratio "$last" 1)" 1.5
+goal "client CPU at rest <= 1.5x:" "$(median_ratio "$last" 2)" 1.5
 
+# Start-up: exec to the mapped full-screen window and to held grabs, the
+# median of $starts a round over all rounds, the programs rotated.
 echo
 if [ ! -x "$build/bench/startup_probe" ]; then
     echo "start-up times left out: no $build/bench/startup_probe (it needs libxtst-dev)"
 else
-    echo "exec to the mapped full-screen window and to held grabs, ms, median of $starts:"
+    starters=("scurrimps /s" "scurrimps /s locked")
+    starter_commands=("${saver[*]}" "${lock[*]}")
+    if command -v i3lock >/dev/null; then
+        starters+=("i3lock -n")
+        starter_commands+=("i3lock -n")
+    fi
+    for ((round = 0; round < rounds; round++)); do
+        for ((k = 0; k < ${#starters[@]}; k++)); do
+            index=$(((k + round) % ${#starters[@]}))
+            echo "+ round $round: startup_probe ${starter_commands[$index]}  ($starts times)" >&2
+            for ((i = 0; i < starts; i++)); do
+                sleep 0.5
+                # shellcheck disable=SC2086
+                "$build/bench/startup_probe" ${starter_commands[$index]}
+            done >>"$work/starts.$index"
+        done
+    done
+    echo "exec to the mapped full-screen window and to held grabs, ms, median of $((starts * rounds)) [lowest, highest]:"
     echo
     echo "| program | window | grabs |"
     echo "|---|---|---|"
-    startup "scurrimps /s" "$build/scurrimps" /s
-    startup "scurrimps /s locked" env SCURRIMPS_CONFIG_DIR="$work/locked" "$build/scurrimps" /s
-    if command -v i3lock >/dev/null; then
-        startup "i3lock -n" i3lock -n
-    else
-        echo "| i3lock -n | not installed | |"
-    fi
+    for index in "${!starters[@]}"; do
+        # shellcheck disable=SC2046
+        printf '| %s | %s | %s |\n' "${starters[$index]}" \
+            "$(spread ms $(cut -d' ' -f1 "$work/starts.$index"))" "$(spread ms $(cut -d' ' -f2 "$work/starts.$index"))"
+    done
+    command -v i3lock >/dev/null || echo "| i3lock -n | not installed | |"
 fi
 
-# The lock beside i3lock, each in turn on the same display: client CPU time
-# in the first $settle s (the start) and over $seconds s at rest after it,
-# voluntary context switches at rest, and peak resident memory (VmHWM) at
-# the end of that, then the peak once more after $cycles prompts opened and closed
-# (a key, then Escape: i3lock shows its indicator and clears it). The lock's
-# holder and module are shown apart and together; the module is the one
-# measured against i3lock.
-if ! command -v xdotool >/dev/null; then
-    echo "the lock beside i3lock left out: no xdotool"
+# The lock beside i3lock -n, in turn on the same display, $rounds rounds in
+# rotated order: CPU time in the first $settle s and over $seconds s at
+# rest after it, voluntary context switches at rest, peak resident memory
+# at the end of that and again after $cycles prompts opened and closed (a
+# key, then Escape: i3lock shows its indicator and clears it). Each side
+# counts all of its processes.
+echo
+if ! command -v xdotool >/dev/null || ! command -v i3lock >/dev/null; then
+    echo "the lock beside i3lock left out: it needs xdotool and i3lock"
     exit 0
 fi
-lock_rows=()  # "holder module together" per line, in the order of lock_labels
-i3lock_rows=()
-lock_labels=("client CPU s, first $settle s" "client CPU s, $seconds s at rest" "voluntary ctxsw, $seconds s at rest"
-    "peak RSS kB at start" "peak RSS kB after $cycles prompts")
-module_of() { pgrep -P "$1" | head -n 1; }
-seconds_of() { awk -v ns="$1" 'BEGIN { printf "%.3f", ns / 1e9 }'; }
 prompt_cycles() {
     local i
     for ((i = 0; i < cycles; i++)); do
@@ -216,75 +282,55 @@ prompt_cycles() {
     done
     sleep 1
 }
-# lock_figures: the holder's, the module's and both figures, one label each.
-lock_figures() {
-    local holder=$client_pid module
-    module=$(module_of "$holder")
-    case $1 in
-    cpu) echo "$(run_ns "$holder") $(run_ns "$module")" ;;
-    switches) echo "$(status_field "$holder" voluntary_ctxt_switches) $(status_field "$module" voluntary_ctxt_switches)" ;;
-    peak) echo "$(status_field "$holder" VmHWM) $(status_field "$module" VmHWM)" ;;
-    esac
-}
-# "holder module together" from "holder module" (nanoseconds: in seconds)
-with_sum() { awk -v s="${2:-}" '{ t = $1 + $2; if (s) printf "%.3f %.3f %.3f\n", $1 / 1e9, $2 / 1e9, t / 1e9; else print $1, $2, t }' <<<"$1"; }
-# what went by from "a b" to "c d"
-since() { echo "$(($(cut -d' ' -f1 <<<"$2") - $(cut -d' ' -f1 <<<"$1"))) $(($(cut -d' ' -f2 <<<"$2") - $(cut -d' ' -f2 <<<"$1")))"; }
-stop_client() {
-    kill "$client_pid"
-    wait "$client_pid" 2>/dev/null || true
-    client_pid=""
-}
-
-sleep 1
-echo "+ SCURRIMPS_CONFIG_DIR=$work/locked $build/scurrimps /s &  ($seconds s, then $cycles prompts)" >&2
-SCURRIMPS_CONFIG_DIR="$work/locked" "$build/scurrimps" /s >"$work/client.log" 2>&1 &
-client_pid=$!
-sleep "$settle"
-[ -n "$(module_of "$client_pid")" ] || { echo "the lock has no module:" >&2; cat "$work/client.log" >&2; exit 1; }
-cpu_start=$(lock_figures cpu)
-switches_start=$(lock_figures switches)
-sleep "$seconds"
-lock_rows+=("$(with_sum "$cpu_start" 1)" "$(with_sum "$(since "$cpu_start" "$(lock_figures cpu)")" 1)"
-    "$(with_sum "$(since "$switches_start" "$(lock_figures switches)")")" "$(with_sum "$(lock_figures peak)")")
-prompt_cycles
-lock_rows+=("$(with_sum "$(lock_figures peak)")")
-stop_client
-
-if command -v i3lock >/dev/null; then
+lockers=("scurrimps /s locked" "i3lock -n")
+locker_commands=("${lock[*]}" "i3lock -n")
+lock_run() {  # lock_run INDEX ROUND: "start_ns rest_ns switches peak_kb peak_after_kb processes"
+    local index=$1 start rest switches peak processes
     sleep 1
-    echo "+ i3lock -n &  ($seconds s, then $cycles prompts)" >&2
-    i3lock -n >"$work/client.log" 2>&1 &
+    echo "+ round $2: ${locker_commands[$index]} &  ($seconds s, then $cycles prompts)" >&2
+    # shellcheck disable=SC2086
+    ${locker_commands[$index]} >"$work/client.log" 2>&1 &
     client_pid=$!
     sleep "$settle"
-    cpu_start=$(run_ns "$client_pid")
-    switches_start=$(status_field "$client_pid" voluntary_ctxt_switches)
+    start=$(tree_sum "$client_pid" run_ns)
+    switches=$(tree_sum "$client_pid" status_field voluntary_ctxt_switches)
     sleep "$seconds"
-    i3lock_rows+=("$(seconds_of "$cpu_start")" "$(seconds_of "$(($(run_ns "$client_pid") - cpu_start))")"
-        "$(($(status_field "$client_pid" voluntary_ctxt_switches) - switches_start))" "$(status_field "$client_pid" VmHWM)")
+    kill -0 "$client_pid" 2>/dev/null || { echo "${lockers[$index]} ended early:" >&2; cat "$work/client.log" >&2; exit 1; }
+    rest=$(($(tree_sum "$client_pid" run_ns) - start))
+    switches=$(($(tree_sum "$client_pid" status_field voluntary_ctxt_switches) - switches))
+    peak=$(tree_sum "$client_pid" status_field VmHWM)
+    processes=$(tree_pids "$client_pid" | wc -l)
     prompt_cycles
-    i3lock_rows+=("$(status_field "$client_pid" VmHWM)")
+    echo "$start $rest $switches $peak $(tree_sum "$client_pid" status_field VmHWM) $processes" >"$work/runs/lock.$index.$2"
     stop_client
-else
-    echo "left out: i3lock (apt-get install i3lock)" >&2
-    i3lock_rows=(- - - - -)
-fi
-
+}
+for ((round = 0; round < rounds; round++)); do
+    lock_run $((round % 2)) "$round"
+    lock_run $(((round + 1) % 2)) "$round"
+done
+labels=("client CPU s, first $settle s" "client CPU s, $seconds s at rest" "voluntary ctxsw, $seconds s at rest"
+    "peak RSS kB at start" "peak RSS kB after $cycles prompts")
+echo "the lock (holder + module, $(cut -d' ' -f6 "$work/runs/lock.0.0") processes) beside i3lock -n" \
+    "($(cut -d' ' -f6 "$work/runs/lock.1.0") processes), median of $rounds rounds [lowest, highest]:"
 echo
-echo "the lock beside i3lock -n, $settle s to start, $seconds s at rest, then $cycles prompts:"
-echo
-echo "| | holder | module | holder + module | i3lock -n | module / i3lock |"
-echo "|---|---|---|---|---|---|"
-for i in "${!lock_labels[@]}"; do
-    read -r holder module together <<<"${lock_rows[$i]}"
-    printf '| %s | %s | %s | %s | %s | %s |\n' "${lock_labels[$i]}" "$holder" "$module" "$together" \
-        "${i3lock_rows[$i]}" "$(awk -v a="$module" -v b="${i3lock_rows[$i]}" \
-            'BEGIN { print (b + 0 > 0) ? sprintf("%.2f", a / b) : "-" }')"
+echo "| | scurrimps /s locked | i3lock -n | lock / i3lock |"
+echo "|---|---|---|---|"
+for column in 1 2 3 4 5; do
+    ours=() theirs=() ratios=()
+    for ((round = 0; round < rounds; round++)); do
+        a=$(cut -d' ' -f"$column" "$work/runs/lock.0.$round")
+        b=$(cut -d' ' -f"$column" "$work/runs/lock.1.$round")
+        ours+=("$a") theirs+=("$b")
+        ratios+=("$(awk -v a="$a" -v b="$b" 'BEGIN { print (b > 0 ? a / b : 0) }')")
+    done
+    printf '%s\n' "${ratios[@]}" >"$work/runs/lockratio.$column"
+    unit=n
+    [ "$column" -le 2 ] && unit=s
+    ratio=$(spread x "${ratios[@]}")
+    [ "$(median "${theirs[@]}")" = 0 ] && ratio="- (i3lock: none)"
+    echo "| ${labels[$((column - 1))]} | $(spread "$unit" "${ours[@]}") | $(spread "$unit" "${theirs[@]}") | $ratio |"
 done
 echo
-echo "goals for the lock's module beside i3lock -n:"
-for i in 3 4; do
-    read -r _ module _ <<<"${lock_rows[$i]}"
-    printf '  %-44s %s\n' "${lock_labels[$i]} <= i3lock's:" "$(awk -v a="$module" -v b="${i3lock_rows[$i]}" \
-        'BEGIN { print (b + 0 <= 0) ? "no i3lock" : (a <= b) ? "held" : "MISSED" }')"
-done
+echo "goals for the lock beside i3lock -n, all processes of each, median ratios:"
+goal "peak RSS at start <= i3lock's:" "$(median "$(cat "$work/runs/lockratio.4")")" 1
+goal "peak RSS after $cycles prompts <= i3lock's:" "$(median "$(cat "$work/runs/lockratio.5")")" 1

@@ -54,6 +54,29 @@ static struct timespec until(const struct timespec* deadline) {
     return left;
 }
 
+struct scene {
+    Display* display;
+    Window window;
+    GC erase, sprite;
+    Pixmap pose;
+    int width, height;
+};
+
+/* One tick's drawing; a function of its own so that a profile can count the
+ * ticks (bench/callgrind_span.sh). */
+__attribute__((noinline)) void draw_tick(const struct scene* s, struct zik* ziks, int count) {
+    for (int i = 0; i < count; ++i) {
+        struct zik* z = &ziks[i];
+        XFillRectangle(s->display, s->window, s->erase, z->x, z->y, SIDE, SIDE);
+        if (z->x + z->dx < 0 || z->x + z->dx > s->width - SIDE) z->dx = -z->dx;
+        if (z->y + z->dy < 0 || z->y + z->dy > s->height - SIDE) z->dy = -z->dy;
+        z->x += z->dx;
+        z->y += z->dy;
+        XCopyPlane(s->display, s->pose, s->window, s->sprite, 0, 0, SIDE, SIDE, z->x, z->y, 1);
+    }
+    XFlush(s->display);
+}
+
 int main(int argc, char** argv) {
     const int count = argc > 1 ? atoi(argv[1]) : MOST_ZIKS;
     if (count < 1 || count > MOST_ZIKS) {
@@ -119,15 +142,7 @@ int main(int argc, char** argv) {
                 }
             }
         }
-        for (int i = 0; i < count; ++i) {
-            struct zik* z = &ziks[i];
-            XFillRectangle(display, window, erase, z->x, z->y, SIDE, SIDE);
-            if (z->x + z->dx < 0 || z->x + z->dx > width - SIDE) z->dx = -z->dx;
-            if (z->y + z->dy < 0 || z->y + z->dy > height - SIDE) z->dy = -z->dy;
-            z->x += z->dx;
-            z->y += z->dy;
-            XCopyPlane(display, poses[tick & 1], window, sprite, 0, 0, SIDE, SIDE, z->x, z->y, 1);
-        }
-        XFlush(display);
+        const struct scene scene = {display, window, erase, sprite, poses[tick & 1], width, height};
+        draw_tick(&scene, ziks, count);
     }
 }

@@ -27,19 +27,47 @@ constexpr std::int16_t STEP_COUNT_SETBACK = 16000;
 
 std::int16_t To16(int value) { return static_cast<std::int16_t>(value); }
 
-// Their 48 x 48 squares share at least one pixel.
-bool Overlap(const ZikSlot& a, const ZikSlot& b) {
-    const int dx = To16(a.x - b.x);
-    const int dy = To16(a.y - b.y);
-    return -SPRITE_SIZE < dx && dx < SPRITE_SIZE && -SPRITE_SIZE < dy && dy < SPRITE_SIZE;
+// Where the slots stood as a tick goes by, in lanes that the compiler can
+// compare many at a time: the tick copies them in at its start and each slot
+// back once it has been served, since only the slot being served moves. A
+// lane takes part only while its slot is one of the colony's and not the one
+// asking.
+struct Places {
+    static constexpr int kLanes = (MAX_ZIKS + 15) / 16 * 16;
+    alignas(32) std::int16_t x[kLanes];
+    alignas(32) std::int16_t y[kLanes];
+    alignas(32) std::uint16_t counts[kLanes];  // 0xFFFF for a lane that takes part
+};
+Places places;
+
+void TakePlaces() {
+    for (int j = 0; j < Places::kLanes; ++j) {
+        const bool slot = j < zikCount;
+        places.x[j] = slot ? zikSlots[j].x : 0;
+        places.y[j] = slot ? zikSlots[j].y : 0;
+        places.counts[j] = slot ? 0xFFFF : 0;
+    }
 }
 
+// Two 48 x 48 squares share at least one pixel when each 16-bit difference
+// lies strictly between -48 and 48: one unsigned comparison each, in 16-bit
+// lanes (a difference wraps as it does in the slots' own arithmetic).
 // Empty slots count too, at the place they last held.
 bool OverlapsAnother(int index) {
-    for (int j = 0; j < zikCount; ++j) {
-        if (j != index && Overlap(zikSlots[index], zikSlots[j])) return true;
+    const std::int16_t x = zikSlots[index].x;
+    const std::int16_t y = zikSlots[index].y;
+    constexpr std::uint16_t kSpan = 2 * SPRITE_SIZE - 1;
+    const std::uint16_t own = places.counts[index];
+    places.counts[index] = 0;
+    std::uint16_t any = 0;
+    for (int j = 0; j < Places::kLanes; ++j) {
+        const auto dx = static_cast<std::uint16_t>(x - places.x[j] + (SPRITE_SIZE - 1));
+        const auto dy = static_cast<std::uint16_t>(y - places.y[j] + (SPRITE_SIZE - 1));
+        const std::uint16_t near = (dx < kSpan && dy < kSpan) ? 0xFFFF : 0;
+        any |= static_cast<std::uint16_t>(near & places.counts[j]);
     }
-    return false;
+    places.counts[index] = own;
+    return any != 0;
 }
 
 void Enter(ZikSlot& slot) {
@@ -210,7 +238,12 @@ void PlaceAtEdge(ZikSlot& slot, std::int16_t width, std::int16_t height) {
 
 void ColonyTick(HWND window) {
     HDC context = GetDC(window);
-    for (int i = 0; i < zikCount; ++i) ServeSlot(i, context);
+    TakePlaces();
+    for (int i = 0; i < zikCount; ++i) {
+        ServeSlot(i, context);
+        places.x[i] = zikSlots[i].x;
+        places.y[i] = zikSlots[i].y;
+    }
     ReleaseDC(window, context);
 }
 

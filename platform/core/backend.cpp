@@ -32,13 +32,11 @@ public:
 };
 
 NoBackend noBackend;
-Backend* current = nullptr;
-
 }  // namespace
 
-void SetBackend(Backend* backend) { current = backend; }
+Backend* currentBackend = &noBackend;
 
-Backend& CurrentBackend() { return current != nullptr ? *current : noBackend; }
+void SetBackend(Backend* backend) { currentBackend = backend != nullptr ? backend : &noBackend; }
 
 namespace {
 std::vector<int> watched;

@@ -162,6 +162,10 @@ public:
 
     virtual Point CursorPos() = 0;
     virtual void SetCursorPos(Point screen) = 0;  // kept on the screen
+    // Where the input received so far last put the cursor, without asking
+    // the display: what each message records as its pt, so that a tick costs
+    // no round trip. CursorPos for a host where the two are the same.
+    virtual Point CursorPosSeen() { return CursorPos(); }
 
     // Drawing, in the window's own coordinates, clipped to clip.
     virtual void FillRect(NativeWindow window, Rect area, Color color, Rect clip) = 0;
@@ -192,8 +196,11 @@ void WatchDescriptor(int fd);
 void UnwatchDescriptor(int fd);
 const std::vector<int>& WatchedDescriptors();
 
-// The backend that the process uses; set once at start.
+// The backend that the process uses; set once at start (nullptr: none).
 void SetBackend(Backend* backend);
-Backend& CurrentBackend();
+// Never null: a stand-in that draws nothing until a backend is set. Inline,
+// since every drawing call asks for it.
+extern Backend* currentBackend;
+inline Backend& CurrentBackend() { return *currentBackend; }
 
 }  // namespace platform

@@ -196,7 +196,8 @@ ObjectCounts Counts() {
     return counts;
 }
 
-platform::Point CursorPos() { return TheBackend().CursorPos(); }
+platform::Point CursorPos() { return TheBackend().Cursor(); }
+int CursorQueries() { return TheBackend().CursorQueries(); }
 
 std::string WindowTextStorage(HWND window) {
     const platform::Window* record = platform::LookupWindow(window);

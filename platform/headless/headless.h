@@ -113,6 +113,9 @@ struct ObjectCounts {
 ObjectCounts Counts();
 
 platform::Point CursorPos();
+// How many times the core asked the backend where the cursor is now (a
+// round trip on a display server).
+int CursorQueries();
 
 // Every byte that a window's record keeps of its text, the unused room after
 // it too: what a wiped text must leave nothing of.

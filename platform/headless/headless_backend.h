@@ -51,7 +51,13 @@ public:
     void Beep() override { ++beeps_; }
     bool CapsLockOn() override { return capsLock_; }
 
-    platform::Point CursorPos() override { return cursor_; }
+    platform::Point CursorPos() override {
+        ++cursorQueries_;
+        return cursor_;
+    }
+    platform::Point CursorPosSeen() override { return cursor_; }
+    platform::Point Cursor() const { return cursor_; }
+    int CursorQueries() const { return cursorQueries_; }
     void SetCursorPos(platform::Point screen) override { cursor_ = OnScreen(screen); }
 
     void FillRect(platform::NativeWindow window, platform::Rect area, platform::Color color,
@@ -93,6 +99,7 @@ private:
     std::uint32_t clock_ = 0;
     platform::ScreenLayout screen_{{640, 480}, {0, 0, 640, 480}, {{0, 0, 640, 480}}};
     platform::Point cursor_{320, 240};
+    int cursorQueries_ = 0;  // CursorPos asked, as a display would be
     std::map<platform::NativeWindow, NativeRecord> windows_;
     platform::NativeWindow nextNative_ = 1;
     platform::NativeWindow activated_ = 0;

@@ -123,6 +123,7 @@ public:
     bool CapsLockOn() override;
 
     platform::Point CursorPos() override;
+    platform::Point CursorPosSeen() override;
     void SetCursorPos(platform::Point screen) override;
 
     void FillRect(platform::NativeWindow window, platform::Rect area, platform::Color color,
@@ -237,7 +238,11 @@ private:
     void DispatchFrameworkEvent(const XEvent& event, platform::EventSink& sink);
 
     // x11_draw.cpp
-    bool Draws(platform::NativeWindow window);
+    // Every copy asks; the window drawn on last is answered without the map.
+    bool Draws(platform::NativeWindow window) {
+        return (window == lastDrawn_ && window != 0 && display_ != nullptr) || DrawsNew(window);
+    }
+    bool DrawsNew(platform::NativeWindow window);
 
     // A lock's module process: the channel to the holder, what it last
     // said of its grabs, and the wrong attempts it carried over.
@@ -263,6 +268,7 @@ private:
     Cursor arrowCursor_ = 0;
 
     std::map<Window, WindowState> windows_;
+    Window lastDrawn_ = 0;    // a window of windows_ that Draws found, kept until it goes
     Window saver_ = 0;        // the saver window, 0 when there is none
     Window active_ = 0;       // the window the core activated last
     Window focused_ = 0;      // our window holding the X input focus

@@ -149,6 +149,12 @@ platform::Point X11Backend::CursorPos() {
     return logical_.map.LogicalOfRoot(defence_->HoldsPointer() || HeldSaver() ? pointer_ : QueryPointer());
 }
 
+// The pointer events received (and the last grab's query) keep pointer_.
+platform::Point X11Backend::CursorPosSeen() {
+    if (display_ == nullptr) return {};
+    return logical_.map.LogicalOfRoot(pointer_);
+}
+
 platform::Point X11Backend::QueryPointer() {
     Window rootReturn = 0, child = 0;
     int rootX = 0, rootY = 0, x = 0, y = 0;

@@ -3,7 +3,12 @@
 
 namespace x11 {
 
-bool X11Backend::Draws(platform::NativeWindow window) { return display_ != nullptr && Find(window) != nullptr; }
+bool X11Backend::DrawsNew(platform::NativeWindow window) {
+    if (display_ == nullptr || window == 0) return false;
+    if (Find(window) == nullptr) return false;
+    lastDrawn_ = static_cast<Window>(window);
+    return true;
+}
 
 void X11Backend::FillRect(platform::NativeWindow window, platform::Rect area, platform::Color color,
                           platform::Rect clip) {

@@ -93,6 +93,8 @@ void Drawing::Open(Display* display, const ScreenMap& map) {
     windowGc_ = XCreateGC(display_, root_, GCGraphicsExposures, &values);
     fillGc_ = XCreateGC(display_, root_, GCGraphicsExposures, &values);
     windowInk_ = fillInk_ = GcInk{};
+    copyColours_ = {};
+    fillColour_ = {};
     recentPixels_ = {};
 }
 
@@ -119,6 +121,7 @@ void Drawing::Close() {
         if (image.pixmap != 0) XFreePixmap(display_, image.pixmap);
     }
     images_.clear();
+    recentImages_ = {};
     for (auto& [key, font] : fonts_) {
         if (font != nullptr) LoadedXft()->fontClose(display_, font);
     }
@@ -139,11 +142,7 @@ void Drawing::ForgetWindow(Window window) {
     textDraws_.erase(found);
 }
 
-// The last two answers kept: a copy asks for its two colours, again and again.
-unsigned long Drawing::PixelOf(platform::Color color) {
-    for (const auto& recent : recentPixels_) {
-        if (recent && recent->first == color) return recent->second;
-    }
+unsigned long Drawing::RememberPixelOf(platform::Color color) {
     const unsigned long pixel = NewPixelOf(color);
     recentPixels_[1] = recentPixels_[0];
     recentPixels_[0].emplace(color, pixel);
@@ -179,7 +178,10 @@ void Drawing::FillRect(Window window, platform::Rect area, platform::Color color
     const platform::Rect visible = Intersect(area, clip);
     if (display_ == nullptr || IsEmpty(visible)) return;
     const platform::Rect onScreen = (*map_).ToScreen(visible);
-    SetForeground(fillGc_, fillInk_, PixelOf(color));
+    if (fillColour_ != color) {
+        SetForeground(fillGc_, fillInk_, PixelOf(color));
+        fillColour_ = color;
+    }
     XFillRectangle(display_, window, fillGc_, onScreen.left, onScreen.top,
                    static_cast<unsigned>(onScreen.Width()), static_cast<unsigned>(onScreen.Height()));
 }
@@ -198,13 +200,20 @@ void Drawing::CopyMono(Window window, const platform::MonoImage& image,
     const platform::Rect onScreen = map.ToScreen(visible);
     if (cached->solidBit >= 0) {
         // An image of one colour shows as a fill, far less work for the server.
-        SetForeground(fillGc_, fillInk_, PixelOf(cached->solidBit != 0 ? one : zero));
+        const platform::Color colour = cached->solidBit != 0 ? one : zero;
+        if (fillColour_ != colour) {
+            SetForeground(fillGc_, fillInk_, PixelOf(colour));
+            fillColour_ = colour;
+        }
         XFillRectangle(display_, window, fillGc_, onScreen.left, onScreen.top,
                        static_cast<unsigned>(onScreen.Width()), static_cast<unsigned>(onScreen.Height()));
         return;
     }
-    SetForeground(windowGc_, windowInk_, PixelOf(one));
-    SetBackground(windowGc_, windowInk_, PixelOf(zero));
+    if (copyColours_ != std::pair{one, zero}) {
+        SetForeground(windowGc_, windowInk_, PixelOf(one));
+        SetBackground(windowGc_, windowInk_, PixelOf(zero));
+        copyColours_ = std::pair{one, zero};
+    }
     XCopyPlane(display_, cached->pixmap, window, windowGc_, map.ToScreen(sourceX + visible.left - dest.left),
                map.ToScreen(sourceY + visible.top - dest.top), static_cast<unsigned>(onScreen.Width()),
                static_cast<unsigned>(onScreen.Height()), onScreen.left, onScreen.top, 1);
@@ -213,11 +222,12 @@ void Drawing::CopyMono(Window window, const platform::MonoImage& image,
 // Each version of an image is looked at and sent to the server once, magnified
 // by the scale; copies then come from the server's own pixmap, and one of a
 // single colour needs none.
-const Drawing::CachedImage* Drawing::CachedImageOf(const platform::MonoImage& image) {
+const Drawing::CachedImage* Drawing::ImageOf(const platform::MonoImage& image) {
     auto found = images_.find(image.id);
     if (found != images_.end()) {
-        if (found->second.version == image.version) return &found->second;
+        if (found->second.version == image.version) return Recent(image.id, &found->second);
         if (found->second.pixmap != 0) XFreePixmap(display_, found->second.pixmap);
+        recentImages_ = {};
         images_.erase(found);
     }
     CachedImage cached{image.version, 0, SolidBitOf(image)};
@@ -234,13 +244,19 @@ const Drawing::CachedImage* Drawing::CachedImageOf(const platform::MonoImage& im
         }
         if (cached.pixmap == 0) return nullptr;
     }
-    return &(images_[image.id] = cached);
+    return Recent(image.id, &(images_[image.id] = cached));
+}
+
+const Drawing::CachedImage* Drawing::Recent(std::uint32_t id, const CachedImage* image) {
+    recentImages_[id % kRecentImages] = {id, image};
+    return image;
 }
 
 void Drawing::ForgetImage(std::uint32_t imageId) {
     auto found = images_.find(imageId);
     if (found == images_.end()) return;
     if (display_ != nullptr && found->second.pixmap != 0) XFreePixmap(display_, found->second.pixmap);
+    recentImages_ = {};
     images_.erase(found);
 }
 

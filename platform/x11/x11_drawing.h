@@ -29,8 +29,13 @@ public:
     void Open(Display* display, const ScreenMap& map);
     void Close();
 
-    // The pixel value of a colour on the screen's visual.
-    unsigned long PixelOf(platform::Color color);
+    // The pixel value of a colour on the screen's visual. The last two
+    // answers are kept: a copy asks for its two colours, again and again.
+    unsigned long PixelOf(platform::Color color) {
+        for (const auto& recent : recentPixels_)
+            if (recent && recent->first == color) return recent->second;
+        return RememberPixelOf(color);
+    }
 
     void FillRect(Window window, platform::Rect area, platform::Color color, platform::Rect clip);
     void CopyMono(Window window, const platform::MonoImage& image, int sourceX, int sourceY, platform::Rect dest,
@@ -65,8 +70,16 @@ private:
     void SetForeground(GC gc, GcInk& ink, unsigned long pixel);
     void SetBackground(GC gc, GcInk& ink, unsigned long pixel);
     unsigned long NewPixelOf(platform::Color color);
+    unsigned long RememberPixelOf(platform::Color color);
 
-    const CachedImage* CachedImageOf(const platform::MonoImage& image);
+    // Found among the recent ones here, else in the map or sent anew.
+    const CachedImage* CachedImageOf(const platform::MonoImage& image) {
+        const auto& [id, recent] = recentImages_[image.id % kRecentImages];
+        if (recent != nullptr && id == image.id && recent->version == image.version) return recent;
+        return ImageOf(image);
+    }
+    const CachedImage* ImageOf(const platform::MonoImage& image);
+    const CachedImage* Recent(std::uint32_t id, const CachedImage* image);
     Pixmap UploadBitmap(const std::uint8_t* bits, int width, int height, int bytesPerRow);
     void PutPixels(Window window, const std::uint32_t* pixels, int width, int height, platform::Point dest,
                    platform::Rect clip);
@@ -88,8 +101,17 @@ private:
     GC bitmapGc_ = nullptr;  // drawing on one-bit pixmaps
     GcInk windowInk_;
     GcInk fillInk_;
+    // The colours that the two contexts' inks were set for: a copy in the
+    // same colours as the one before sets nothing and looks nothing up.
+    std::optional<std::pair<platform::Color, platform::Color>> copyColours_;
+    std::optional<platform::Color> fillColour_;
     std::array<std::optional<std::pair<platform::Color, unsigned long>>, 2> recentPixels_;  // PixelOf's
     std::unordered_map<std::uint32_t, CachedImage> images_;
+    // The images copied lately, found without the map, one slot per low bits
+    // of the id (a colony's sprites and its erase tile have ids in a row);
+    // emptied whenever an entry of the map goes.
+    static constexpr std::size_t kRecentImages = 64;
+    std::array<std::pair<std::uint32_t, const CachedImage*>, kRecentImages> recentImages_{};
     std::map<FontKey, XftFont*> fonts_;
     std::unordered_map<platform::Color, XftColor> textColors_;
     std::unordered_map<platform::Color, unsigned long> allocatedPixels_;

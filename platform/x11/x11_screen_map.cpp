@@ -17,11 +17,6 @@ int CeilDivide(int value, int divisor) { return -FloorDivide(-value, divisor); }
 ScreenMap::ScreenMap(int scale, platform::Point primaryOrigin)
     : scale_(std::max(1, scale)), origin_(primaryOrigin) {}
 
-platform::Rect ScreenMap::ToScreen(platform::Rect logical) const {
-    return {logical.left * scale_, logical.top * scale_, logical.right * scale_,
-            logical.bottom * scale_};
-}
-
 int ScreenMap::ToLogical(int screen) const { return FloorDivide(screen, scale_); }
 
 platform::Rect ScreenMap::Covering(platform::Rect screen) const {

@@ -20,7 +20,9 @@ public:
 
     // Lengths, and places inside a window, which need no origin.
     int ToScreen(int logical) const { return logical * scale_; }
-    platform::Rect ToScreen(platform::Rect logical) const;
+    platform::Rect ToScreen(platform::Rect logical) const {
+        return {logical.left * scale_, logical.top * scale_, logical.right * scale_, logical.bottom * scale_};
+    }
     // Rounding down: the logical pixel that holds a screen pixel.
     int ToLogical(int screen) const;
     // The smallest logical rectangle over every screen pixel of the area.

@@ -224,6 +224,7 @@ void X11Backend::Forget(Window window) {
     if (state == nullptr) return;
     drawing_.ForgetWindow(window);
     windows_.erase(window);
+    if (lastDrawn_ == window) lastDrawn_ = 0;
     defence_->Forget(window);
     if (active_ == window) active_ = 0;
     if (focused_ == window) focused_ = 0;

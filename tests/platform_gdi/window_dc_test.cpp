@@ -110,6 +110,51 @@ TEST_F(WindowDcTest, CopiesOutsideTheWindowAreMadeAndDropped) {
     ReleaseDC(window, dc);
 }
 
+// A context keeps where its window drew only until a window changes: one
+// held across a move, a resize, a hide or the window's end draws where USER
+// says the window is now, and nowhere when it is gone.
+TEST_F(WindowDcTest, AHeldContextFollowsItsWindowThroughEveryChange) {
+    struct Case {
+        const char* change;
+        void (*apply)(HWND child);
+        int x, y;        // where the fill's top-left pixel lands on the window, -1 for nowhere
+        int shownWidth;  // of the 6-pixel-wide fill
+    };
+    const Case cases[] = {
+        {"none", [](HWND) {}, 10, 10, 6},
+        {"moved", [](HWND child) { MoveWindow(child, 50, 20, 40, 30, false); }, 50, 20, 6},
+        {"narrowed", [](HWND child) { MoveWindow(child, 10, 10, 3, 30, false); }, 10, 10, 3},
+        {"hidden", [](HWND child) { ShowWindow(child, SW_HIDE); }, -1, -1, 0},
+        {"destroyed", [](HWND child) { DestroyWindow(child); }, -1, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        HWND child = CreateWindowEx(0, "GdiTestWindow", "", WS_CHILD | WS_VISIBLE, 10, 10, 40, 30,
+                                    window, nullptr, instance, 0);
+        ASSERT_TRUE(child);
+        HDC dc = GetDC(child);
+        RECT all{0, 0, 100, 60};
+        HDC screen = GetDC(window);
+        FillRect(screen, &all, HBRUSH(GetStockObject(BLACK_BRUSH)));
+        ReleaseDC(window, screen);
+        RECT first{0, 0, 1, 1};
+        FillRect(dc, &first, HBRUSH(GetStockObject(BLACK_BRUSH)));  // the context has drawn once
+        c.apply(child);
+        RECT area{0, 0, 6, 2};
+        FillRect(dc, &area, HBRUSH(GetStockObject(WHITE_BRUSH)));
+        int white = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 100; ++x) white += Pixel(x, y) == kWhite;
+        EXPECT_EQ(white, c.shownWidth * 2);
+        if (c.x >= 0) {
+            EXPECT_EQ(Pixel(c.x, c.y), kWhite);
+            EXPECT_EQ(Pixel(c.x + c.shownWidth - 1, c.y + 1), kWhite);
+        }
+        ReleaseDC(child, dc);
+        if (IsWindow(child)) DestroyWindow(child);
+    }
+}
+
 TEST_F(WindowDcTest, FillRectPaintsTheBrushColour) {
     HDC dc = GetDC(window);
     HBRUSH brush = CreateSolidBrush(RGB(0x12, 0x34, 0x56));

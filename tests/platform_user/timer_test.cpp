@@ -75,3 +75,39 @@ TEST_F(Timers, TickCountIsTheVirtualClock) {
 }
 
 }  // namespace
+
+// A tick asks the display nothing: the messages' pt is where the input so
+// far left the cursor (on X11 a pointer query is a round trip, and an
+// embedded saver would wake twice a tick); GetCursorPos still asks.
+TEST(TimerCursor, TimerAndPaintMessagesCarryTheCursorSeenWithoutAskingForIt) {
+    HINSTANCE instance = headless::Reset(ProgramModule());
+    WNDCLASS windowClass;
+    windowClass.lpfnWndProc = DefWindowProc;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = "TimerCursorWindow";
+    ASSERT_TRUE(RegisterClass(&windowClass));
+    HWND w = CreateWindowEx(0, "TimerCursorWindow", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
+                            nullptr, instance, 0);
+    ASSERT_TRUE(w);
+    SetCursorPos(40, 30);
+    SetTimer(w, 7, 80, nullptr);
+    const int before = headless::CursorQueries();
+    MSG msg;
+    for (int tick = 0; tick < 25; ++tick) {
+        headless::AdvanceClock(80);
+        InvalidateRect(w, nullptr, false);
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            EXPECT_EQ(msg.pt.x, 40);
+            EXPECT_EQ(msg.pt.y, 30);
+            DispatchMessage(&msg);
+        }
+    }
+    PostMessage(w, WM_USER, 0, 0);
+    ASSERT_TRUE(PeekMessage(&msg, nullptr, WM_USER, WM_USER, PM_REMOVE));
+    EXPECT_EQ(msg.pt.x, 40);
+    EXPECT_EQ(headless::CursorQueries(), before) << "no message asked where the cursor is";
+    POINT now;
+    GetCursorPos(&now);
+    EXPECT_EQ(now.x, 40);
+    EXPECT_EQ(headless::CursorQueries(), before + 1);
+}

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/core/gdi/gdi_drawing.h"
 #include "platform/core/gdi/gdi_objects.h"
 #include "platform/core/kernel/kernel_internal.h"
 #include "platform/core/kernel/no_throw.h"
@@ -46,7 +47,10 @@ void Initialize(DeviceContext& context, bool memory) {
     context.font = DefaultFont();
     if (Brush* b = FindBrush(context.brush)) ++b->selections;
     if (Font* f = FindFont(context.font)) ++f->selections;
-    if (memory) context.bitmap = DefaultBitmap();
+    if (memory) {
+        context.bitmap = DefaultBitmap();
+        context.bitmapObject = FindBitmap(context.bitmap);
+    }
 }
 
 std::unique_ptr<DeviceContext> NewContext(bool memory) {
@@ -81,19 +85,14 @@ HGDIOBJ SelectBitmap(HDC dc, DeviceContext& context, HBITMAP handle, Bitmap& bit
     if (!bitmap.stock && bitmap.selectedInto != dc && FindDC(bitmap.selectedInto) != nullptr)
         return nullptr;  // a bitmap is in one context at a time
     HBITMAP previous = context.bitmap;
-    if (Bitmap* old = FindBitmap(previous); old != nullptr && !old->stock) old->selectedInto = nullptr;
+    if (Bitmap* old = context.bitmapObject; old != nullptr && !old->stock) old->selectedInto = nullptr;
     if (!bitmap.stock) bitmap.selectedInto = dc;
     context.bitmap = handle;
+    context.bitmapObject = &bitmap;
     return previous;
 }
 
 }  // namespace
-
-DeviceContext* FindDC(HDC dc) {
-    if (DeviceContext* c = MemoryContexts().Find(dc.Word())) return c;
-    DeviceContext* c = WindowContexts().Find(dc.Word());
-    return c != nullptr && !c->parked ? c : nullptr;
-}
 
 int CountWindowContexts() {
     return WindowContexts().CountIf([](const DeviceContext& c) { return !c.parked; });
@@ -204,6 +203,7 @@ COLORREF SetTextColor(HDC dc, COLORREF color) {
     if (context == nullptr) return 0;
     COLORREF previous = context->textColor;
     context->textColor = color & 0x00FFFFFF;
+    context->backendText = ToBackendColor(context->textColor);
     return previous;
 }
 
@@ -212,6 +212,7 @@ COLORREF SetBkColor(HDC dc, COLORREF color) {
     if (context == nullptr) return 0;
     COLORREF previous = context->backgroundColor;
     context->backgroundColor = color & 0x00FFFFFF;
+    context->backendBackground = ToBackendColor(context->backgroundColor);
     return previous;
 }
 

@@ -11,6 +11,18 @@
 namespace platform {
 namespace {
 
+std::uint32_t windowLayout = 1;  // 0 is "never asked" in a context
+
+// ContextSurfaceOf, inlined into the copies.
+[[gnu::always_inline]] inline const WindowSurface* SurfaceKept(const DeviceContext& context) {
+    if (context.memory || !context.window || context.surfaceOf == nullptr) return nullptr;
+    if (context.surfaceLayout != windowLayout) {
+        context.drawsSomewhere = context.surfaceOf(context.window, &context.surface);
+        context.surfaceLayout = windowLayout;
+    }
+    return context.drawsSomewhere ? &context.surface : nullptr;
+}
+
 // Copies between two memory contexts' bitmaps. A monochrome source takes the
 // destination context's colours in a colour bitmap (1 the background, 0 the
 // text colour); a colour source turns 1 in a monochrome bitmap where it has the
@@ -46,22 +58,34 @@ bool CopyBetweenBitmaps(const DeviceContext& to, Bitmap& target, const DeviceCon
     return true;
 }
 
+// A monochrome bitmap onto the window where it draws: the path of every
+// sprite and erase of the colony, kept free of calls until the backend's.
+[[gnu::always_inline]] inline void CopyMonoToWindow(const DeviceContext& to, const WindowSurface& surface,
+                                                    HBITMAP handle, Bitmap& source, Rect sourceArea,
+                                                    Point dest) {
+    const Rect destArea{surface.clientOrigin.x + dest.x, surface.clientOrigin.y + dest.y,
+                        surface.clientOrigin.x + dest.x + sourceArea.Width(),
+                        surface.clientOrigin.y + dest.y + sourceArea.Height()};
+    const MonoImage image{handle.Word(), source.version, source.width, source.height,
+                          source.bytesPerRow, source.bits.data()};
+    source.knownToBackend = true;
+    CurrentBackend().CopyMono(surface.native, image, sourceArea.left, sourceArea.top, destArea,
+                              to.backendBackground, to.backendText,
+                              surface.clip);
+}
+
 bool CopyToWindow(const DeviceContext& to, HBITMAP handle, Bitmap& source, Rect sourceArea,
                   Point dest) {
-    WindowSurface surface;
-    if (!ContextSurface(to, &surface)) return true;  // nowhere to show it
+    const WindowSurface* where = ContextSurfaceOf(to);
+    if (where == nullptr) return true;  // nowhere to show it
+    const WindowSurface& surface = *where;
+    if (source.IsMonochrome()) {
+        CopyMonoToWindow(to, surface, handle, source, sourceArea, dest);
+        return true;
+    }
     Rect destArea{surface.clientOrigin.x + dest.x, surface.clientOrigin.y + dest.y,
                   surface.clientOrigin.x + dest.x + sourceArea.Width(),
                   surface.clientOrigin.y + dest.y + sourceArea.Height()};
-    if (source.IsMonochrome()) {
-        MonoImage image{handle.Word(), source.version, source.width, source.height,
-                        source.bytesPerRow, source.bits.data()};
-        source.knownToBackend = true;
-        CurrentBackend().CopyMono(surface.native, image, sourceArea.left, sourceArea.top, destArea,
-                                  ToBackendColor(to.backgroundColor), ToBackendColor(to.textColor),
-                                  surface.clip);
-        return true;
-    }
     if (!HasPixelAccess(source)) return false;
     std::vector<std::uint32_t> pixels;
     pixels.reserve(static_cast<std::size_t>(sourceArea.Width()) * sourceArea.Height());
@@ -85,9 +109,16 @@ bool IsEmpty(Rect r) { return r.right <= r.left || r.bottom <= r.top; }
 
 Rect Offset(Rect r, Point by) { return Rect{r.left + by.x, r.top + by.y, r.right + by.x, r.bottom + by.y}; }
 
+void WindowLayoutChanged() {
+    if (++windowLayout == 0) windowLayout = 1;
+}
+
+const WindowSurface* ContextSurfaceOf(const DeviceContext& context) { return SurfaceKept(context); }
+
 bool ContextSurface(const DeviceContext& context, WindowSurface* surface) {
-    if (context.memory || !context.window || context.surfaceOf == nullptr) return false;
-    return context.surfaceOf(context.window, surface);
+    const WindowSurface* where = ContextSurfaceOf(context);
+    if (where != nullptr) *surface = *where;
+    return where != nullptr;
 }
 
 void FillBitmapRect(Bitmap& bitmap, Rect area, COLORREF color) {
@@ -103,7 +134,7 @@ void FillBitmapRect(Bitmap& bitmap, Rect area, COLORREF color) {
 void FillArea(DeviceContext& context, Rect area, COLORREF color) {
     if (IsEmpty(area)) return;
     if (context.memory) {
-        if (Bitmap* bitmap = FindBitmap(context.bitmap)) FillBitmapRect(*bitmap, area, color);
+        if (Bitmap* bitmap = context.bitmapObject) FillBitmapRect(*bitmap, area, color);
         return;
     }
     WindowSurface surface;
@@ -122,10 +153,26 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
     DeviceContext* to = FindDC(dest);
     DeviceContext* from = FindDC(source);
     if (to == nullptr || from == nullptr || !from->memory) return false;  // no reading back the screen
-    Bitmap* bitmap = FindBitmap(from->bitmap);
+    Bitmap* bitmap = from->bitmapObject;
     if (bitmap == nullptr) return false;
     if (width <= 0 || height <= 0) return true;
 
+    // The usual copy, wholly inside the source bitmap, to a place well inside
+    // the coordinate range: nothing to cut or clamp.
+    constexpr int kFar = 1 << 30;
+    if (sourceX >= 0 && sourceY >= 0 && width <= bitmap->width - sourceX && height <= bitmap->height - sourceY &&
+        x >= -kFar && x <= kFar - width && y >= -kFar && y <= kFar - height) {
+        const Rect area{sourceX, sourceY, sourceX + width, sourceY + height};
+        if (!to->memory && bitmap->IsMonochrome()) {
+            if (const WindowSurface* where = SurfaceKept(*to))
+                CopyMonoToWindow(*to, *where, from->bitmap, *bitmap, area, Point{x, y});
+            return true;
+        }
+        if (to->memory)
+            return to->bitmapObject != nullptr &&
+                   CopyBetweenBitmaps(*to, *to->bitmapObject, *from, *bitmap, area, Point{x, y});
+        return CopyToWindow(*to, from->bitmap, *bitmap, area, Point{x, y});
+    }
     // Only what the source bitmap holds is copied; the destination moves with it.
     auto clamp = [](long long v) {
         return static_cast<int>(std::clamp<long long>(v, -(1LL << 30), 1LL << 30));
@@ -138,7 +185,7 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
              clamp(static_cast<long long>(y) + area.top - wanted.top)};
 
     if (to->memory) {
-        Bitmap* target = FindBitmap(to->bitmap);
+        Bitmap* target = to->bitmapObject;
         return target != nullptr && CopyBetweenBitmaps(*to, *target, *from, *bitmap, area, at);
     }
     return CopyToWindow(*to, from->bitmap, *bitmap, area, at);

@@ -19,7 +19,11 @@ Rect Offset(Rect r, Point by);
 
 // Where a window context draws; false when it draws nowhere (the screen
 // context, a hidden or destroyed window) or context is a memory context.
+// USER is asked once per change of the windows (WindowLayoutChanged).
 bool ContextSurface(const DeviceContext& context, WindowSurface* surface);
+// The same answer kept in the context, nullptr for nowhere; good until the
+// next change of a window.
+const WindowSurface* ContextSurfaceOf(const DeviceContext& context);
 
 // Fills area (context coordinates) with color on whatever the context draws on.
 void FillArea(DeviceContext& context, Rect area, COLORREF color);

@@ -57,6 +57,10 @@ struct WindowSurface {
 };
 // USER's answer for a window: false when it draws nowhere (hidden, destroyed).
 using SurfaceOf = bool (*)(HWND window, WindowSurface* surface);
+// USER calls it whenever a window changes in any way that its answer reads
+// (bounds, frame, style, parent, native window, paint area, the windows that
+// exist): a context asks USER again only after that, not on every drawing.
+void WindowLayoutChanged();
 // A new window context on window's client area with the default colours
 // (text black, background white, opaque). An empty window gives a context on
 // the screen, which draws nothing.

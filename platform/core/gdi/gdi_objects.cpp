@@ -82,9 +82,6 @@ HBITMAP AddBitmap(std::unique_ptr<Bitmap> bitmap) {
     return HBITMAP::FromWord(Bitmaps().Add(std::move(bitmap)));
 }
 
-Bitmap* FindBitmap(HGDIOBJ handle) { return Bitmaps().Find(handle.Word()); }
-Brush* FindBrush(HGDIOBJ handle) { return Brushes().Find(handle.Word()); }
-Font* FindFont(HGDIOBJ handle) { return Fonts().Find(handle.Word()); }
 
 HBITMAP DefaultBitmap() {
     if (!Bitmaps().Holds(defaultBitmap)) {

@@ -10,6 +10,7 @@
 #include "platform/constants.h"
 #include "platform/core/backend.h"
 #include "platform/core/gdi/gdi_internal.h"
+#include "platform/core/kernel/handle_table.h"
 #include "platform/core/kernel/kernel_internal.h"
 #include "platform/types.h"
 
@@ -47,11 +48,23 @@ struct DeviceContext {
     bool memory = false;
     HWND window;              // window contexts: the window drawn on
     SurfaceOf surfaceOf = nullptr;  // window contexts: where USER says it draws
+    // window contexts: USER's last answer, and the window layout it was given
+    // for (0: none yet); asked again only once a window has changed
+    mutable WindowSurface surface;
+    mutable std::uint32_t surfaceLayout = 0;
+    mutable bool drawsSomewhere = false;
     HBITMAP bitmap;           // memory contexts: the bitmap drawn into
+    // memory contexts: its object, found once per selection; a selected
+    // bitmap cannot be deleted, so it lives as long as the selection
+    Bitmap* bitmapObject = nullptr;
     HBRUSH brush;
     HFONT font;
     COLORREF textColor = RGB(0, 0, 0);
     COLORREF backgroundColor = RGB(255, 255, 255);
+    // The same two as the backend takes them (0x00RRGGBB), set with them:
+    // every copy passes both.
+    Color backendText = 0x000000;
+    Color backendBackground = 0xFFFFFF;
     int backgroundMode = OPAQUE;
     bool parked = false;      // window contexts: released, kept for the next GetDC
 };
@@ -70,10 +83,26 @@ std::unique_ptr<Bitmap> MakeBitmap(int width, int height, int planes, int bitsPe
 // Puts a new bitmap into the handle table and takes ownership.
 HBITMAP AddBitmap(std::unique_ptr<Bitmap> bitmap);
 
-Bitmap* FindBitmap(HGDIOBJ handle);
-Brush* FindBrush(HGDIOBJ handle);
-Font* FindFont(HGDIOBJ handle);
-DeviceContext* FindDC(HDC dc);
+// Only the objects' own registries enter these kinds (gdi_objects.cpp), so
+// the table's entry alone names a live object.
+inline Bitmap* FindBitmap(HGDIOBJ handle) {
+    return static_cast<Bitmap*>(Handles().Find(handle.Word(), HandleKind::Bitmap));
+}
+inline Brush* FindBrush(HGDIOBJ handle) {
+    return static_cast<Brush*>(Handles().Find(handle.Word(), HandleKind::Brush));
+}
+inline Font* FindFont(HGDIOBJ handle) {
+    return static_cast<Font*>(Handles().Find(handle.Word(), HandleKind::Font));
+}
+// A memory context, or a window context that is handed out (not parked):
+// one entry of the handle table, read once.
+inline DeviceContext* FindDC(HDC dc) {
+    const std::uint16_t word = dc.Word();
+    const HandleKind kind = Handles().KindOf(word);
+    if (kind != HandleKind::MemoryDC && kind != HandleKind::WindowDC) return nullptr;
+    auto* context = static_cast<DeviceContext*>(Handles().ObjectOf(word));
+    return kind == HandleKind::MemoryDC || !context->parked ? context : nullptr;
+}
 
 // The stock objects: made on first use.
 HBITMAP DefaultBitmap();  // 1 x 1 monochrome, held by every new memory context

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <array>
 
 namespace platform {
 
@@ -26,33 +26,40 @@ enum class HandleKind : std::uint8_t {
 
 class HandleTable {
 public:
-    // The whole table is allocated at once, so that no later handle needs
-    // memory: running short of it never fails a tick or a prompt. Its pages
-    // count only once a handle reaches them, and since numbers are handed
-    // out in turn, a long lock reaches them all: kinds and objects are kept
-    // apart, so that an entry takes 9 bytes rather than a padded 16. It is
-    // allocated with the first handle, so that the one table is ready before
-    // any code runs and a lookup needs no check that it was made.
+    // The whole table is there from the start, zeroed (every entry free), so
+    // that no handle needs memory: running short of it never fails a tick or
+    // a prompt, and a lookup is one indexed load with no bounds to check, a
+    // 16-bit handle being an index of it. The one table lives in zeroed
+    // static storage, whose pages count only once a handle reaches them;
+    // since numbers are handed out in turn, a long lock reaches them all:
+    // kinds and objects are kept apart, so that an entry takes 9 bytes
+    // rather than a padded 16.
     constexpr HandleTable() = default;
 
     // A new handle for object, 0 when all 65535 are in use.
     std::uint16_t Add(HandleKind kind, void* object);
     void Remove(std::uint16_t handle);
-    // The object, or nullptr when handle is not a live handle of that kind.
-    // Here, to be inlined: every call of the platform looks up a handle or two.
+    // The object, or nullptr when handle is not a live handle of that kind
+    // (entry 0, the empty handle, is always free). Here, to be inlined: every
+    // call of the platform looks up a handle or two.
     void* Find(std::uint16_t handle, HandleKind kind) const {
-        if (handle == 0 || handle >= kinds_.size()) return nullptr;
         return kinds_[handle] == kind ? objects_[handle] : nullptr;
     }
+    // The kind of a handle (Free for none), for lookups that take either of two kinds.
+    HandleKind KindOf(std::uint16_t handle) const { return kinds_[handle]; }
+    void* ObjectOf(std::uint16_t handle) const { return objects_[handle]; }
     int CountOf(HandleKind kind) const;
     void Clear();
 
 private:
     static constexpr std::uint32_t kHandleCount = 0x10000;
-    // entry 0, the empty handle, is there from the first handle on
-    std::vector<HandleKind> kinds_;
-    std::vector<void*> objects_;
-    std::uint16_t next_ = 1;
+    std::array<HandleKind, kHandleCount> kinds_{};
+    std::array<void*, kHandleCount> objects_{};
+    // Both start at zero, so that the one table lies in .bss, not in the
+    // program file: numbers 1 to handedOut_ have been handed out once; once
+    // all have, next_ is the number to try first (0 standing for 1).
+    std::uint32_t handedOut_ = 0;
+    std::uint16_t next_ = 0;
 };
 
 // The one table.

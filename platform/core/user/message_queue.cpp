@@ -15,8 +15,10 @@ std::deque<MSG> posted;
 bool quitPending = false;
 int quitCode = 0;
 
+// A message's pt: where the input so far left the cursor, never a question
+// to the display on every timer tick.
 POINT CursorNow() {
-    Point p = CurrentBackend().CursorPos();
+    Point p = CurrentBackend().CursorPosSeen();
     POINT out;
     out.x = static_cast<std::int16_t>(p.x);
     out.y = static_cast<std::int16_t>(p.y);

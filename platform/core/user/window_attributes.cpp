@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/core/gdi/gdi_internal.h"
 #include "platform/core/user/user_internal.h"
 #include "platform/core/user/window_store.h"
 
@@ -47,6 +48,7 @@ LONG SetWindowLong(HWND window, int index, LONG value) {
     if (index == GWL_STYLE) {
         // Whether a window is a child is fixed when it is created.
         w->style = (static_cast<DWORD>(value) & ~WS_CHILD) | (w->style & WS_CHILD);
+        WindowLayoutChanged();
     } else if (index == GWL_EXSTYLE) {
         w->exStyle = static_cast<DWORD>(value);
     } else if (ExtraFits(*w, index, 4)) {
@@ -115,6 +117,7 @@ HWND GetDesktopWindow() {
     }
     Size screen = ScreenSizeNow();
     w->bounds = Rect{0, 0, screen.width, screen.height};
+    WindowLayoutChanged();
     return desktopWindow;
 }
 

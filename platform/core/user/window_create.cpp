@@ -2,6 +2,7 @@
 // the way in and out.
 #include <algorithm>
 
+#include "platform/core/gdi/gdi_internal.h"
 #include "platform/core/kernel/kernel_internal.h"
 #include "platform/core/kernel/no_throw.h"
 #include "platform/core/user/user_internal.h"
@@ -74,6 +75,7 @@ bool CreateNative(Window& w, const char* title) {
     spec.resizable = (w.style & WS_THICKFRAME) != 0;
     if (Window* owner = LookupWindow(w.owner)) spec.transientFor = owner->native;
     w.native = CurrentBackend().CreateWindow(spec);
+    WindowLayoutChanged();
     return w.native != 0;
 }
 
@@ -188,6 +190,7 @@ BOOL DestroyWindow(HWND window) {
     if (w == nullptr) return true;
     if (IsShown(*w)) {
         w->style &= ~WS_VISIBLE;
+        WindowLayoutChanged();
         if (w->native != 0) CurrentBackend().ShowWindow(w->native, false);
         if (IsChildWindow(*w)) {
             Rect area = w->bounds;

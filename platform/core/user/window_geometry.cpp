@@ -2,6 +2,7 @@
 // under the mouse, and their place on the native windows of the backend.
 #include <algorithm>
 
+#include "platform/core/gdi/gdi_internal.h"
 #include "platform/core/user/user_internal.h"
 #include "platform/core/user/window_store.h"
 
@@ -45,6 +46,7 @@ RECT ToRECT(const Rect& r) {
 
 void Show(Window& w) {
     w.style |= WS_VISIBLE;
+    WindowLayoutChanged();
     if (w.native != 0) {
         w.needsFrame = w.frame.top > 0;
         CurrentBackend().ShowWindow(w.native, true);
@@ -54,6 +56,7 @@ void Show(Window& w) {
 
 void Hide(Window& w) {
     w.style &= ~WS_VISIBLE;
+    WindowLayoutChanged();
     w.needsPaint = w.needsErase = w.needsFrame = false;
     if (w.native != 0) CurrentBackend().ShowWindow(w.native, false);
     if (IsChildWindow(w)) {
@@ -105,6 +108,7 @@ void FollowNativeSize(HWND topLevel, Size size) {
     if (size.width == w->bounds.Width() && size.height == w->bounds.Height()) return;
     w->bounds.right = w->bounds.left + size.width;
     w->bounds.bottom = w->bounds.top + size.height;
+    WindowLayoutChanged();
     InvalidateWindow(topLevel, nullptr, true);
     w->needsFrame = w->frame.top > 0 && IsShown(*w);
     Size client = ClientSize(*w);
@@ -301,6 +305,7 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) 
     Rect old = w->bounds;
     Size oldClient = ClientSize(*w);
     w->bounds = Rect{x, y, x + std::max(0, width), y + std::max(0, height)};
+    WindowLayoutChanged();
     if (!IsChildWindow(*w)) w->placedFor = ScreenSizeNow();
     if (w->native != 0) CurrentBackend().MoveWindow(w->native, w->bounds);
     Size client = ClientSize(*w);

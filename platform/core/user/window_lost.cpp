@@ -6,6 +6,7 @@
 // a window that no one sees.
 #include <string>
 
+#include "platform/core/gdi/gdi_internal.h"
 #include "platform/core/kernel/no_throw.h"
 #include "platform/core/user/user_internal.h"
 #include "platform/core/user/window_store.h"
@@ -35,6 +36,7 @@ void HandleLostNative(NativeWindow native) {
     Window* w = LookupWindow(handle);
     if (w == nullptr || IsStandIn(*w) || w->destroying) return;
     w->native = 0;  // nothing more may be asked of it
+    WindowLayoutChanged();
     if (w->role == WindowRole::Saver && HostKeepsSaverWindow()) {
         w->nativeLost = true;
         ReplaceNative(*w);

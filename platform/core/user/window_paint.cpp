@@ -108,6 +108,7 @@ void ValidateIfUnpainted(HWND window, unsigned paintsBegunBefore) {
     Window* w = LookupWindow(window);
     if (w == nullptr) return;
     w->paintArea.reset();  // a BeginPaint without its EndPaint
+    WindowLayoutChanged();
     if (w->paintsBegun == paintsBegunBefore) Validate(*w);
 }
 
@@ -162,12 +163,16 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
     // Until EndPaint the window draws only where it was invalid: the children
     // there are painted again after it, those elsewhere are not.
     w->paintArea = area;
+    WindowLayoutChanged();
     if (erase && dc) paint->fErase = SendMessage(window, WM_ERASEBKGND, dc.Word(), 0) == 0;
     return dc;
 }
 
 void EndPaint(HWND window, const PAINTSTRUCT* paint) {
-    if (Window* w = LookupWindow(window)) w->paintArea.reset();
+    if (Window* w = LookupWindow(window)) {
+        w->paintArea.reset();
+        WindowLayoutChanged();
+    }
     if (paint != nullptr && paint->hdc) ReleaseWindowDC(paint->hdc);
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/core/kernel/kernel_internal.h"
+#include "platform/core/gdi/gdi_internal.h"
 
 namespace platform {
 namespace {
@@ -37,6 +38,7 @@ HWND AddWindow(std::unique_ptr<Window> window) {
     if (word == 0) return nullptr;
     HWND handle = HWND::FromWord(word);
     window->handle = handle;
+    WindowLayoutChanged();
     bool topLevel = !IsChildWindow(*window) && !IsStandIn(*window);
     windows[word] = std::move(window);
     if (topLevel) {
@@ -50,6 +52,7 @@ void RemoveWindow(HWND window) {
     auto it = windows.find(window.Word());
     if (it == windows.end() || LookupWindow(window) != it->second.get()) return;
     Handles().Remove(window.Word());
+    WindowLayoutChanged();
     windows.erase(it);
     std::erase(topLevels, window);
     std::erase(raiseOrder, window);
@@ -78,6 +81,7 @@ void ResetWindowStore() {
     for (const auto& entry : windows)
         if (LookupWindow(HWND::FromWord(entry.first)) == entry.second.get()) Handles().Remove(entry.first);
     windows.clear();
+    WindowLayoutChanged();
     topLevels.clear();
     raiseOrder.clear();
     screen.reset();
