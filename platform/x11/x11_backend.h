@@ -10,20 +10,18 @@
 //   x11_draw.cpp           the core's drawing, on windows still ours
 //   x11_drawing.cpp        rectangles, monochrome copies, colour pixels (Drawing)
 //   x11_drawing_text.cpp   fonts and text through Xft (Drawing)
-//   x11_plain_requests.cpp one-bit pixmaps and the blank cursor without libXcursor
 //   x11_xft.cpp            libXft itself, opened with dlopen on first use
-//   x11_defence.cpp        the saver window's defence against other clients (Defence)
-//   x11_defence_xlib.cpp   its requests made with Xlib
-//   x11_defence_link.cpp   those requests that need the backend's windows
-//   x11_error_report.cpp   X errors told once a second per kind, with a count (pure)
+//   x11_defence_link.cpp   the defence's requests that need the backend's windows
 //   x11_key_repeat.cpp     the server's repeat of a held key told apart (pure)
 //   x11_instance_lock.cpp  the per-user, per-server mark of a running copy
 //   x11_embedded_mode.cpp  embedded mode: the saver inside a framework window (EmbeddedMode)
 //   x11_embedded_link.cpp  the framework window as the core's screen
 //   x11_process_hardening.cpp  what a lock loads before it hardens its process
-//   x11_idle.cpp           the desktop's idle machinery: server blanking, sleep lock
 //   x11_held_saver.cpp     a lock's module process: the holder's window, input from it
-//   x11_module_channel.cpp the records between a lock's holder and its module process
+//
+// What it shares with a lock's holder is below both: the defence, its Xlib
+// requests, the plain requests, the error report and the idle machinery in
+// platform/x11_hold/, the channel's records in platform/hold/.
 //
 // The process start-up that opens it is the program's own: shell/main.cpp.
 //
@@ -51,9 +49,9 @@
 
 #include "platform/core/backend.h"
 #include "platform/core/lock_host.h"
-#include "platform/x11/x11_defence.h"
+#include "platform/x11_hold/x11_defence.h"
 #include "platform/x11/x11_drawing.h"
-#include "platform/x11/x11_module_channel.h"
+#include "platform/hold/x11_module_channel.h"
 #include "platform/x11/x11_embedded_mode.h"
 #include "platform/x11/x11_screen_map.h"
 
