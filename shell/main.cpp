@@ -3,9 +3,9 @@
 // and then the program's own entry routine, whose result is the exit code.
 // A saver that is a lock starts as its holder instead (holder/holder.h),
 // which runs the entry routine in a module process of its own; what the
-// holder hands that process is read here (platform/hold/hold_protocol.h). With -f the
-// command returns once the screen is held, and the saver goes on in the
-// background (platform/daemon/ready_notice.h).
+// holder hands that process is read here (platform/hold/hold_protocol.h).
+// With -f the command returns once the screen is held, and the saver goes on
+// in the background (platform/daemon/ready_notice.h).
 // Without a display the program ends at once with code 1; a connection lost
 // later ends it with code 3 (see platform/x11/x11_display.cpp). The display is
 // an X server or a Wayland compositor (shell/open_backend.cpp).

@@ -21,7 +21,8 @@
 //
 // What it shares with a lock's holder is below both: the defence, its Xlib
 // requests, the plain requests, the error report and the idle machinery in
-// platform/x11_hold/, the channel's records in platform/hold/.
+// platform/x11_hold/; the channel's records and the module's end of it
+// (HolderLink) in platform/hold/.
 //
 // The process start-up that opens it is the program's own: shell/main.cpp.
 //
@@ -51,7 +52,7 @@
 #include "platform/core/lock_host.h"
 #include "platform/x11_hold/x11_defence.h"
 #include "platform/x11/x11_drawing.h"
-#include "platform/hold/x11_module_channel.h"
+#include "platform/hold/x11_holder_link.h"
 #include "platform/x11/x11_embedded_mode.h"
 #include "platform/x11/x11_screen_map.h"
 
@@ -219,7 +220,7 @@ private:
     bool MayShow(Window window) const;
 
     // x11_held_saver.cpp
-    bool HeldSaver() const { return heldChannel_ >= 0; }
+    bool HeldSaver() const { return holder_.IsOpen(); }
     platform::NativeWindow AdoptHeldSaver(const platform::WindowSpec& spec);
     void ClaimForHolder(Window window);
     void ServeHolder(platform::EventSink& sink);
@@ -237,15 +238,11 @@ private:
     // x11_draw.cpp
     bool Draws(platform::NativeWindow window);
 
-    // A lock's module process: the channel to the holder, what it last
-    // said of its grabs, and the wrong attempts it carried over.
-    int heldChannel_ = -1;
+    // A lock's module process: the channel to the holder (whose greeting
+    // carries the wrong attempts over), and what it last said of its grabs.
+    HolderLink holder_;
     bool heldGrabs_ = false;
     bool heldSaverClosed_ = false;
-    RecordReader fromHolder_;
-    std::uint32_t recordsRead_ = 0;
-    unsigned carriedAttempts_ = 0;
-    std::uint32_t carriedSinceMs_ = 0;
 
     Display* display_ = nullptr;
     int screen_ = 0;
