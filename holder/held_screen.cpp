@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <set>
 
-#include "platform/x11/x11_idle_machinery.h"
-#include "platform/x11/x11_plain_requests.h"
+#include "platform/x11_hold/x11_idle_machinery.h"
+#include "platform/x11_hold/x11_plain_requests.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "holder/held_masters.h"
 #include "holder/kept_authority.h"
 #include "holder/spare_connection.h"
-#include "platform/x11/x11_defence.h"
-#include "platform/x11/x11_defence_xlib.h"
+#include "platform/x11_hold/x11_defence.h"
+#include "platform/x11_hold/x11_defence_xlib.h"
 
 class HeldScreen {
 public:

@@ -40,9 +40,10 @@
 #include "holder/held_screen.h"
 #include "holder/module_image.h"
 #include "holder/module_ledger.h"
-#include "platform/x11/x11_error_report.h"
-#include "platform/x11/x11_module_channel.h"
 #include "platform/hardening/process_hardening.h"
+#include "platform/hold/hold_protocol.h"
+#include "platform/hold/x11_module_channel.h"
+#include "platform/x11_hold/x11_error_report.h"
 
 extern char** environ;
 
@@ -266,17 +267,13 @@ void Holder::Start() {
     std::vector<std::string> variables;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text = *entry;
-        if (text.rfind(kModuleChannelVariable + std::string("="), 0) == 0) continue;
-        if (text.rfind(kModuleWindowVariable + std::string("="), 0) == 0) continue;
-        if (text.rfind(kSettingsAtStartVariable + std::string("="), 0) == 0) continue;
+        if (hold::IsProtocolEntry(text)) continue;
         if (authority >= 0 && text.rfind(kAuthorityVariable + std::string("="), 0) == 0) continue;
         variables.push_back(text);
     }
     if (authority >= 0) variables.push_back(std::string(kAuthorityVariable) + "=" + screen_.Authority().CopyPath());
-    variables.push_back(std::string(kModuleChannelVariable) + "=" + std::to_string(pair[1]));
-    variables.push_back(std::string(kModuleWindowVariable) + "=" + std::to_string(screen_.SaverWindow()));
-    if (settingsAtStart_ >= 0) {
-        variables.push_back(std::string(kSettingsAtStartVariable) + "=" + std::to_string(settingsAtStart_));
+    for (std::string& entry : hold::ModuleEntries(pair[1], screen_.SaverWindow(), settingsAtStart_)) {
+        variables.push_back(std::move(entry));
     }
     std::vector<char*> environment;
     for (std::string& variable : variables) environment.push_back(variable.data());

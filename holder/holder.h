@@ -2,24 +2,18 @@
 // covers the screen, holds the keyboard and pointer and defends its window,
 // and runs the module (colony, dialogs, password) in a process beside it
 // that it starts again whenever that process ends without the right
-// password. Start reading at RunHolder in holder.cpp.
+// password. Start reading at RunHolder in holder.cpp. What it hands each
+// module is in platform/hold/hold_protocol.h.
 #pragma once
 
 #include <X11/Xlib.h>
-
-// The variables that tell a module process its channel and its window.
-constexpr const char* kModuleChannelVariable = "SCURRIMPS_MODULE_CHANNEL";
-constexpr const char* kModuleWindowVariable = "SCURRIMPS_SAVER_WINDOW";
-// A sealed copy of the settings file as the holder found it at its start
-// (none when it could not read it whole): a module started later reads that
-// whenever the file itself cannot be read, as the lock did when it began.
-constexpr const char* kSettingsAtStartVariable = "SCURRIMPS_SETTINGS_AT_START";
 
 struct HolderStart {
     // Marks this lock as the display's running saver; true when another one
     // already was.
     bool (*anotherSaverRuns)(Display* display) = nullptr;
-    // The settings file in a sealed descriptor; -1 when it cannot be read whole.
+    // The settings file in a sealed descriptor (hold::SealSettingsFile); -1
+    // when it cannot be read whole.
     int (*sealSettings)() = nullptr;
     // The lines for stderr when there is no display, and when the settings
     // cannot be read whole: the same as every other mode writes.

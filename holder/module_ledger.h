@@ -10,7 +10,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/x11/x11_module_channel.h"
+#include "platform/hold/x11_module_channel.h"
 
 // Windows are X ids, 32 bits on the wire.
 class ModuleLedger {

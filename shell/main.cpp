@@ -2,9 +2,10 @@
 // (--help, --version, embedded mode), the display, the mark of a running saver,
 // and then the program's own entry routine, whose result is the exit code.
 // A saver that is a lock starts as its holder instead (holder/holder.h),
-// which runs the entry routine in a module process of its own. With -f the
-// command returns once the screen is held, and the saver goes on in the
-// background (platform/daemon/ready_notice.h).
+// which runs the entry routine in a module process of its own; what the
+// holder hands that process is read here (platform/hold/hold_protocol.h).
+// With -f the command returns once the screen is held, and the saver goes on
+// in the background (platform/daemon/ready_notice.h).
 // Without a display the program ends at once with code 1; a connection lost
 // later ends it with code 3 (see platform/x11/x11_display.cpp). The display is
 // an X server or a Wayland compositor (shell/open_backend.cpp).
@@ -12,9 +13,6 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
-
-#include <sys/mman.h>
-#include <sys/socket.h>
 
 #include <cerrno>
 
@@ -31,6 +29,7 @@
 #include "platform/core/kernel/profile.h"
 #include "platform/core/kernel/profile_file.h"
 #include "platform/daemon/ready_notice.h"
+#include "platform/hold/hold_protocol.h"
 #include "platform/kernel.h"
 #include "platform/module.h"
 #include "platform/wayland/wayland_backend.h"
@@ -111,72 +110,9 @@ bool AnotherSaverRuns(const OpenedBackend& opened) { return AnotherSaverRunsOn(o
 
 bool AnotherSaverRunsOnHeldDisplay(Display* display) { return AnotherSaverRunsOn(OpenedBackend{}, display); }
 
-// A module process started by the holder of a lock: its channel and window,
-// and the settings file as the lock found it when it began.
-struct HeldModule {
-    int channel = -1;
-    unsigned long window = 0;
-    std::optional<std::string> settingsAtStart;
-};
-
-std::optional<std::string> ReadSettingsAtStart(const char* variable) {
-    if (variable == nullptr) return std::nullopt;
-    char* end = nullptr;
-    const long fd = std::strtol(variable, &end, 10);
-    if (*variable == '\0' || *end != '\0' || fd <= STDERR_FILENO || fd >= 1024) return std::nullopt;
-    std::string content;
-    char chunk[4096];
-    ssize_t got = 0;
-    off_t at = 0;
-    while ((got = pread(static_cast<int>(fd), chunk, sizeof chunk, at)) > 0) {
-        content.append(chunk, static_cast<std::size_t>(got));
-        at += got;
-    }
-    close(static_cast<int>(fd));
-    if (got < 0) return std::nullopt;
-    return content;
-}
-
 // The settings file read whole now, in a sealed memory file for the holder's
 // module processes; -1 when it cannot be read whole.
-int SealedSettingsAtStart() {
-    std::string content;
-    if (platform::ReadProfileFile(platform::ProfileFilePath(iniFileName), &content) != platform::ProfileRead::Complete) {
-        return -1;
-    }
-    const int fd = memfd_create("scurrimps-settings", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (fd < 0) return -1;
-    if (write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size()) ||
-        fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// Read once and taken out of the environment, so that nothing this process
-// starts mistakes itself for a module.
-std::optional<HeldModule> HeldModuleOfEnvironment() {
-    const char* channel = std::getenv(kModuleChannelVariable);
-    const char* window = std::getenv(kModuleWindowVariable);
-    std::optional<HeldModule> held;
-    if (channel != nullptr && window != nullptr) {
-        char* end = nullptr;
-        const long fd = std::strtol(channel, &end, 10);
-        const std::optional<unsigned long> id = ParseWindowId(window);
-        int type = 0;
-        socklen_t length = sizeof type;
-        if (*channel != '\0' && *end == '\0' && fd > STDERR_FILENO && fd < 1024 && id &&
-            getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_TYPE, &type, &length) == 0 && type == SOCK_STREAM) {
-            fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
-            held = HeldModule{static_cast<int>(fd), *id, ReadSettingsAtStart(std::getenv(kSettingsAtStartVariable))};
-        }
-    }
-    unsetenv(kModuleChannelVariable);
-    unsetenv(kModuleWindowVariable);
-    unsetenv(kSettingsAtStartVariable);
-    return held;
-}
+int SealedSettingsAtStart() { return hold::SealSettingsFile(platform::ProfileFilePath(iniFileName)); }
 
 void SayNoDisplay() { std::fprintf(stderr, "%s\n", NoDisplayNote(true, false).c_str()); }
 void SaySettingsUnreadable() { std::fprintf(stderr, "%s\n", UnreadableSettingsNote().c_str()); }
@@ -217,7 +153,7 @@ int main(int argc, char** argv) {
     // the screen is held, or for the end of a saver that could not hold it.
     if (options.daemonize) ready_notice::GoIntoBackground();
 
-    const std::optional<HeldModule> held = HeldModuleOfEnvironment();
+    const std::optional<hold::HeldModule> held = hold::HeldModuleOfEnvironment();
     HINSTANCE instance = HINSTANCE();
     if (options.action == HostAction::EntryRoutine) instance = RegisterModule(ProgramModule());
     // A lock on X11: the holder covers the screen before anything else is loaded.

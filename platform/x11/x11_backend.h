@@ -10,20 +10,19 @@
 //   x11_draw.cpp           the core's drawing, on windows still ours
 //   x11_drawing.cpp        rectangles, monochrome copies, colour pixels (Drawing)
 //   x11_drawing_text.cpp   fonts and text through Xft (Drawing)
-//   x11_plain_requests.cpp one-bit pixmaps and the blank cursor without libXcursor
 //   x11_xft.cpp            libXft itself, opened with dlopen on first use
-//   x11_defence.cpp        the saver window's defence against other clients (Defence)
-//   x11_defence_xlib.cpp   its requests made with Xlib
-//   x11_defence_link.cpp   those requests that need the backend's windows
-//   x11_error_report.cpp   X errors told once a second per kind, with a count (pure)
+//   x11_defence_link.cpp   the defence's requests that need the backend's windows
 //   x11_key_repeat.cpp     the server's repeat of a held key told apart (pure)
 //   x11_instance_lock.cpp  the per-user, per-server mark of a running copy
 //   x11_embedded_mode.cpp  embedded mode: the saver inside a framework window (EmbeddedMode)
 //   x11_embedded_link.cpp  the framework window as the core's screen
 //   x11_process_hardening.cpp  what a lock loads before it hardens its process
-//   x11_idle.cpp           the desktop's idle machinery: server blanking, sleep lock
 //   x11_held_saver.cpp     a lock's module process: the holder's window, input from it
-//   x11_module_channel.cpp the records between a lock's holder and its module process
+//
+// What it shares with a lock's holder is below both: the defence, its Xlib
+// requests, the plain requests, the error report and the idle machinery in
+// platform/x11_hold/; the channel's records and the module's end of it
+// (HolderLink) in platform/hold/.
 //
 // The process start-up that opens it is the program's own: shell/main.cpp.
 //
@@ -51,9 +50,9 @@
 
 #include "platform/core/backend.h"
 #include "platform/core/lock_host.h"
-#include "platform/x11/x11_defence.h"
+#include "platform/x11_hold/x11_defence.h"
 #include "platform/x11/x11_drawing.h"
-#include "platform/x11/x11_module_channel.h"
+#include "platform/hold/x11_holder_link.h"
 #include "platform/x11/x11_embedded_mode.h"
 #include "platform/x11/x11_screen_map.h"
 
@@ -222,7 +221,7 @@ private:
     bool MayShow(Window window) const;
 
     // x11_held_saver.cpp
-    bool HeldSaver() const { return heldChannel_ >= 0; }
+    bool HeldSaver() const { return holder_.IsOpen(); }
     platform::NativeWindow AdoptHeldSaver(const platform::WindowSpec& spec);
     void ClaimForHolder(Window window);
     void ServeHolder(platform::EventSink& sink);
@@ -244,15 +243,11 @@ private:
     }
     bool DrawsNew(platform::NativeWindow window);
 
-    // A lock's module process: the channel to the holder, what it last
-    // said of its grabs, and the wrong attempts it carried over.
-    int heldChannel_ = -1;
+    // A lock's module process: the channel to the holder (whose greeting
+    // carries the wrong attempts over), and what it last said of its grabs.
+    HolderLink holder_;
     bool heldGrabs_ = false;
     bool heldSaverClosed_ = false;
-    RecordReader fromHolder_;
-    std::uint32_t recordsRead_ = 0;
-    unsigned carriedAttempts_ = 0;
-    std::uint32_t carriedSinceMs_ = 0;
 
     Display* display_ = nullptr;
     int screen_ = 0;

@@ -2,7 +2,7 @@
 // and its dialogs belong, which windows are the program's, what else stays
 // on top, and where the pointer is.
 #include "platform/x11/x11_backend.h"
-#include "platform/x11/x11_defence_xlib.h"
+#include "platform/x11_hold/x11_defence_xlib.h"
 
 namespace x11 {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "platform/x11/x11_backend.h"
-#include "platform/x11/x11_error_report.h"
-#include "platform/x11/x11_plain_requests.h"
-#include "platform/x11/x11_quiet_questions.h"
+#include "platform/x11_hold/x11_error_report.h"
+#include "platform/x11_hold/x11_plain_requests.h"
+#include "platform/x11_hold/x11_quiet_questions.h"
 #include "platform/x11/x11_tick_count.h"
 
 namespace x11 {

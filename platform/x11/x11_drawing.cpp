@@ -4,7 +4,7 @@
 
 #include "platform/x11/x11_drawing.h"
 
-#include "platform/x11/x11_plain_requests.h"
+#include "platform/x11_hold/x11_plain_requests.h"
 #include "platform/x11/x11_xft.h"
 
 namespace x11 {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/x11/x11_quiet_questions.h"
+#include "platform/x11_hold/x11_quiet_questions.h"
 
 namespace x11 {
 namespace {

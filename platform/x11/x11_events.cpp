@@ -17,10 +17,10 @@ bool X11Backend::Wait(platform::EventSink& sink, std::optional<std::uint32_t> de
     TellHeldBackErrors();
     // XPending sends what is buffered before it looks for events.
     bool delivered = DeliverQueued(sink);
-    pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {heldChannel_, POLLIN, 0}};
+    pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {holder_.Descriptor(), POLLIN, 0}};
     // records read with the greeting wake no poll: the press that the
     // holder passed on from a module that hung comes with it
-    if (HeldSaver() && (fromHolder_.HasRecord() || poll(&fds[1], 1, 0) > 0)) {
+    if (HeldSaver() && (holder_.HasRecord() || poll(&fds[1], 1, 0) > 0)) {
         ServeHolder(sink);
         delivered = true;
     }
@@ -35,7 +35,7 @@ bool X11Backend::Wait(platform::EventSink& sink, std::optional<std::uint32_t> de
     // the connection, the holder's channel of a module process, and the
     // descriptors the core watches
     std::vector<pollfd> polled{pollfd{ConnectionNumber(display_), POLLIN, 0}};
-    if (HeldSaver()) polled.push_back(pollfd{heldChannel_, POLLIN, 0});
+    if (HeldSaver()) polled.push_back(pollfd{holder_.Descriptor(), POLLIN, 0});
     const std::size_t watchedFrom = polled.size();
     for (int fd : platform::WatchedDescriptors()) polled.push_back(pollfd{fd, POLLIN, 0});
     if (poll(polled.data(), polled.size(), timeout) > 0) {

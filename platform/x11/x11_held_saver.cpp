@@ -24,19 +24,9 @@ constexpr int kExitHolderLost = 4;
 }  // namespace
 
 bool X11Backend::UseHeldSaver(Window saver, int channel) {
-    if (display_ == nullptr || saver == 0 || channel < 0) return false;
-    // The greeting is in the channel before this process starts.
-    pollfd hello{channel, POLLIN, 0};
-    if (poll(&hello, 1, 5000) != 1 || !ReadAvailable(channel, &fromHolder_)) return false;
-    const std::uint8_t* bytes = fromHolder_.Next();
-    const std::optional<HolderRecord> record = bytes ? DecodeHolderRecord(bytes) : std::nullopt;
-    if (!record || record->kind != ToModule::Hello) return false;
-    heldChannel_ = channel;
+    if (display_ == nullptr || saver == 0 || !holder_.Open(channel)) return false;
     QuietErrorsAbout(saver);
-    heldGrabs_ = record->grabsHeld;
-    carriedAttempts_ = record->wrongAttempts;
-    carriedSinceMs_ = record->sinceWrongMs;
-    recordsRead_ = 1;
+    heldGrabs_ = holder_.Greeting().grabsHeld;
     saver_ = saver;
     return true;
 }
@@ -61,43 +51,34 @@ platform::NativeWindow X11Backend::AdoptHeldSaver(const platform::WindowSpec& sp
 int X11Backend::FinishHeldModule(int exitCode) {
     if (exitCode != 0 || !heldSaverClosed_) return exitCode == 0 ? kExitHolderLost : exitCode;
     if (display_ != nullptr) XSync(display_, False);  // the dialogs are gone before the holder goes
-    WriteRecord(heldChannel_, Encode(ModuleRecord{ToHolder::Unlocked, 0}));
+    holder_.Tell(ModuleRecord{ToHolder::Unlocked, 0});
     return 0;
 }
 
 void X11Backend::ClaimForHolder(Window window) {
     // made on the server before the holder asks about it
     XSync(display_, False);
-    if (!WriteRecord(heldChannel_, Encode(ModuleRecord{ToHolder::OwnWindow, static_cast<std::uint32_t>(window)}))) {
+    if (!holder_.Tell(ModuleRecord{ToHolder::OwnWindow, static_cast<std::uint32_t>(window)})) {
         EndHeldModule("the holder does not listen");
     }
 }
 
 void X11Backend::WrongAttemptRecorded(unsigned count) {
-    if (HeldSaver()) WriteRecord(heldChannel_, Encode(ModuleRecord{ToHolder::WrongAttempt, count}));
+    if (HeldSaver()) holder_.Tell(ModuleRecord{ToHolder::WrongAttempt, count});
 }
 
 bool X11Backend::CarriedWrongAttempts(unsigned* count, std::uint32_t* sinceMs) {
-    if (!HeldSaver() || carriedAttempts_ == 0) return false;
-    *count = carriedAttempts_;
-    *sinceMs = carriedSinceMs_;
+    if (!HeldSaver() || holder_.Greeting().wrongAttempts == 0) return false;
+    *count = holder_.Greeting().wrongAttempts;
+    *sinceMs = holder_.Greeting().sinceWrongMs;
     return true;
 }
 
 // Everything the holder sent, and then how much has been read: the holder
 // takes a module that stops reading for one that has stopped.
 void X11Backend::ServeHolder(platform::EventSink& sink) {
-    if (!ReadAvailable(heldChannel_, &fromHolder_)) EndHeldModule("the holder is gone");
-    const std::uint32_t before = recordsRead_;
-    while (const std::uint8_t* bytes = fromHolder_.Next()) {
-        const std::optional<HolderRecord> record = DecodeHolderRecord(bytes);
-        if (!record) EndHeldModule("the holder sent what is no record");
-        ++recordsRead_;
-        DeliverFromHolder(*record, sink);
-    }
-    if (recordsRead_ != before) {
-        WriteRecord(heldChannel_, Encode(ModuleRecord{ToHolder::Read, recordsRead_}));
-    }
+    const char* over = holder_.Serve([&](const HolderRecord& record) { DeliverFromHolder(record, sink); });
+    if (over != nullptr) EndHeldModule(over);
 }
 
 void X11Backend::DeliverFromHolder(const HolderRecord& record, platform::EventSink& sink) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/x11/x11_backend.h"
+#include "platform/x11_hold/x11_idle_machinery.h"
 
 namespace x11 {
 namespace {
@@ -368,6 +369,12 @@ platform::NativeWindow X11Backend::ForeignActiveWindow() {
     const Window active = WindowPropertyOf(root_, atoms_.netActiveWindow);
     if (active == 0 || Find(active) != nullptr || !WindowExists(active)) return 0;
     return static_cast<platform::NativeWindow>(active);
+}
+
+// The desktop's idle machinery is told once the saver covers the screen.
+void X11Backend::SaverShown(platform::NativeWindow /*saver*/) {
+    if (display_ == nullptr || HeldSaver()) return;  // the holder did it
+    TellIdleMachineryCovered(display_);
 }
 
 }  // namespace x11

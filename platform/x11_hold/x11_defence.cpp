@@ -1,4 +1,4 @@
-#include "platform/x11/x11_defence.h"
+#include "platform/x11_hold/x11_defence.h"
 
 #include <X11/extensions/shape.h>
 

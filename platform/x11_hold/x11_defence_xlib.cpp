@@ -1,11 +1,11 @@
-#include "platform/x11/x11_defence_xlib.h"
+#include "platform/x11_hold/x11_defence_xlib.h"
 
 #include <X11/extensions/shape.h>
 #include <time.h>
 
 #include <algorithm>
 
-#include "platform/x11/x11_quiet_questions.h"
+#include "platform/x11_hold/x11_quiet_questions.h"
 
 namespace x11 {
 namespace {

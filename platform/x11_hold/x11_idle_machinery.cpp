@@ -11,8 +11,7 @@
 #include <string_view>
 
 #include "platform/daemon/ready_notice.h"
-#include "platform/x11/x11_backend.h"
-#include "platform/x11/x11_idle_machinery.h"
+#include "platform/x11_hold/x11_idle_machinery.h"
 
 namespace x11 {
 namespace {
@@ -41,11 +40,6 @@ void TellIdleMachineryCovered(Display* display) {
     unsetenv("XSS_SLEEP_LOCK_FD");
     if (fd >= 0) close(fd);
     ready_notice::TellReady();
-}
-
-void X11Backend::SaverShown(platform::NativeWindow /*saver*/) {
-    if (display_ == nullptr || HeldSaver()) return;  // the holder did it
-    TellIdleMachineryCovered(display_);
 }
 
 }  // namespace x11

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/x11/x11_module_channel.h"
+#include "platform/hold/x11_module_channel.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/x11/x11_module_channel.h"
+#include "platform/hold/x11_module_channel.h"
 
 #include <errno.h>
 #include <poll.h>

@@ -5,7 +5,7 @@
 
 #include <X11/Xlib.h>
 
-#include "platform/x11/x11_defence.h"
+#include "platform/x11_hold/x11_defence.h"
 
 namespace x11 {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/x11/x11_defence.h"
+#include "platform/x11_hold/x11_defence.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/x11/x11_error_report.h"
+#include "platform/x11_hold/x11_error_report.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/x11/x11_error_report.h"
+#include "platform/x11_hold/x11_error_report.h"
 
 namespace x11 {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/x11/x11_plain_requests.h"
+#include "platform/x11_hold/x11_plain_requests.h"
 
 #include <X11/Xlibint.h>
 #include <X11/Xproto.h>

@@ -1,0 +1,112 @@
+#include "platform/hold/hold_protocol.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/core/kernel/profile_file.h"
+
+namespace hold {
+namespace {
+
+// A descriptor number the holder handed down: beyond the standard streams.
+std::optional<int> DescriptorOf(const char* variable) {
+    if (variable == nullptr) return std::nullopt;
+    char* end = nullptr;
+    const long fd = std::strtol(variable, &end, 10);
+    if (*variable == '\0' || *end != '\0' || fd <= STDERR_FILENO || fd >= 1024) return std::nullopt;
+    return static_cast<int>(fd);
+}
+
+// A window id, in decimal or in hexadecimal with 0x, as the host's
+// --window-id reads it.
+std::optional<unsigned long> WindowOf(std::string_view text) {
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    std::uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value, base);
+    if (text.empty() || error != std::errc() || stop != end || value == 0 || value > UINT32_MAX) {
+        return std::nullopt;
+    }
+    return static_cast<unsigned long>(value);
+}
+
+std::optional<std::string> ReadSettingsAtStart(const char* variable) {
+    const std::optional<int> fd = DescriptorOf(variable);
+    if (!fd) return std::nullopt;
+    std::string content;
+    char chunk[4096];
+    ssize_t got = 0;
+    off_t at = 0;
+    while ((got = pread(*fd, chunk, sizeof chunk, at)) > 0) {
+        content.append(chunk, static_cast<std::size_t>(got));
+        at += got;
+    }
+    close(*fd);
+    if (got < 0) return std::nullopt;
+    return content;
+}
+
+bool IsEntryOf(std::string_view entry, std::string_view name) {
+    return entry.size() > name.size() && entry.substr(0, name.size()) == name && entry[name.size()] == '=';
+}
+
+}  // namespace
+
+int SealSettingsFile(const std::string& path) {
+    std::string content;
+    if (platform::ReadProfileFile(path, &content) != platform::ProfileRead::Complete) return -1;
+    const int fd = memfd_create("scurrimps-settings", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0) return -1;
+    if (write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size()) ||
+        fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool IsProtocolEntry(std::string_view entry) {
+    return IsEntryOf(entry, kModuleChannelVariable) || IsEntryOf(entry, kModuleWindowVariable) ||
+           IsEntryOf(entry, kSettingsAtStartVariable);
+}
+
+std::vector<std::string> ModuleEntries(int channel, unsigned long window, int settingsAtStart) {
+    std::vector<std::string> entries;
+    entries.push_back(std::string(kModuleChannelVariable) + "=" + std::to_string(channel));
+    entries.push_back(std::string(kModuleWindowVariable) + "=" + std::to_string(window));
+    if (settingsAtStart >= 0) {
+        entries.push_back(std::string(kSettingsAtStartVariable) + "=" + std::to_string(settingsAtStart));
+    }
+    return entries;
+}
+
+std::optional<HeldModule> HeldModuleOfEnvironment() {
+    const std::optional<int> fd = DescriptorOf(std::getenv(kModuleChannelVariable));
+    const char* window = std::getenv(kModuleWindowVariable);
+    std::optional<HeldModule> held;
+    if (fd && window != nullptr) {
+        const std::optional<unsigned long> id = WindowOf(window);
+        int type = 0;
+        socklen_t length = sizeof type;
+        if (id && getsockopt(*fd, SOL_SOCKET, SO_TYPE, &type, &length) == 0 && type == SOCK_STREAM) {
+            fcntl(*fd, F_SETFD, FD_CLOEXEC);
+            held = HeldModule{*fd, *id, ReadSettingsAtStart(std::getenv(kSettingsAtStartVariable))};
+        }
+    }
+    unsetenv(kModuleChannelVariable);
+    unsetenv(kModuleWindowVariable);
+    unsetenv(kSettingsAtStartVariable);
+    return held;
+}
+
+}  // namespace hold
