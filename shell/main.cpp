@@ -30,7 +30,9 @@
 #include "platform/kernel.h"
 #include "platform/module.h"
 #include "platform/wayland/wayland_backend.h"
+#include "platform/wayland/wayland_held_module.h"
 #include "platform/wayland/wayland_instance_mark.h"
+#include "holder/wayland_holder.h"
 #include "holder/holder.h"  // after the Wayland headers: it brings Xlib's macros
 #include "platform/x11/x11_backend.h"
 #include "platform/x11/x11_instance_lock.h"
@@ -105,6 +107,73 @@ bool AnotherSaverRunsOn(const OpenedBackend& opened, Display* display) {
 bool AnotherSaverRuns(const OpenedBackend& opened) { return AnotherSaverRunsOn(opened, nullptr); }
 
 bool AnotherSaverRunsOnHeldDisplay(Display* display) { return AnotherSaverRunsOn(OpenedBackend{}, display); }
+
+std::optional<std::string> ReadSettingsAtStart(const char* variable);
+
+// The Wayland holder's mark, on the compositor its connection names.
+bool AnotherSaverRunsOnCompositor(const std::string& identity) {
+    std::string error;
+    const std::string directory = x11::InstanceLockDirectory(&error);
+    wayland::CompositorMark mark;
+    if (directory.empty()) {
+        mark.error = error;
+    } else {
+        mark = wayland::HoldCompositorMark(directory, identity);
+    }
+    if (!mark.error.empty()) {
+        std::fprintf(stderr, "scurrimps: cannot mark this copy as running: %s\n", mark.error.c_str());
+    }
+    return mark.previousInstance;
+}
+
+// The Wayland lock as two processes, holder and module, until it has
+// passed its tests on every compositor: SCURRIMPS_WAYLAND_HOLDER=1 turns it
+// on; else the lock is the backend's single process.
+bool WaylandHolderChosen() {
+    const char* chosen = std::getenv("SCURRIMPS_WAYLAND_HOLDER");
+    return chosen != nullptr && std::string(chosen) == "1";
+}
+
+// The command waiting for the lock (--daemonize) is told here once that
+// is in; until then there is no one to tell.
+void WaylandLockHeld() {}
+
+// A Wayland lock's module: its channel, taken out of the environment so
+// that nothing this process starts mistakes itself for one.
+int WaylandModuleChannelOfEnvironment() {
+    const char* channel = std::getenv(wayland_hold::kChannelVariable);
+    int found = -1;
+    if (channel != nullptr) {
+        char* end = nullptr;
+        const long fd = std::strtol(channel, &end, 10);
+        int type = 0;
+        socklen_t length = sizeof type;
+        if (*channel != '\0' && *end == '\0' && fd > STDERR_FILENO && fd < 1024 &&
+            getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_TYPE, &type, &length) == 0 && type == SOCK_SEQPACKET) {
+            fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+            found = static_cast<int>(fd);
+        }
+    }
+    unsetenv(wayland_hold::kChannelVariable);
+    return found;
+}
+
+// The module of a Wayland lock, on its holder's outputs and seat.
+int RunWaylandModule(HINSTANCE instance, int channel, std::string& commandLine) {
+    if (const std::optional<std::string> settings = ReadSettingsAtStart(std::getenv(kSettingsAtStartVariable))) {
+        char settingsFile[32] = "";
+        LoadString(instance, IDS_INI_FILE, settingsFile, sizeof settingsFile);
+        platform::KeepProfileReadAtStart(settingsFile, *settings);
+    }
+    unsetenv(kSettingsAtStartVariable);
+    static wayland::HeldModuleBackend backend;
+    if (!backend.Open(channel)) {
+        std::fprintf(stderr, "scurrimps: the holder of the lock does not answer\n");
+        return 4;
+    }
+    platform::SetBackend(&backend);
+    return backend.Finish(SaverMain(instance, HINSTANCE(), commandLine.data(), SW_SHOWNORMAL));
+}
 
 // A module process started by the holder of a lock: its channel and window,
 // and the settings file as the lock found it when it began.
@@ -206,9 +275,21 @@ int main(int argc, char** argv) {
     // process without a word.
     signal(SIGPIPE, SIG_IGN);
 
+    const int waylandModule = WaylandModuleChannelOfEnvironment();
     const std::optional<HeldModule> held = HeldModuleOfEnvironment();
     HINSTANCE instance = HINSTANCE();
     if (options.action == HostAction::EntryRoutine) instance = RegisterModule(ProgramModule());
+    if (instance && waylandModule >= 0 && saver) return RunWaylandModule(instance, waylandModule, commandLine);
+    // A lock on Wayland: the holder locks the session before anything else is loaded.
+    if (instance && !held && saver && !SaverRunsOnX11() && WaylandHolderChosen() &&
+        (options.loginLock || SaverStartsAsLock(instance))) {
+        WaylandHolderStart start;
+        start.anotherSaverRuns = AnotherSaverRunsOnCompositor;
+        start.sealSettings = SealedSettingsAtStart;
+        start.locked = WaylandLockHeld;
+        start.loginLock = options.loginLock;
+        return RunWaylandHolder(start);
+    }
     // A lock on X11: the holder covers the screen before anything else is loaded.
     if (instance && !held && saver && SaverRunsOnX11() && (options.loginLock || SaverStartsAsLock(instance))) {
         HolderStart start;
