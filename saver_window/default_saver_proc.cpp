@@ -119,8 +119,13 @@ BOOL AskUnlock(HWND owner) {
     HINSTANCE ownerInstance = HINSTANCE::FromWord(GetWindowWord(owner, GWW_HINSTANCE));
     // read afresh: another program may have switched protection meanwhile
     if (!ProtectionStillOn()) return true;
-    // a notice that could not be shown did not make the wait
-    if (!RetryAllowed()) return false;
+    // Still in the wait after a wrong password (a module started again by
+    // its host carries it over): the notice again, for the rest of the
+    // wait, so that no key goes without an answer on the screen.
+    if (!RetryAllowed()) {
+        ShowWrongPasswordNotice(owner);
+        return false;
+    }
 
     DLGPROC passwordProc = MakeProcInstance(DLGGETPASSWORD, ownerInstance);
     if (!passwordProc) return false;

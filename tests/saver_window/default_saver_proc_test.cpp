@@ -4,12 +4,15 @@
 
 #include <filesystem>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "password/lock_settings.h"
 #include "password/password_state.h"
 #include "password/retry_delay.h"
 #include "platform/headless/headless.h"
 #include "platform/user.h"
+#include "resources/resource_ids.h"
 #include "saver_window/default_saver_proc.h"
 #include "settings/settings_state.h"
 #include "settings/settings_store.h"
@@ -350,20 +353,35 @@ TEST_F(DefaultSaverProcTest, AskUnlockKeepsWhatWasReadAtStartWhileTheFileCannotB
     EXPECT_FALSE(AskUnlock(window));
 }
 
-// A wrong password whose notice could not be shown still makes the wait.
-TEST_F(DefaultSaverProcTest, AskUnlockOpensNoPromptBeforeTheRetryDelay) {
+// In the wait after a wrong password (one that the host carried over to a
+// module it started again, say) a key brings the notice back for the rest
+// of the wait, never nothing on the screen; after the wait, the prompt.
+TEST_F(DefaultSaverProcTest, AskUnlockShowsTheNoticeForTheRestOfTheRetryDelay) {
     SetProtection(1);
     RecordWrongAttempt();
-    bool promptShown = false;  // only a prompt's loop waits for input here
+    std::vector<std::string> shown;  // the dialog each loop idles in
+    bool waited = false;
     headless::SetIdleHandler([&] {
-        promptShown = true;
-        return false;  // the prompt ends without an answer
+        if (shown.size() >= 4) return false;  // a dialog that does not go
+        HWND active = GetActiveWindow();
+        char text[128] = "";
+        GetDlgItemText(active, IDC_STATIC, text, sizeof text);
+        shown.push_back(GetDlgItem(active, IDC_PASSWORD_FIELD) ? "prompt" : text);
+        if (shown.back() == "prompt") return false;
+        if (waited) headless::AdvanceClock(RetryDelay());
+        waited = true;
+        PostMessage(active, WM_COMMAND, IDOK, 0);  // the first too early: the notice stays
+        return true;
     });
-    EXPECT_FALSE(AskUnlock(window));
-    EXPECT_FALSE(promptShown);
-    headless::AdvanceClock(RetryDelay());
-    EXPECT_FALSE(AskUnlock(window));
-    EXPECT_TRUE(promptShown);
+    Send(WM_KEYDOWN, 'A');
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], "Incorrect password;\n\nCheck your screen saver password and try again.");
+    EXPECT_EQ(shown[1], shown[0]) << "the notice went before the wait was over";
+    shown.clear();
+    Send(WM_KEYDOWN, 'A');
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[0], "prompt");
+    EXPECT_FALSE(ClosePosted());
 }
 
 }  // namespace
