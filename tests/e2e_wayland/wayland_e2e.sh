@@ -488,11 +488,11 @@ held_faults() {
     expect_code 0 $? "the right password after the faults"
 }
 
-case_held_module_faults() { held_faults module colony prompt typed notice; }
-case_held_login_faults() { held_faults login colony prompt typed checking notice; }
+case_holder_module_faults() { held_faults module colony prompt typed notice; }
+case_holder_login_faults() { held_faults login colony prompt typed checking notice; }
 
 # A holder whose compositor goes says so and ends with 3, its module with it.
-case_held_compositor_lost() {
+case_holder_compositor_lost() {
     prepare_user_workspace
     write_locked_config
     start_sway 1
