@@ -501,7 +501,7 @@ case_holder_compositor_lost() {
     local module
     module=$(module_pid)
     [ -n "$module" ] || fail "the lock runs as one process"
-    kill -KILL "$sway"
+    kill -KILL ${sway:-} ${labwc:-}  # whichever the run started
     wait_exit "$saver" 10
     expect_code 3 $? "the holder after the compositor went"
     grep -q "lost the connection to the Wayland compositor" "$work/saver.err" ||
