@@ -194,6 +194,9 @@ int WaylandHolder::Run(const WaylandHolderStart& start) {
 
 std::optional<std::uint32_t> WaylandHolder::Deadline() const {
     std::optional<std::uint32_t> deadline = startAt_;
+    if (const std::optional<std::uint32_t> due = session_.Due()) {
+        if (!deadline || static_cast<std::int32_t>(*due - *deadline) < 0) deadline = due;
+    }
     if (module_.pid > 0 && module_.unreadSince) {
         const std::uint32_t due = AnswerDue();
         if (!deadline || static_cast<std::int32_t>(due - *deadline) < 0) deadline = due;

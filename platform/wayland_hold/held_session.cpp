@@ -23,6 +23,8 @@ namespace {
 
 // How long the compositor may take to lock and show the covers.
 constexpr int kSettleMs = 5000;
+// How soon a lock that the compositor refused is asked for again.
+constexpr std::uint32_t kRelockRetryMs = 1000;
 
 char lastLibraryMessage[256];
 
@@ -141,14 +143,16 @@ HeldSession::LockResult HeldSession::Lock() {
     for (auto& output : outputs_)
         if (output->done) Cover(*output);
     const std::uint32_t until = Now() + kSettleMs;
+    // a lock ended as soon as it was made is made again meanwhile
     const auto answered = [this] {
-        if (lost_ || finished_) return true;
+        if (lost_ || (finished_ && !relocking_)) return true;
         return (lock_ == nullptr || locked_) && AllCovered();
     };
     while (!answered()) {
-        const auto left = static_cast<std::int32_t>(until - Now());
+        auto left = static_cast<std::int32_t>(until - Now());
         if (left <= 0) break;
         if (!BeforeSleep()) break;
+        if (relocking_) left = std::min(left, std::max<std::int32_t>(0, static_cast<std::int32_t>(relockAt_ - Now())));
         pollfd fd{Descriptor(), POLLIN, 0};
         const int ready = poll(&fd, 1, left);
         if (!AfterSleep(ready > 0)) break;
@@ -156,9 +160,38 @@ HeldSession::LockResult HeldSession::Lock() {
     // refused while taking the input: another locker holds it
     if (lost_) return inhibitor_ != nullptr && wl_display_get_error(display_) == EPROTO ? LockResult::Refused
                                                                                       : LockResult::Lost;
-    if (finished_ || !answered()) return LockResult::Refused;
+    if ((finished_ && !relocking_) || !answered() || (lock_ != nullptr && !locked_)) return LockResult::Refused;
     wl_display_flush(display_);
     return LockResult::Locked;
+}
+
+// Before "locked": the compositor refused the lock. After it: the
+// compositor ended it without the password, and it is taken again, with
+// new covers, at once and then each second while it is refused: the
+// screen stays locked until the password opens it.
+void HeldSession::OnFinished() {
+    finished_ = true;
+    if (!locked_ && !relocking_) return;
+    relockAt_ = Now() + (relocking_ ? kRelockRetryMs : 0);
+    relocking_ = true;
+    locked_ = false;
+}
+
+void HeldSession::RelockDue() {
+    if (!relocking_ || static_cast<std::int32_t>(Now() - relockAt_) < 0) return;
+    relockAt_ = Now() + kRelockRetryMs;
+    for (auto& output : outputs_) Uncover(*output);
+    ext_session_lock_v1_destroy(lock_);
+    lock_ = ext_session_lock_manager_v1_lock(lockManager_);
+    ext_session_lock_v1_add_listener(lock_, &kLockListener, this);
+    finished_ = false;
+    for (auto& output : outputs_)
+        if (output->done) Cover(*output);
+}
+
+std::optional<std::uint32_t> HeldSession::Due() const {
+    if (relocking_) return relockAt_;
+    return std::nullopt;
 }
 
 void HeldSession::Unlock() {
@@ -183,6 +216,7 @@ int HeldSession::Descriptor() const { return wl_display_get_fd(display_); }
 // a read is prepared for the sleep.
 bool HeldSession::BeforeSleep() {
     if (lost_) return false;
+    RelockDue();
     while (wl_display_prepare_read(display_) != 0) {
         if (wl_display_dispatch_pending(display_) < 0) {
             lost_ = true;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,9 @@ public:
     bool BeforeSleep();
     bool AfterSleep(bool readable);
     bool ConnectionLost() const { return lost_; }
+    // When the session is to do something before any event comes: a lock
+    // that the compositor ended, asked for again.
+    std::optional<std::uint32_t> Due() const;
     // What went wrong with the connection, for the holder's one line.
     std::string LostReason() const;
 
@@ -126,8 +130,11 @@ public:
     void OnConfigure(HeldOutput& output, int width, int height);
     void OnClosed(HeldOutput& output);
     void OnReleased(HeldBuffer& buffer);
-    void OnLocked() { locked_ = true; }
-    void OnFinished() { finished_ = true; }
+    void OnLocked() {
+        locked_ = true;
+        relocking_ = false;
+    }
+    void OnFinished();
     void OnSeatCapabilities(std::uint32_t capabilities);
     void OnKeymap(std::uint32_t format, int fd, std::uint32_t size);
     void OnKey(std::uint32_t key, bool down);
@@ -138,6 +145,7 @@ public:
 
 private:
     bool Roundtrip();
+    void RelockDue();
     void Tell(const Record& record, int fd = -1) {
         if (toModule_) toModule_(record, fd);
     }
@@ -169,6 +177,8 @@ private:
     bool locking_ = false;  // from the lock on: every output is covered
     bool locked_ = false;
     bool finished_ = false;
+    bool relocking_ = false;  // the compositor ended the lock: lock again
+    std::uint32_t relockAt_ = 0;
     bool lost_ = false;
     bool reading_ = false;  // a read prepared
     std::vector<std::unique_ptr<HeldOutput>> outputs_;
