@@ -175,6 +175,7 @@ void HeldModuleBackend::TakeOutput(const Record& record, int fd) {
         found->slots[i].busy = (record.flags & (1 << i)) != 0;
         found->slots[i].missing.assign(1, all);
     }
+    found->fresh.assign(1, all);
     Rescale();
     const platform::Rect after = found->Logical();
     if (!known || before.left != after.left || before.top != after.top || before.right != after.right ||

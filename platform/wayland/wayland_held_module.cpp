@@ -30,7 +30,7 @@ platform::Rect Shift(platform::Rect r, int x, int y) { return {r.left + x, r.top
 void AddRect(std::vector<platform::Rect>& rects, platform::Rect r) {
     if (pixels::IsEmpty(r)) return;
     for (platform::Rect& kept : rects) {
-        if (!pixels::IsEmpty(pixels::Intersect(kept, r)) || (kept.left == r.left && kept.right == r.right)) {
+        if (!pixels::IsEmpty(pixels::Intersect(kept, r))) {
             kept = pixels::Union(kept, r);
             return;
         }
@@ -222,8 +222,10 @@ void HeldModuleBackend::Drawn(const Window& window, platform::Rect device) {
 }
 
 void HeldModuleBackend::Damage(platform::Rect screen) {
-    for (HeldOutput& output : outputs_)
+    for (HeldOutput& output : outputs_) {
         for (Slot& slot : output.slots) AddRect(slot.missing, screen);
+        AddRect(output.fresh, screen);
+    }
 }
 
 void HeldModuleBackend::FillRect(platform::NativeWindow native, platform::Rect area, platform::Color color,
@@ -286,30 +288,45 @@ void HeldModuleBackend::SendFrames() {
         for (int i = 0; i < wayland_hold::kPoolBuffers; ++i) {
             Slot& slot = output.slots[i];
             if (slot.busy) continue;
-            platform::Rect changed{};
+            // each part that changed, told before the frame; the frame
+            // itself names them all together
+            Record part;
+            part.output = output.id;
+            part.value[0] = static_cast<std::uint32_t>(i);
+            part.value[1] = output.serial;
+            const int s = output.scale;
+            const auto device = [&](platform::Rect r) {
+                part.value[2] = static_cast<std::uint32_t>((r.left - here.left) * s);
+                part.value[3] = static_cast<std::uint32_t>((r.top - here.top) * s);
+                part.value[4] = static_cast<std::uint32_t>(std::min(output.width, (r.right - here.left) * s));
+                part.value[5] = static_cast<std::uint32_t>(std::min(output.height, (r.bottom - here.top) * s));
+            };
+            // the buffer brought up to date; the compositor told only what
+            // changed since the frame before
             for (const platform::Rect& r : slot.missing) {
                 const platform::Rect inside = pixels::Intersect(r, here);
-                if (pixels::IsEmpty(inside)) continue;
-                Compose(output, i, inside);
-                changed = pixels::Union(changed, inside);
+                if (!pixels::IsEmpty(inside)) Compose(output, i, inside);
             }
             slot.missing.clear();
+            platform::Rect changed{};
+            std::vector<platform::Rect> parts;
+            for (const platform::Rect& r : output.fresh) {
+                const platform::Rect inside = pixels::Intersect(r, here);
+                if (pixels::IsEmpty(inside)) continue;
+                changed = pixels::Union(changed, inside);
+                parts.push_back(inside);
+            }
+            output.fresh.clear();
             if (pixels::IsEmpty(changed)) break;
-            Record frame;
-            frame.kind = static_cast<std::uint8_t>(ToHolder::Frame);
-            frame.output = output.id;
-            frame.value[0] = static_cast<std::uint32_t>(i);
-            frame.value[1] = output.serial;
-            const int s = output.scale;
-            frame.value[2] = static_cast<std::uint32_t>((changed.left - here.left) * s);
-            frame.value[3] = static_cast<std::uint32_t>((changed.top - here.top) * s);
-            frame.value[4] = static_cast<std::uint32_t>(std::min(output.width, (changed.right - here.left) * s));
-            frame.value[5] = static_cast<std::uint32_t>(std::min(output.height, (changed.bottom - here.top) * s));
+            part.kind = static_cast<std::uint8_t>(ToHolder::Damage);
+            for (const platform::Rect& r : parts) {
+                device(r);
+                if (!wayland_hold::Send(channel_, part)) HolderLost("the holder does not listen");
+            }
+            part.kind = static_cast<std::uint8_t>(ToHolder::Frame);
+            device(changed);
             slot.busy = true;
-            if (!wayland_hold::Send(channel_, frame)) HolderLost("the holder does not listen");
-            // what this buffer got, the other one has yet to get
-            for (int j = 0; j < wayland_hold::kPoolBuffers; ++j)
-                if (j != i) AddRect(output.slots[j].missing, changed);
+            if (!wayland_hold::Send(channel_, part)) HolderLost("the holder does not listen");
             break;
         }
     }

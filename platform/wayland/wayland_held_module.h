@@ -90,6 +90,7 @@ private:
         std::uint32_t* pool = nullptr;
         std::size_t poolBytes = 0;
         Slot slots[wayland_hold::kPoolBuffers];
+        std::vector<platform::Rect> fresh;  // changed since the last frame sent: its damage
         platform::Rect Logical() const { return {x, y, x + width / scale, y + height / scale}; }
     };
 

@@ -12,7 +12,7 @@
 // the module's buffers that the compositor has let go of.
 // module to holder: how many records it has read (its sign of life), each
 // picture to show (an output, a buffer of its pool, the serial it was
-// drawn for, the part that changed), each wrong password, and at last that
+// drawn for, the parts that changed), each wrong password, and at last that
 // the right password was given.
 #pragma once
 
@@ -42,7 +42,7 @@ enum class ToModule : std::uint8_t {
     Button,
     Released,
 };
-enum class ToHolder : std::uint8_t { Read = 1, Frame, WrongAttempt, Unlocked };
+enum class ToHolder : std::uint8_t { Read = 1, Frame, WrongAttempt, Unlocked, Damage };
 
 struct Record {
     std::uint8_t kind = 0;
@@ -64,6 +64,7 @@ static_assert(sizeof(Record) == 32);
 //   Released   buffer
 //   Read       records read in all
 //   Frame      buffer, serial, damage left, top, right, bottom (the buffer's pixels)
+//   Damage     as Frame: one more part that changed, before the frame it belongs to
 //   WrongAttempt  count
 
 // Sends one record, with fd (-1 none) beside it, without waiting long for

@@ -242,6 +242,7 @@ bool HeldSession::MakeBuffers(HeldOutput& output, int width, int height) {
 
 // The compositor keeps what a destroyed buffer showed until the next commit.
 void HeldSession::FreeBuffers(HeldOutput& output) {
+    output.damage.clear();
     for (HeldBuffer& buffer : output.buffers) {
         if (buffer.buffer != nullptr) wl_buffer_destroy(buffer.buffer);
         buffer.buffer = nullptr;
@@ -279,22 +280,55 @@ void HeldSession::OnReleased(HeldBuffer& buffer) {
     Tell(record);
 }
 
-bool HeldSession::TakeFrame(const Record& record) {
-    HeldOutput* output = nullptr;
-    for (auto& candidate : outputs_)
-        if (candidate->id == record.output) output = candidate.get();
-    const std::uint32_t index = record.value[0];
-    // for an output gone, or a size the module had not heard of yet: dropped
-    if (output == nullptr || output->pool < 0 || record.value[1] != output->serial) return true;
-    if (index >= static_cast<std::uint32_t>(kPoolBuffers) || output->buffers[index].busy) return false;
+namespace {
+
+// Parts of one frame at most; more is a module that is not ours.
+constexpr std::size_t kMostDamage = 64;
+
+bool Inside(const HeldOutput& output, const Record& record) {
     const auto left = static_cast<std::int32_t>(record.value[2]), top = static_cast<std::int32_t>(record.value[3]);
     const auto right = static_cast<std::int32_t>(record.value[4]), bottom = static_cast<std::int32_t>(record.value[5]);
-    if (left < 0 || top < 0 || right > output->bufferWidth || bottom > output->bufferHeight || left >= right ||
-        top >= bottom) {
+    return left >= 0 && top >= 0 && right <= output.bufferWidth && bottom <= output.bufferHeight && left < right &&
+           top < bottom;
+}
+
+}  // namespace
+
+// The output a picture is for, while the module's serial is its current one;
+// nullptr for an output gone, or a size the module had not heard of yet.
+HeldOutput* HeldSession::FrameOutput(const Record& record) {
+    for (auto& candidate : outputs_) {
+        if (candidate->id == record.output && candidate->pool >= 0 && record.value[1] == candidate->serial) {
+            return candidate.get();
+        }
+    }
+    return nullptr;
+}
+
+bool HeldSession::TakeDamage(const Record& record) {
+    HeldOutput* output = FrameOutput(record);
+    if (output == nullptr) return true;
+    if (!Inside(*output, record) || output->damage.size() >= 4 * kMostDamage) return false;
+    for (int i = 2; i < 6; ++i) output->damage.push_back(static_cast<std::int32_t>(record.value[i]));
+    return true;
+}
+
+bool HeldSession::TakeFrame(const Record& record) {
+    HeldOutput* output = FrameOutput(record);
+    if (output == nullptr) return true;
+    const std::uint32_t index = record.value[0];
+    if (index >= static_cast<std::uint32_t>(kPoolBuffers) || output->buffers[index].busy || !Inside(*output, record)) {
         return false;
     }
     wl_surface_attach(output->surface, output->buffers[index].buffer, 0, 0);
-    wl_surface_damage_buffer(output->surface, left, top, right - left, bottom - top);
+    if (output->damage.empty()) {
+        for (int i = 2; i < 6; ++i) output->damage.push_back(static_cast<std::int32_t>(record.value[i]));
+    }
+    for (std::size_t i = 0; i + 3 < output->damage.size(); i += 4) {
+        const std::int32_t* r = &output->damage[i];
+        wl_surface_damage_buffer(output->surface, r[0], r[1], r[2] - r[0], r[3] - r[1]);
+    }
+    output->damage.clear();
     wl_surface_commit(output->surface);
     output->buffers[index].busy = true;
     return true;

@@ -75,6 +75,7 @@ struct HeldOutput {
     int bufferWidth = 0, bufferHeight = 0, bufferScale = 0;
     int pool = -1;  // the module's two buffers
     HeldBuffer buffers[kPoolBuffers + 1];
+    std::vector<std::int32_t> damage;  // of the next frame: left, top, right, bottom each
 };
 
 class HeldSession {
@@ -103,9 +104,11 @@ public:
     // Everything a new module needs: each output's picture, the keymap,
     // the modifiers and the repeat rate.
     void Greet();
-    // A picture from the module; false when the record is no picture this
-    // module could have drawn.
+    // A picture from the module, and the parts of it that changed (Damage
+    // records before it); false when the record is no picture this module
+    // could have drawn.
     bool TakeFrame(const Record& record);
+    bool TakeDamage(const Record& record);
     // The module is gone: black on every output.
     void Blacken();
     // Gives the session back: only after the right password.
@@ -159,6 +162,7 @@ private:
     void FreeBuffers(HeldOutput& output);
     void TellOutput(const HeldOutput& output);
     HeldOutput* OutputOf(wl_surface* surface);
+    HeldOutput* FrameOutput(const Record& record);
     bool AllCovered() const;
     // held_seat.cpp
     void WatchSeat();
