@@ -218,6 +218,9 @@ void WaylandHolder::Start() {
         startAt_ = Now() + kLongestPauseMs;
         return;
     }
+    // room for a burst of input while the module is busy
+    const int room = 1 << 20;
+    setsockopt(pair[0], SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
     module_ = Module{};
     module_.channel = pair[0];
     module_.startedAt = Now();
@@ -289,7 +292,11 @@ void WaylandHolder::Pass(const Record& record, int fd) {
         }
         return;
     }
-    if (!wayland_hold::Send(module_.channel, record, fd)) {
+    const bool motion = record.kind == static_cast<std::uint8_t>(ToModule::Motion);
+    if (!wayland_hold::Send(module_.channel, record, fd, motion ? 0 : 50)) {
+        // a busy module may miss a movement of the pointer; one that takes
+        // no key or picture any more is ended
+        if (motion) return;
         Stop("the module does not read its input");
         if (IsPress(record) && !pendingPress_) pendingPress_ = record;
         return;

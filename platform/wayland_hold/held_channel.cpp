@@ -9,7 +9,7 @@
 
 namespace wayland_hold {
 
-bool Send(int socket, const Record& record, int fd) {
+bool Send(int socket, const Record& record, int fd, int waitMs) {
     iovec data{const_cast<Record*>(&record), sizeof record};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
     msghdr message{};
@@ -28,10 +28,10 @@ bool Send(int socket, const Record& record, int fd) {
         const ssize_t sent = sendmsg(socket, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent == static_cast<ssize_t>(sizeof record)) return true;
         if (sent < 0 && errno == EINTR) continue;
-        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitMs > 0) {
             // a full socket is a reader that is busy, or one that no longer reads
             pollfd out{socket, POLLOUT, 0};
-            if (poll(&out, 1, 50) <= 0) return false;
+            if (poll(&out, 1, waitMs) <= 0) return false;
             continue;
         }
         return false;

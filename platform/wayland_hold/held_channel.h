@@ -67,9 +67,9 @@ static_assert(sizeof(Record) == 32);
 //   Damage     as Frame: one more part that changed, before the frame it belongs to
 //   WrongAttempt  count
 
-// Sends one record, with fd (-1 none) beside it, without waiting long for
-// a reader that has stopped reading; false when it could not be sent.
-bool Send(int socket, const Record& record, int fd = -1);
+// Sends one record, with fd (-1 none) beside it, waiting at most about
+// waitMs for room; false when it could not be sent.
+bool Send(int socket, const Record& record, int fd = -1, int waitMs = 50);
 // The next record there is now, and the descriptor that came with it
 // (close-on-exec; -1 none). Nothing when none is waiting; *closed when the
 // other end is gone or sent what is no record.
