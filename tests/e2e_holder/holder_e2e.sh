@@ -149,8 +149,9 @@ case_stopped_module_replaced() {
 }
 
 # Two wrong passwords ask for a wait of 2 s; a crash right after them does
-# not shorten it: the new module opens no prompt before the wait has passed,
-# as the old one would not have, and the right password works after it.
+# not shorten it: the new module shows the notice again on a key, as the old
+# one would have, opens no prompt before the wait has passed, and the right
+# password works after it.
 case_throttle_survives_crash() {
     start_lock
     open_prompt "first attempt"
@@ -167,10 +168,14 @@ case_throttle_survives_crash() {
     kill -SEGV "$module"
     module=$(wait_module "$module")
     sleep 0.3
+    # the key brings the notice back for the rest of the wait, not the prompt
+    # and not nothing: after the wait, Return takes it away (on a prompt it
+    # would be one more wrong password, and its notice)
     xdo key a
-    sleep 0.5
-    [ "$(prompt_count)" = 0 ] || fail "the module started again opened the prompt before the wait had passed"
-    sleep 1.5
+    wait_prompts 1 "a key in the wait after the module started again"
+    sleep 2
+    xdo key Return
+    wait_prompts 0 "the notice after the wait"
     open_prompt "after the wait"
     expect_unlocks_with "$PASSWORD" "the right password after the wait"
 }
