@@ -60,9 +60,29 @@ std::uint32_t Now() {
 
 }  // namespace
 
+// Every object let go of on this side alone, no request sent: a lock still
+// held here was never opened by the password, and the compositor keeps the
+// session locked without this process.
 HeldSession::~HeldSession() {
-    // a lock still held here was never opened by the password: the
-    // compositor keeps the session locked without this process
+    const auto forget = [](void* proxy) {
+        if (proxy != nullptr) wl_proxy_destroy(static_cast<wl_proxy*>(proxy));
+    };
+    for (auto& output : outputs_) {
+        for (HeldBuffer& buffer : output->buffers) forget(buffer.buffer);
+        forget(output->lockSurface);
+        forget(output->layer);
+        forget(output->surface);
+        forget(output->xdgOutput);
+        forget(output->output);
+        if (output->pool >= 0) close(output->pool);
+    }
+    for (void* proxy : {static_cast<void*>(keyboard_), static_cast<void*>(pointer_), static_cast<void*>(seat_),
+                        static_cast<void*>(lock_), static_cast<void*>(inhibitor_), static_cast<void*>(lockManager_),
+                        static_cast<void*>(inhibitManager_), static_cast<void*>(layerShell_),
+                        static_cast<void*>(outputManager_), static_cast<void*>(shm_), static_cast<void*>(compositor_),
+                        static_cast<void*>(registry_)}) {
+        forget(proxy);
+    }
     if (display_ != nullptr) wl_display_disconnect(display_);
     if (keymap_ >= 0) close(keymap_);
 }
