@@ -12,6 +12,7 @@
 #include "password/retry_delay.h"
 #include "password/unlock_prompt.h"
 #include "platform/login.h"
+#include "state/saver_state.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
 #include "resources/resource_ids.h"
@@ -159,6 +160,9 @@ BOOL DLGINVALIDPASSWORD(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         noticeClosing = 0;
         SetIcon(dialog, IDI_HAND);
         if (LoginLockChosen()) OpenLoginNotice(dialog);
+        // over the saver itself (the wait carried over a module's restart),
+        // where the prompt would be
+        if (GetWindow(dialog, GW_OWNER) == saverWindow) CentreOnScreen(dialog);
         ShowWindow(dialog, SW_SHOWNORMAL);
         SetWindowText(dialog, DISPLAY_NAME);
         return 1;

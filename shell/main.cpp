@@ -33,7 +33,9 @@
 #include "platform/kernel.h"
 #include "platform/module.h"
 #include "platform/wayland/wayland_backend.h"
+#include "platform/wayland/wayland_held_module.h"
 #include "platform/wayland/wayland_instance_mark.h"
+#include "holder/wayland_holder.h"
 #include "holder/holder.h"  // after the Wayland headers: it brings Xlib's macros
 #include "platform/x11/x11_backend.h"
 #include "platform/x11/x11_instance_lock.h"
@@ -110,6 +112,51 @@ bool AnotherSaverRuns(const OpenedBackend& opened) { return AnotherSaverRunsOn(o
 
 bool AnotherSaverRunsOnHeldDisplay(Display* display) { return AnotherSaverRunsOn(OpenedBackend{}, display); }
 
+// The Wayland holder's mark, on the compositor its connection names.
+bool AnotherSaverRunsOnCompositor(const std::string& identity) {
+    std::string error;
+    const std::string directory = x11::InstanceLockDirectory(&error);
+    wayland::CompositorMark mark;
+    if (directory.empty()) {
+        mark.error = error;
+    } else {
+        mark = wayland::HoldCompositorMark(directory, identity);
+    }
+    if (!mark.error.empty()) {
+        std::fprintf(stderr, "scurrimps: cannot mark this copy as running: %s\n", mark.error.c_str());
+    }
+    return mark.previousInstance;
+}
+
+// The Wayland lock as two processes, holder and module, until it has
+// passed its tests on every compositor: SCURRIMPS_WAYLAND_HOLDER=1 turns it
+// on; else the lock is the backend's single process.
+bool WaylandHolderChosen() {
+    const char* chosen = std::getenv("SCURRIMPS_WAYLAND_HOLDER");
+    return chosen != nullptr && std::string(chosen) == "1";
+}
+
+// The command waiting for the lock (--daemonize) is told once the
+// compositor has said that the session is locked.
+void WaylandLockHeld() { ready_notice::TellReady(); }
+
+// The module of a Wayland lock, on its holder's outputs and seat.
+int RunWaylandModule(HINSTANCE instance, const hold::HeldModule& held, std::string& commandLine) {
+    if (held.settingsAtStart) {
+        char settingsFile[32] = "";
+        LoadString(instance, IDS_INI_FILE, settingsFile, sizeof settingsFile);
+        platform::KeepProfileReadAtStart(settingsFile, *held.settingsAtStart);
+    }
+    static wayland::HeldModuleBackend backend;
+    if (!backend.Open(held.channel)) {
+        std::fprintf(stderr, "scurrimps: the holder of the lock does not answer\n");
+        return 4;
+    }
+    platform::SetBackend(&backend);
+    platform::SetLockHost(&backend);
+    return backend.Finish(SaverMain(instance, HINSTANCE(), commandLine.data(), SW_SHOWNORMAL));
+}
+
 // The settings file read whole now, in a sealed memory file for the holder's
 // module processes; -1 when it cannot be read whole.
 int SealedSettingsAtStart() { return hold::SealSettingsFile(platform::ProfileFilePath(iniFileName)); }
@@ -156,6 +203,18 @@ int main(int argc, char** argv) {
     const std::optional<hold::HeldModule> held = hold::HeldModuleOfEnvironment();
     HINSTANCE instance = HINSTANCE();
     if (options.action == HostAction::EntryRoutine) instance = RegisterModule(ProgramModule());
+    // a Wayland lock's module has only its holder's channel: nothing else to run as
+    if (held && held->wayland) return instance && saver ? RunWaylandModule(instance, *held, commandLine) : 4;
+    // A lock on Wayland: the holder locks the session before anything else is loaded.
+    if (instance && !held && saver && !SaverRunsOnX11() && WaylandHolderChosen() &&
+        (options.loginLock || SaverStartsAsLock(instance))) {
+        WaylandHolderStart start;
+        start.anotherSaverRuns = AnotherSaverRunsOnCompositor;
+        start.sealSettings = SealedSettingsAtStart;
+        start.locked = WaylandLockHeld;
+        start.loginLock = options.loginLock;
+        return RunWaylandHolder(start);
+    }
     // A lock on X11: the holder covers the screen before anything else is loaded.
     if (instance && !held && saver && SaverRunsOnX11() && (options.loginLock || SaverStartsAsLock(instance))) {
         HolderStart start;

@@ -77,7 +77,7 @@ int SealSettingsFile(const std::string& path) {
 
 bool IsProtocolEntry(std::string_view entry) {
     return IsEntryOf(entry, kModuleChannelVariable) || IsEntryOf(entry, kModuleWindowVariable) ||
-           IsEntryOf(entry, kSettingsAtStartVariable);
+           IsEntryOf(entry, kSettingsAtStartVariable) || IsEntryOf(entry, kWaylandChannelVariable);
 }
 
 std::vector<std::string> ModuleEntries(int channel, unsigned long window, int settingsAtStart) {
@@ -90,22 +90,40 @@ std::vector<std::string> ModuleEntries(int channel, unsigned long window, int se
     return entries;
 }
 
+std::vector<std::string> WaylandModuleEntries(int channel, int settingsAtStart) {
+    std::vector<std::string> entries;
+    entries.push_back(std::string(kWaylandChannelVariable) + "=" + std::to_string(channel));
+    if (settingsAtStart >= 0) {
+        entries.push_back(std::string(kSettingsAtStartVariable) + "=" + std::to_string(settingsAtStart));
+    }
+    return entries;
+}
+
 std::optional<HeldModule> HeldModuleOfEnvironment() {
     const std::optional<int> fd = DescriptorOf(std::getenv(kModuleChannelVariable));
     const char* window = std::getenv(kModuleWindowVariable);
+    const std::optional<int> waylandFd = DescriptorOf(std::getenv(kWaylandChannelVariable));
     std::optional<HeldModule> held;
-    if (fd && window != nullptr) {
+    if (waylandFd && !fd && window == nullptr) {
+        int type = 0;
+        socklen_t length = sizeof type;
+        if (getsockopt(*waylandFd, SOL_SOCKET, SO_TYPE, &type, &length) == 0 && type == SOCK_SEQPACKET) {
+            fcntl(*waylandFd, F_SETFD, FD_CLOEXEC);
+            held = HeldModule{*waylandFd, 0, true, ReadSettingsAtStart(std::getenv(kSettingsAtStartVariable))};
+        }
+    } else if (fd && window != nullptr) {
         const std::optional<unsigned long> id = WindowOf(window);
         int type = 0;
         socklen_t length = sizeof type;
         if (id && getsockopt(*fd, SOL_SOCKET, SO_TYPE, &type, &length) == 0 && type == SOCK_STREAM) {
             fcntl(*fd, F_SETFD, FD_CLOEXEC);
-            held = HeldModule{*fd, *id, ReadSettingsAtStart(std::getenv(kSettingsAtStartVariable))};
+            held = HeldModule{*fd, *id, false, ReadSettingsAtStart(std::getenv(kSettingsAtStartVariable))};
         }
     }
     unsetenv(kModuleChannelVariable);
     unsetenv(kModuleWindowVariable);
     unsetenv(kSettingsAtStartVariable);
+    unsetenv(kWaylandChannelVariable);
     return held;
 }
 

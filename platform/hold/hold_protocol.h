@@ -16,6 +16,8 @@ namespace hold {
 constexpr const char* kModuleChannelVariable = "SCURRIMPS_MODULE_CHANNEL";
 constexpr const char* kModuleWindowVariable = "SCURRIMPS_SAVER_WINDOW";
 constexpr const char* kSettingsAtStartVariable = "SCURRIMPS_SETTINGS_AT_START";
+// On Wayland the module has a channel of its own kind and no window.
+constexpr const char* kWaylandChannelVariable = "SCURRIMPS_WAYLAND_CHANNEL";
 
 // The holder's side.
 
@@ -28,6 +30,8 @@ bool IsProtocolEntry(std::string_view entry);
 // The entries that tell a module its channel, its window and, unless it is
 // -1, the sealed settings.
 std::vector<std::string> ModuleEntries(int channel, unsigned long window, int settingsAtStart);
+// The same for a Wayland lock's module, which draws into its holder's buffers.
+std::vector<std::string> WaylandModuleEntries(int channel, int settingsAtStart);
 
 // The module's side.
 
@@ -35,13 +39,15 @@ std::vector<std::string> ModuleEntries(int channel, unsigned long window, int se
 // and the settings file as the lock found it when it began.
 struct HeldModule {
     int channel = -1;
-    unsigned long window = 0;
+    unsigned long window = 0;  // 0 on Wayland
+    bool wayland = false;
     std::optional<std::string> settingsAtStart;
 };
 
 // Read once and taken out of the environment, so that nothing this process
 // starts mistakes itself for a module: nothing unless both the channel (a
-// stream socket) and the window are named and sound.
+// stream socket) and the window are named and sound, or on Wayland the
+// channel (a packet socket) alone.
 std::optional<HeldModule> HeldModuleOfEnvironment();
 
 }  // namespace hold

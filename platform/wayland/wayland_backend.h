@@ -14,6 +14,9 @@
 //   wayland_input.cpp     the seat: keyboard, repeat, pointer
 //   wayland_events.cpp    Wait(): sleeping on the connection
 //   wayland_instance_mark.cpp  the per-user, per-compositor mark of a running copy
+//   wayland_held_module.cpp, wayland_held_input.cpp  a lock's module on its
+//                         holder's outputs and seat, with no connection of
+//                         its own (wayland_held_module.h)
 //
 // The saver window is one surface on every output, each showing its part of
 // the saver; the dialogs over it are subsurfaces of the primary output's one,

@@ -7,6 +7,9 @@
 // pixels in it (its text and lines); and its 2 x 2 blocks, from its corner,
 // that are not of one colour. A picture drawn at half the resolution and
 // doubled has none of those.
+//
+// With "desktop": the pure red pixels outside that box (the desktop showing;
+// the red of a dialog's icon is inside it), and the pixels of other colours.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -39,7 +42,11 @@ Kind KindOf(const unsigned char* rgb) {
     return Other;
 }
 
-void PrintDialog(const std::vector<unsigned char>& rgb, long width, long height) {
+struct Box {
+    long left, top, right, bottom;  // right < 0: none
+};
+
+Box OtherBox(const std::vector<unsigned char>& rgb, long width, long height) {
     long left = width, top = height, right = -1, bottom = -1;
     for (long y = 0; y < height; ++y) {
         for (long x = 0; x < width; ++x) {
@@ -50,6 +57,26 @@ void PrintDialog(const std::vector<unsigned char>& rgb, long width, long height)
             bottom = std::max(bottom, y);
         }
     }
+    return Box{left, top, right, bottom};
+}
+
+void PrintDesktop(const std::vector<unsigned char>& rgb, long width, long height) {
+    const Box box = OtherBox(rgb, width, height);
+    long red = 0, other = 0;
+    for (long y = 0; y < height; ++y) {
+        for (long x = 0; x < width; ++x) {
+            const Kind kind = KindOf(&rgb[static_cast<std::size_t>((y * width + x) * 3)]);
+            if (kind == Other) ++other;
+            const bool inside = x >= box.left && x <= box.right && y >= box.top && y <= box.bottom;
+            if (kind == Red && !inside) ++red;
+        }
+    }
+    std::printf("%ld %ld\n", red, other);
+}
+
+void PrintDialog(const std::vector<unsigned char>& rgb, long width, long height) {
+    const Box box = OtherBox(rgb, width, height);
+    const long left = box.left, top = box.top, right = box.right, bottom = box.bottom;
     if (right < 0) {
         std::printf("0 0 0 0 0 0\n");
         return;
@@ -77,6 +104,7 @@ void PrintDialog(const std::vector<unsigned char>& rgb, long width, long height)
 
 int main(int argc, char** argv) {
     const bool dialog = argc > 1 && std::strcmp(argv[1], "dialog") == 0;
+    const bool desktop = argc > 1 && std::strcmp(argv[1], "desktop") == 0;
     char magic[3] = {};
     long width = 0, height = 0, maximum = 0;
     if (std::fread(magic, 1, 2, stdin) != 2 || std::strcmp(magic, "P6") != 0 || !ReadNumber(stdin, &width) ||
@@ -91,6 +119,10 @@ int main(int argc, char** argv) {
     }
     if (dialog) {
         PrintDialog(rgb, width, height);
+        return 0;
+    }
+    if (desktop) {
+        PrintDesktop(rgb, width, height);
         return 0;
     }
     long counts[4] = {};

@@ -472,12 +472,197 @@ case_fractional_scale_drawn_sharp() {
     expect_code 0 $? "the password at 1.5"
 }
 
-# `/s --lock` takes the login password, as the test's own PAM (pam_wrapper
-# with pam_matrix) knows it: the module's own password is a wrong one, the
-# screen stays covered, and the login password ends it with 0.
-case_login_lock() {
+# --- the lock as two processes ------------------------------------------------
+
+# The lock's module: the holder's one child (the password check's process is
+# the module's).
+module_pid() { pgrep -P "$saver" | head -n 1; }
+
+# desktop_red: the red pixels beside the dialogs (the desktop, or sway's
+# screen of a locker that died; a dialog's icon has red too), and the
+# dialogs' pixels.
+desktop_red() { in_session timeout 10 grim -t ppm - 2>>"$work/grim.err" | "$ppm_colours" desktop; }
+
+# start_watch: a shot every 100 ms while the case runs; each one that shows
+# red beside the dialogs is a line in $work/watch.out.
+start_watch() {
+    (
+        while :; do
+            read -r red _ < <(desktop_red) && [ "${red:-0}" -gt 0 ] && echo "red: $red pixels"
+            sleep 0.1
+        done
+    ) >"$work/watch.out" 2>/dev/null &
+    started+=($!)
+}
+
+# held_dialog: a dialog over the lock, prompt or notice, and no red beside it.
+held_dialog() {
+    local red other
+    read -r red other < <(desktop_red) || return 1
+    [ "$red" = 0 ] && [ "$other" -gt 1000 ]
+}
+
+# start_focus_taker: a settings dialog, an ordinary window that the
+# compositor would give the keyboard, opened anew after each fault; a key it
+# got would end it (Return) or change the number of ziks in control.ini.
+start_focus_taker() {
+    session_env=()
+    start_session_program config /c
+    session_env=("${held_env[@]}")
+    config_takers+=("$config")
+}
+
+# new_module OLD: waits, a bounded time, for a module other than OLD.
+new_module() {
+    local old=$1 i pid
+    for ((i = 0; i < 100; i++)); do
+        pid=$(module_pid)
+        [ -n "$pid" ] && [ "$pid" != "$old" ] && ! grep -q '^State:.*T' "/proc/$pid/status" 2>/dev/null && return 0
+        alive "$saver" || { wait "$saver"; fail "the holder ended with code $? after the module's fault"; }
+        sleep 0.1
+    done
+    fail "no new module within 10 s of the fault"
+}
+
+# prompt_within_a_second WHAT: after a key, a dialog over the saver within a
+# second of the key's arrival (wtype's own start aside).
+prompt_within_a_second() {
+    local i
+    type_keys a
+    for ((i = 0; i < 10; i++)); do
+        held_dialog && return 0
+        sleep 0.1
+    done
+    fail "$1: no prompt within a second of a key ($(screen_colours) white, black, red, other)"
+}
+
+# dismiss_dialogs: Escape until the saver is alone again; a notice goes only
+# once its wait (up to 30 s) is over.
+dismiss_dialogs() {
+    local until=$((SECONDS + 45))
+    while ((SECONDS < until)); do
+        saver_alone && return 0
+        type_keys -k Escape
+    done
+    fail "the dialogs do not go ($(screen_colours) white, black, red, other)"
+}
+
+# bring_state STATE: the lock as the fault is to find it.
+bring_state() {
+    case $1 in
+    colony) wait_saver_alone "the colony before the fault" ;;
+    prompt) type_keys a && wait_dialog "the prompt before the fault" ;;
+    typed) type_keys a && wait_dialog "the prompt before the fault" && type_keys xy ;;
+    notice)
+        type_keys a && wait_dialog "the prompt before the fault"
+        type_keys zzz -k Return
+        wrong_at=$(date +%s%N)
+        poll_until 10 "no notice after a wrong password" eval '[ "$(dialog_size)" != "$prompt_size" ]'
+        wrongs=$((wrongs + 1))
+        ;;
+    checking) type_keys a && wait_dialog "the prompt before the fault" && type_keys zzz -k Return ;;
+    esac
+}
+
+# dialog_size: the width and height of the dialog over the saver.
+dialog_size() {
+    local width height
+    read -r _ _ width height _ < <(dialog_measure) && echo "${width}x$height"
+}
+
+# held_faults MODE STATE...: the lock (MODE module: control.ini's password;
+# login: --lock through the test's own PAM) as two processes, its module
+# ended by SIGSEGV, SIGABRT, SIGKILL and stopped by SIGSTOP in each STATE,
+# watched all along: never a red pixel (the desktop, or a dead locker's
+# screen), never a key to the window beside the lock, a new module at once,
+# a prompt on the next key within a second; after a fault in the wait after
+# a wrong password, the notice again while the wait lasts; and at last the
+# right password ends the lock with 0.
+held_faults() {
+    local mode=$1 state sig old right=$PASSWORD
+    shift
     prepare_user_workspace
     write_locked_config
+    start_compositor 1
+    held_env=(SCURRIMPS_WAYLAND_HOLDER=1)
+    local lock_args=(/s)
+    if [ "$mode" = login ]; then
+        use_test_pam
+        held_env+=("${pam_env[@]}")
+        lock_args+=(--lock)
+        right=$LOGIN_PASSWORD
+    fi
+    session_env=("${held_env[@]}")
+    config_takers=()
+    start_session_program saver "${lock_args[@]}"
+    wait_saver_alone "the lock's start"
+    [ -n "$(module_pid)" ] || fail "the lock runs as one process"
+    type_keys a
+    wait_dialog "the first prompt"
+    prompt_size=$(dialog_size)
+    dismiss_dialogs
+    start_watch
+    wrongs=0
+    for state in "$@"; do
+        for sig in SEGV ABRT KILL STOP; do
+            case_label="$case_name: $state, SIG$sig"
+            bring_state "$state"
+            old=$(module_pid)
+            kill "-$sig" "$old"
+            new_module "$old"
+            start_focus_taker
+            sleep 0.3
+            # the wait after the n-th wrong password is 2^(n-1) s (longer
+            # when a check ended by a fault counted one more)
+            if [ "$state" = notice ] &&
+                (($(date +%s%N) / 1000000 + 2500 < wrong_at / 1000000 + 1000 * (1 << (wrongs - 1)))); then
+                type_keys a
+                poll_until 2 "no notice for the rest of the wait" eval '[ "$(dialog_size)" != "$prompt_size" ] && held_dialog'
+            else
+                prompt_within_a_second "SIG$sig in state $state"
+            fi
+            dismiss_dialogs
+        done
+    done
+    case_label=$case_name
+    [ ! -s "$work/watch.out" ] || fail "red showed during the faults: $(sort | uniq -c <"$work/watch.out" | head -n 3)"
+    local taker
+    for taker in "${config_takers[@]}"; do
+        alive "$taker" || fail "a key reached the settings dialog beside the lock (it ended)"
+    done
+    ! grep -q '^Number of ziks' "$ini" || fail "a key reached the settings dialog beside the lock: $(cat "$ini")"
+    type_keys a
+    wait_dialog "the prompt after the faults"
+    type_keys "$right" -k Return
+    wait_exit "$saver" 10
+    expect_code 0 $? "the right password after the faults"
+}
+
+case_holder_module_faults() { held_faults module colony prompt typed notice; }
+case_holder_login_faults() { held_faults login colony prompt typed checking notice; }
+
+# A holder whose compositor goes says so and ends with 3, its module with it.
+case_holder_compositor_lost() {
+    prepare_user_workspace
+    write_locked_config
+    start_compositor 1
+    session_env=(SCURRIMPS_WAYLAND_HOLDER=1)
+    start_wayland_saver
+    local module
+    module=$(module_pid)
+    [ -n "$module" ] || fail "the lock runs as one process"
+    kill -KILL ${sway:-} ${labwc:-}  # whichever the run started
+    wait_exit "$saver" 10
+    expect_code 3 $? "the holder after the compositor went"
+    grep -q "lost the connection to the Wayland compositor" "$work/saver.err" ||
+        fail "the holder did not say so: $(cat "$work/saver.err")"
+    poll_until 5 "the module outlived its holder" eval '! kill -0 "$module" 2>/dev/null'
+}
+
+# use_test_pam: the test's own PAM (pam_wrapper with pam_matrix), which
+# knows $LOGIN_PASSWORD; what the lock's environment needs for it in
+# pam_env.
+use_test_pam() {
     local user services=$work/pam/pam.d passdb=$work/pam/passdb
     user=$(test_user)
     [ -n "$user" ] || user=$(id -un)
@@ -493,8 +678,19 @@ case_login_lock() {
     start_compositor 1
     # without RTLD_DEEPBIND, which the sanitizers' runtime refuses (pam_wrapper
     # 1.1.4 reads uid_wrapper's name for the switch)
-    session_env=(LD_PRELOAD="$pam_wrapper" PAM_WRAPPER=1 PAM_WRAPPER_SERVICE_DIR="$services"
+    pam_env=(LD_PRELOAD="$pam_wrapper" PAM_WRAPPER=1 PAM_WRAPPER_SERVICE_DIR="$services"
         PAM_WRAPPER_DISABLE_DEEPBIND=1 UID_WRAPPER_DISABLE_DEEPBIND=1)
+}
+
+# `/s --lock` takes the login password, as the test's own PAM (pam_wrapper
+# with pam_matrix) knows it: the module's own password is a wrong one, the
+# screen stays covered, and the login password ends it with 0.
+case_login_lock() {
+    prepare_user_workspace
+    write_locked_config
+    use_test_pam
+    start_compositor 1
+    session_env=("${pam_env[@]}")
     start_session_program saver /s --lock
     session_env=()
     wait_saver_alone "the login lock's start"

@@ -4,12 +4,15 @@
 
 #include <filesystem>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "password/lock_settings.h"
 #include "password/password_state.h"
 #include "password/retry_delay.h"
 #include "platform/headless/headless.h"
 #include "platform/user.h"
+#include "resources/resource_ids.h"
 #include "saver_window/default_saver_proc.h"
 #include "settings/settings_state.h"
 #include "settings/settings_store.h"

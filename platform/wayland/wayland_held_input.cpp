@@ -1,0 +1,272 @@
+// The held module's side of the channel: the holder's records read and
+// taken (outputs and their pools, the keymap, keys, modifiers, the pointer,
+// buffers let go of), the count read told back, and the keys read with the
+// keymap as the backend reads them (wayland_input.cpp).
+#include <linux/input-event-codes.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/constants.h"
+#include "platform/core/backend.h"
+#include "platform/keys/keysym_keys.h"
+#include "platform/keys/xkbcommon_library.h"
+#include "platform/wayland/wayland_held_module.h"
+
+namespace wayland {
+namespace {
+
+using wayland_hold::Record;
+using wayland_hold::ToHolder;
+using wayland_hold::ToModule;
+
+const keys::XkbcommonLibrary& Xkb() { return *keys::LoadXkbcommon(); }
+
+int PlatformButtonOf(std::uint32_t button) {
+    switch (button) {
+    case BTN_LEFT: return 1;
+    case BTN_RIGHT: return 3;
+    default: return 2;
+    }
+}
+
+}  // namespace
+
+// Everything the holder has sent; with wait, first a sleep of up to
+// timeout ms (-1: none) on the channel and the descriptors the core
+// watches. False when the holder's greeting never came.
+bool HeldModuleBackend::Read(bool wait, int timeout) {
+    if (wait) {
+        std::vector<pollfd> polled{pollfd{channel_, POLLIN, 0}};
+        for (int fd : platform::WatchedDescriptors()) polled.push_back(pollfd{fd, POLLIN, 0});
+        const int ready = poll(polled.data(), polled.size(), timeout);
+        for (std::size_t i = 1; ready > 0 && i < polled.size(); ++i) {
+            if (polled[i].revents == 0) continue;
+            const int fd = polled[i].fd;
+            Queue([fd](platform::EventSink& sink) { sink.OnDescriptorReady(fd); });
+        }
+        if (ready == 0 && read_ == 0) return false;
+    }
+    for (;;) {
+        int fd = -1;
+        bool closed = false;
+        const std::optional<Record> record = wayland_hold::Receive(channel_, &fd, &closed);
+        if (closed) HolderLost("the holder is gone");
+        if (!record) break;
+        ++read_;
+        Take(*record, fd);
+    }
+    if (read_ != told_) {
+        Record told;
+        told.kind = static_cast<std::uint8_t>(ToHolder::Read);
+        told.value[0] = read_;
+        if (!wayland_hold::Send(channel_, told)) HolderLost("the holder does not listen");
+        told_ = read_;
+    }
+    return read_ > 0;
+}
+
+void HeldModuleBackend::Take(const Record& record, int fd) {
+    if (read_ == 1 && record.kind != static_cast<std::uint8_t>(ToModule::Hello)) HolderLost("the holder said no hello");
+    switch (static_cast<ToModule>(record.kind)) {
+    case ToModule::Hello:
+        locked_ = record.flags != 0;
+        carriedAttempts_ = record.value[0];
+        carriedSinceMs_ = record.value[1];
+        break;
+    case ToModule::Output:
+        TakeOutput(record, fd);
+        fd = -1;
+        break;
+    case ToModule::OutputGone:
+        for (auto it = outputs_.begin(); it != outputs_.end(); ++it) {
+            if (it->id != record.output) continue;
+            if (it->pool != nullptr) munmap(it->pool, it->poolBytes);
+            outputs_.erase(it);
+            Rescale();
+            Queue([](platform::EventSink& sink) { sink.OnScreenChange(); });
+            break;
+        }
+        break;
+    case ToModule::Keymap:
+        TakeKeymap(fd, record.value[0]);
+        fd = -1;
+        break;
+    case ToModule::Key: TakeKey(record.value[0], record.flags != 0); break;
+    case ToModule::Modifiers:
+        if (xkbState_ != nullptr) {
+            Xkb().stateUpdateMask(xkbState_, record.value[0], record.value[1], record.value[2], 0, 0, record.value[3]);
+        }
+        break;
+    case ToModule::Repeat:
+        repeatRate_ = static_cast<int>(std::min<std::uint32_t>(record.value[0], 1000));
+        repeatDelay_ = static_cast<int>(std::min<std::uint32_t>(record.value[1], 10000));
+        break;
+    case ToModule::Motion: {
+        const platform::Point origin = Origin();
+        pointer_ = platform::Point{static_cast<std::int32_t>(record.value[0]) - origin.x,
+                                   static_cast<std::int32_t>(record.value[1]) - origin.y};
+        if (record.flags != 0) break;  // the pointer came: no movement
+        const platform::NativeWindow window = PointerTarget();
+        const platform::Point at = pointer_;
+        Queue([window, at](platform::EventSink& sink) { sink.OnMotion(window, at); });
+        break;
+    }
+    case ToModule::Button: {
+        const platform::NativeWindow window = PointerTarget();
+        const platform::Point at = pointer_;
+        const int button = PlatformButtonOf(record.value[0]);
+        const bool down = record.flags != 0;
+        Queue([window, at, button, down](platform::EventSink& sink) { sink.OnButton(window, button, down, at); });
+        break;
+    }
+    case ToModule::Released:
+        for (HeldOutput& output : outputs_) {
+            if (output.id == record.output && output.serial == record.value[1] &&
+                record.value[0] < static_cast<std::uint32_t>(wayland_hold::kPoolBuffers)) {
+                output.slots[record.value[0]].busy = false;
+            }
+        }
+        break;
+    default: HolderLost("the holder sent what is no record");
+    }
+    if (fd >= 0) close(fd);
+}
+
+// An output's new buffers: the old ones are let go of, and everything is
+// drawn into the new ones.
+void HeldModuleBackend::TakeOutput(const Record& record, int fd) {
+    const int width = static_cast<int>(record.value[1]), height = static_cast<int>(record.value[2]);
+    const int scale = static_cast<int>(record.value[3]);
+    if (fd < 0 || width <= 0 || height <= 0 || width > 16384 || height > 16384 || scale < 1 || scale > 8) {
+        if (fd >= 0) close(fd);
+        HolderLost("the holder sent an output it cannot have");
+    }
+    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4 *
+                              wayland_hold::kPoolBuffers;
+    void* pool = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    close(fd);
+    if (pool == MAP_FAILED) HolderLost("cannot map the holder's buffers");
+    auto found = std::find_if(outputs_.begin(), outputs_.end(), [&](const HeldOutput& o) { return o.id == record.output; });
+    const bool known = found != outputs_.end();
+    if (!known) {
+        outputs_.push_back(HeldOutput{});
+        found = outputs_.end() - 1;
+        found->id = record.output;
+    }
+    const platform::Rect before = found->Logical();
+    if (found->pool != nullptr) munmap(found->pool, found->poolBytes);
+    found->pool = static_cast<std::uint32_t*>(pool);
+    found->poolBytes = bytes;
+    found->serial = record.value[0];
+    found->width = width;
+    found->height = height;
+    found->scale = scale;
+    found->x = static_cast<std::int32_t>(record.value[4]);
+    found->y = static_cast<std::int32_t>(record.value[5]);
+    const platform::Point origin = Origin();
+    const platform::Rect all = {found->Logical().left - origin.x, found->Logical().top - origin.y,
+                                found->Logical().right - origin.x, found->Logical().bottom - origin.y};
+    for (int i = 0; i < wayland_hold::kPoolBuffers; ++i) {
+        found->slots[i].busy = (record.flags & (1 << i)) != 0;
+        found->slots[i].missing.assign(1, all);
+    }
+    found->fresh.assign(1, all);
+    Rescale();
+    const platform::Rect after = found->Logical();
+    if (!known || before.left != after.left || before.top != after.top || before.right != after.right ||
+        before.bottom != after.bottom) {
+        Queue([](platform::EventSink& sink) { sink.OnScreenChange(); });
+    }
+}
+
+void HeldModuleBackend::TakeKeymap(int fd, std::uint32_t size) {
+    if (fd < 0) return;
+    void* text = size > 0 ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
+    close(fd);
+    if (text == MAP_FAILED) return;
+    // without libxkbcommon no key can be read: a lock stays locked
+    if (keys::LoadXkbcommon() == nullptr) {
+        munmap(text, size);
+        return;
+    }
+    if (xkb_ == nullptr) xkb_ = Xkb().contextNew(XKB_CONTEXT_NO_FLAGS);
+    xkb_keymap* keymap = xkb_ == nullptr ? nullptr
+                                         : Xkb().keymapNewFromString(xkb_, static_cast<const char*>(text),
+                                                                      XKB_KEYMAP_FORMAT_TEXT_V1,
+                                                                      XKB_KEYMAP_COMPILE_NO_FLAGS);
+    munmap(text, size);
+    if (keymap == nullptr) return;
+    if (xkbState_ != nullptr) Xkb().stateUnref(xkbState_);
+    if (keymap_ != nullptr) Xkb().keymapUnref(keymap_);
+    keymap_ = keymap;
+    xkbState_ = Xkb().stateNew(keymap_);
+}
+
+void HeldModuleBackend::TakeKey(std::uint32_t key, bool down) {
+    if (xkbState_ == nullptr || key > 0xFFFF) return;
+    const xkb_keycode_t code = key + 8;
+    const xkb_layout_index_t layout = Xkb().stateKeyGetLayout(xkbState_, code);
+    const auto level = [&](xkb_level_index_t index) -> unsigned long {
+        const xkb_keysym_t* syms = nullptr;
+        const int count = Xkb().keymapKeyGetSymsByLevel(keymap_, code, layout, index, &syms);
+        return count > 0 ? syms[0] : XKB_KEY_NoSymbol;
+    };
+    const unsigned long effective = Xkb().stateKeyGetOneSym(xkbState_, code);
+    platform::KeyEvent event;
+    event.virtualKey = keys::MessageVirtualKeyOf(level(0), level(1), effective);
+    event.down = down;
+    const auto active = [this](const char* name) {
+        return Xkb().stateModNameIsActive(xkbState_, name, XKB_STATE_MODS_EFFECTIVE) > 0;
+    };
+    event.shift = event.virtualKey == VK_SHIFT ? down : active(XKB_MOD_NAME_SHIFT);
+    event.control = event.virtualKey == VK_CONTROL ? down : active(XKB_MOD_NAME_CTRL);
+    event.alt = event.virtualKey == VK_MENU ? down : active(XKB_MOD_NAME_ALT);
+    event.ansiChar = keys::Windows1252Of(effective, event.control);
+    event.character = keys::CharacterOf(effective, event.control);
+    event.autoRepeat = down && keysDown_[key];
+    keysDown_[key] = down;
+    if (down && !event.autoRepeat && repeatRate_ > 0 && Xkb().keymapKeyRepeats(keymap_, code)) {
+        repeating_ = true;
+        repeatKey_ = key;
+        repeatAt_ = Now() + static_cast<std::uint32_t>(repeatDelay_);
+    } else if (!down && repeating_ && repeatKey_ == key) {
+        repeating_ = false;
+    }
+    const platform::NativeWindow target = KeyTarget();
+    Queue([target, event](platform::EventSink& sink) { sink.OnKey(target, event); });
+}
+
+void HeldModuleBackend::RepeatDue() {
+    if (!repeating_ || static_cast<std::int32_t>(Now() - repeatAt_) < 0) return;
+    TakeKey(repeatKey_, true);
+    repeatAt_ = Now() + static_cast<std::uint32_t>(std::max(1, 1000 / std::max(1, repeatRate_)));
+}
+
+bool HeldModuleBackend::CapsLockOn() {
+    return xkbState_ != nullptr && Xkb().stateModNameIsActive(xkbState_, XKB_MOD_NAME_CAPS, XKB_STATE_MODS_LOCKED) > 0;
+}
+
+// Every key belongs to the window that the core made active, as the
+// holder's lock brings them all here.
+platform::NativeWindow HeldModuleBackend::KeyTarget() const {
+    if (active_ != 0 && std::find(stack_.begin(), stack_.end(), active_) != stack_.end()) return active_;
+    return saver_;
+}
+
+// The topmost window shown under the pointer.
+platform::NativeWindow HeldModuleBackend::PointerTarget() const {
+    for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
+        auto found = windows_.find(*it);
+        if (found == windows_.end()) continue;
+        const platform::Rect& r = found->second.bounds;
+        if (pointer_.x >= r.left && pointer_.x < r.right && pointer_.y >= r.top && pointer_.y < r.bottom) return *it;
+    }
+    return saver_;
+}
+
+}  // namespace wayland

@@ -1,0 +1,75 @@
+// The channel between a Wayland lock's holder and its module process: a
+// seqpacket socket pair made by the holder, one record a packet, with the
+// descriptors that a record carries (an output's pool, the keymap) passed
+// beside it. Both ends are this program, so a record is its bytes as they
+// are; what does not parse ends the module.
+//
+// holder to module: Hello first (locked, the wrong attempts so far and how
+// long ago the last one was), each output's picture (its pool of two
+// buffers, their size and scale, its place in the layout, a serial that
+// changes with every new size), the keymap, the keys, modifiers, repeat
+// rate, the pointer and its buttons as the seat brings them, and each of
+// the module's buffers that the compositor has let go of.
+// module to holder: how many records it has read (its sign of life), each
+// picture to show (an output, a buffer of its pool, the serial it was
+// drawn for, the parts that changed), each wrong password, and at last that
+// the right password was given.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace wayland_hold {
+
+// A pool holds this many buffers of an output's size, one after the other.
+constexpr int kPoolBuffers = 2;
+// Outputs a lock follows at most.
+constexpr std::uint32_t kMostOutputs = 16;
+
+enum class ToModule : std::uint8_t {
+    Hello = 1,
+    Output,     // + the pool's descriptor
+    OutputGone,
+    Keymap,     // + the keymap's descriptor
+    Key,
+    Modifiers,
+    Repeat,
+    Motion,
+    Button,
+    Released,
+};
+enum class ToHolder : std::uint8_t { Read = 1, Frame, WrongAttempt, Unlocked, Damage };
+
+struct Record {
+    std::uint8_t kind = 0;
+    std::uint8_t flags = 0;     // Hello: locked; Key, Button: down; Output: the buffers still shown
+    std::uint16_t output = 0;   // Output, OutputGone, Released, Frame
+    std::uint32_t value[7] = {};
+};
+static_assert(sizeof(Record) == 32);
+
+// What each kind keeps in value[]:
+//   Hello      wrong attempts, ms since the last one
+//   Output     serial, buffer width, height (its own pixels), scale, logical x, y (layout)
+//   Keymap     size
+//   Key        evdev key
+//   Modifiers  depressed, latched, locked, group
+//   Repeat     rate, delay
+//   Motion     x, y (layout, logical; signed); flags 1: the pointer came, no movement
+//   Button     evdev button
+//   Released   buffer
+//   Read       records read in all
+//   Frame      buffer, serial, damage left, top, right, bottom (the buffer's pixels)
+//   Damage     as Frame: one more part that changed, before the frame it belongs to
+//   WrongAttempt  count
+
+// Sends one record, with fd (-1 none) beside it, waiting at most about
+// waitMs for room; false when it could not be sent.
+bool Send(int socket, const Record& record, int fd = -1, int waitMs = 50);
+// The next record there is now, and the descriptor that came with it
+// (close-on-exec; -1 none). Nothing when none is waiting; *closed when the
+// other end is gone or sent what is no record.
+std::optional<Record> Receive(int socket, int* fd, bool* closed);
+
+}  // namespace wayland_hold
