@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/sendfile.h>
 #include <unistd.h>
 
 namespace {
@@ -11,8 +12,28 @@ namespace {
 // from the others (6.3 on); older ones refuse the flag, and make them so.
 constexpr unsigned kExecutable = 0x0010U;
 
+bool WriteAll(int to, const char* bytes, ssize_t size) {
+    for (ssize_t written = 0; written < size;) {
+        const ssize_t put = write(to, bytes + written, static_cast<size_t>(size - written));
+        if (put < 0 && errno != EINTR) return false;
+        if (put > 0) written += put;
+    }
+    return true;
+}
+
+// The kernel copies, so the holder touches no buffer of its own for it (a
+// large one would stay in its resident memory for as long as it holds);
+// a small one where the kernel cannot.
 bool CopyAll(int from, int to) {
-    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t sent = sendfile(to, from, nullptr, 1 << 20);
+        if (sent == 0) return true;
+        if (sent > 0) continue;
+        if (errno == EINTR) continue;
+        if (errno != EINVAL && errno != ENOSYS) return false;
+        break;
+    }
+    char buffer[4096];
     for (;;) {
         const ssize_t got = read(from, buffer, sizeof buffer);
         if (got == 0) return true;
@@ -20,11 +41,7 @@ bool CopyAll(int from, int to) {
             if (errno == EINTR) continue;
             return false;
         }
-        for (ssize_t written = 0; written < got;) {
-            const ssize_t put = write(to, buffer + written, static_cast<size_t>(got - written));
-            if (put < 0 && errno != EINTR) return false;
-            if (put > 0) written += put;
-        }
+        if (!WriteAll(to, buffer, got)) return false;
     }
 }
 

@@ -15,6 +15,9 @@ namespace {
 // that no event tells of; each check is two round trips to the server.
 constexpr std::uint32_t kRetakeIntervalMs = 80;
 constexpr std::uint32_t kCheckIntervalMs = 1000;
+// A due check of held grabs waits this long at most for a wake that comes
+// anyway (the colony's next tick), rather than waking the program on its own.
+constexpr std::uint32_t kCheckSlackMs = 100;
 
 // Each round trip waits its turn behind every other client's requests: a
 // round asks about this many new windows at most, and the rest in the next.
@@ -137,7 +140,8 @@ int Defence::Interval() const { return static_cast<int>(HoldsInput() ? kCheckInt
 
 int Defence::Timeout(int timeout) const {
     if (!Defends()) return timeout;
-    const int left = std::max(0, Interval() - static_cast<int>(requests_.Now() - lastAsked_));
+    int left = std::max(0, Interval() - static_cast<int>(requests_.Now() - lastAsked_));
+    if (HoldsInput()) left += static_cast<int>(kCheckSlackMs);
     return timeout < 0 ? left : std::min(timeout, left);
 }
 

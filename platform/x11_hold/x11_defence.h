@@ -122,7 +122,8 @@ public:
 
     // From the event loop before it sleeps: asks for lost grabs again, and
     // checks held ones now and then. Timeout shortens a poll timeout in ms
-    // (-1: none) to the next such moment.
+    // (-1: none) to the next such moment; a check of held grabs may wait a
+    // little for a wake that comes anyway.
     void Tick();
     int Timeout(int timeout) const;
 

@@ -243,7 +243,16 @@ TEST_F(DefenceTest, TheInputTakenByAnotherClientKeepsThePromptHiddenUntilItIsBac
     defence.Tick();
     EXPECT_EQ(Log(), (Calls{"grab-keyboard", "grab-pointer", "map-raised 0x20"}));
     EXPECT_TRUE(defence.MayShow(kPrompt));
-    EXPECT_EQ(defence.Timeout(-1), 1000);
+    // A check of held grabs rides on a wake that comes anyway, a tick late at most.
+    EXPECT_EQ(defence.Timeout(-1), 1100);
+    EXPECT_EQ(defence.Timeout(80), 80);
+    server.now += 960;
+    defence.Tick();
+    EXPECT_EQ(Log(), Calls{});
+    EXPECT_EQ(defence.Timeout(80), 80);
+    server.now += 80;
+    defence.Tick();
+    EXPECT_EQ(Log(), (Calls{"grab-keyboard", "grab-pointer"}));
 }
 
 TEST_F(DefenceTest, AGrabBrokenByTheServerIsAskedForAgainAtOnce) {
