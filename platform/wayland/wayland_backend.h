@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/wayland/wayland_keyboard.h"
 #include "platform/core/lock_host.h"
 #include "platform/pixels/pixel_canvas.h"
 #include "platform/wayland/wayland_text.h"
@@ -363,8 +364,7 @@ private:
     wl_keyboard* keyboard_ = nullptr;
     wl_pointer* pointer_device_ = nullptr;
     xkb_context* xkb_ = nullptr;
-    xkb_keymap* keymap_ = nullptr;
-    xkb_state* xkbState_ = nullptr;
+    KeyboardState keys_;  // the keymap, the keys down, the repeat
     Surface* keyboardFocus_ = nullptr;
     Surface* pointerFocus_ = nullptr;
     platform::Point pointer_;
@@ -374,12 +374,6 @@ private:
     std::uint32_t pointerSerial_ = 0;  // of the pointer's last entry
     std::uint32_t pressSerial_ = 0;    // of the last button pressed: what a move asks with
     wl_surface* cursorSurface_ = nullptr;
-    int repeatRate_ = 25;   // per second; 0: no repeat
-    int repeatDelay_ = 600; // ms
-    std::uint32_t repeatKey_ = 0;
-    std::uint32_t repeatAt_ = 0;
-    bool repeating_ = false;
-    std::map<std::uint32_t, bool> keysDown_;
 
     Fonts fonts_;
 };

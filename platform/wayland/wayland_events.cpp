@@ -128,7 +128,7 @@ bool WaylandBackend::Wait(platform::EventSink& sink, std::optional<std::uint32_t
         }
         timeout = left;
     }
-    for (const auto& [due, at] : {std::pair{repeating_, repeatAt_}, std::pair{relocking_, relockAt_}}) {
+    for (const auto& [due, at] : {std::pair{keys_.repeating, keys_.repeatAt}, std::pair{relocking_, relockAt_}}) {
         if (!due) continue;
         const auto left = std::max(0, static_cast<int>(static_cast<std::int32_t>(at - Now())));
         timeout = timeout < 0 ? left : std::min(timeout, left);

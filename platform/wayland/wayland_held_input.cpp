@@ -98,13 +98,13 @@ void HeldModuleBackend::Take(const Record& record, int fd) {
         break;
     case ToModule::Key: TakeKey(record.value[0], record.flags != 0); break;
     case ToModule::Modifiers:
-        if (xkbState_ != nullptr) {
-            Xkb().stateUpdateMask(xkbState_, record.value[0], record.value[1], record.value[2], 0, 0, record.value[3]);
+        if (keys_.state != nullptr) {
+            Xkb().stateUpdateMask(keys_.state, record.value[0], record.value[1], record.value[2], 0, 0, record.value[3]);
         }
         break;
     case ToModule::Repeat:
-        repeatRate_ = static_cast<int>(std::min<std::uint32_t>(record.value[0], 1000));
-        repeatDelay_ = static_cast<int>(std::min<std::uint32_t>(record.value[1], 10000));
+        keys_.repeatRate = static_cast<int>(std::min<std::uint32_t>(record.value[0], 1000));
+        keys_.repeatDelay = static_cast<int>(std::min<std::uint32_t>(record.value[1], 10000));
         break;
     case ToModule::Motion: {
         const platform::Point origin = Origin();
@@ -201,55 +201,25 @@ void HeldModuleBackend::TakeKeymap(int fd, std::uint32_t size) {
                                                                       XKB_KEYMAP_COMPILE_NO_FLAGS);
     munmap(text, size);
     if (keymap == nullptr) return;
-    if (xkbState_ != nullptr) Xkb().stateUnref(xkbState_);
-    if (keymap_ != nullptr) Xkb().keymapUnref(keymap_);
-    keymap_ = keymap;
-    xkbState_ = Xkb().stateNew(keymap_);
+    if (keys_.state != nullptr) Xkb().stateUnref(keys_.state);
+    if (keys_.keymap != nullptr) Xkb().keymapUnref(keys_.keymap);
+    keys_.keymap = keymap;
+    keys_.state = Xkb().stateNew(keys_.keymap);
 }
 
 void HeldModuleBackend::TakeKey(std::uint32_t key, bool down) {
-    if (xkbState_ == nullptr || key > 0xFFFF) return;
-    const xkb_keycode_t code = key + 8;
-    const xkb_layout_index_t layout = Xkb().stateKeyGetLayout(xkbState_, code);
-    const auto level = [&](xkb_level_index_t index) -> unsigned long {
-        const xkb_keysym_t* syms = nullptr;
-        const int count = Xkb().keymapKeyGetSymsByLevel(keymap_, code, layout, index, &syms);
-        return count > 0 ? syms[0] : XKB_KEY_NoSymbol;
-    };
-    const unsigned long effective = Xkb().stateKeyGetOneSym(xkbState_, code);
-    platform::KeyEvent event;
-    event.virtualKey = keys::MessageVirtualKeyOf(level(0), level(1), effective);
-    event.down = down;
-    const auto active = [this](const char* name) {
-        return Xkb().stateModNameIsActive(xkbState_, name, XKB_STATE_MODS_EFFECTIVE) > 0;
-    };
-    event.shift = event.virtualKey == VK_SHIFT ? down : active(XKB_MOD_NAME_SHIFT);
-    event.control = event.virtualKey == VK_CONTROL ? down : active(XKB_MOD_NAME_CTRL);
-    event.alt = event.virtualKey == VK_MENU ? down : active(XKB_MOD_NAME_ALT);
-    event.ansiChar = keys::Windows1252Of(effective, event.control);
-    event.character = keys::CharacterOf(effective, event.control);
-    event.autoRepeat = down && keysDown_[key];
-    keysDown_[key] = down;
-    if (down && !event.autoRepeat && repeatRate_ > 0 && Xkb().keymapKeyRepeats(keymap_, code)) {
-        repeating_ = true;
-        repeatKey_ = key;
-        repeatAt_ = Now() + static_cast<std::uint32_t>(repeatDelay_);
-    } else if (!down && repeating_ && repeatKey_ == key) {
-        repeating_ = false;
-    }
+    if (keys_.state == nullptr || key > 0xFFFF) return;
+    const platform::KeyEvent event = ReadKey(keys_, key, down, Now());
     const platform::NativeWindow target = KeyTarget();
     Queue([target, event](platform::EventSink& sink) { sink.OnKey(target, event); });
 }
 
 void HeldModuleBackend::RepeatDue() {
-    if (!repeating_ || static_cast<std::int32_t>(Now() - repeatAt_) < 0) return;
-    TakeKey(repeatKey_, true);
-    repeatAt_ = Now() + static_cast<std::uint32_t>(std::max(1, 1000 / std::max(1, repeatRate_)));
+    std::uint32_t key = 0;
+    if (wayland::RepeatDue(keys_, Now(), &key)) TakeKey(key, true);
 }
 
-bool HeldModuleBackend::CapsLockOn() {
-    return xkbState_ != nullptr && Xkb().stateModNameIsActive(xkbState_, XKB_MOD_NAME_CAPS, XKB_STATE_MODS_LOCKED) > 0;
-}
+bool HeldModuleBackend::CapsLockOn() { return wayland::CapsLockOn(keys_); }
 
 // Every key belongs to the window that the core made active, as the
 // holder's lock brings them all here.

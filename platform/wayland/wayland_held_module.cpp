@@ -377,8 +377,8 @@ bool HeldModuleBackend::Wait(platform::EventSink& sink, std::optional<std::uint3
         SendFrames();
         int timeout = -1;
         if (deadline) timeout = std::max(0, static_cast<int>(static_cast<std::int32_t>(*deadline - Now())));
-        if (repeating_) {
-            const int left = std::max(0, static_cast<int>(static_cast<std::int32_t>(repeatAt_ - Now())));
+        if (keys_.repeating) {
+            const int left = std::max(0, static_cast<int>(static_cast<std::int32_t>(keys_.repeatAt - Now())));
             timeout = timeout < 0 ? left : std::min(timeout, left);
         }
         if (timeout != 0) Read(true, timeout);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/wayland/wayland_keyboard.h"
 #include "platform/core/lock_host.h"
 #include "platform/pixels/pixel_canvas.h"
 #include "platform/wayland/wayland_text.h"
@@ -136,14 +137,7 @@ private:
     std::deque<std::function<void(platform::EventSink&)>> events_;
 
     xkb_context* xkb_ = nullptr;
-    xkb_keymap* keymap_ = nullptr;
-    xkb_state* xkbState_ = nullptr;
-    int repeatRate_ = 25;
-    int repeatDelay_ = 600;
-    std::uint32_t repeatKey_ = 0;
-    std::uint32_t repeatAt_ = 0;
-    bool repeating_ = false;
-    std::map<std::uint32_t, bool> keysDown_;
+    KeyboardState keys_;  // the keymap, the keys down, the repeat
     platform::Point pointer_;
 
     Fonts fonts_;

@@ -116,12 +116,12 @@ void WaylandBackend::ReleaseKeyboard() {
     if (keyboard_ != nullptr) wl_keyboard_release(keyboard_);
     keyboard_ = nullptr;
     keyboardFocus_ = nullptr;
-    repeating_ = false;
-    keysDown_.clear();
-    if (xkbState_ != nullptr) Xkb().stateUnref(xkbState_);
-    if (keymap_ != nullptr) Xkb().keymapUnref(keymap_);
-    xkbState_ = nullptr;
-    keymap_ = nullptr;
+    keys_.repeating = false;
+    keys_.keysDown.clear();
+    if (keys_.state != nullptr) Xkb().stateUnref(keys_.state);
+    if (keys_.keymap != nullptr) Xkb().keymapUnref(keys_.keymap);
+    keys_.state = nullptr;
+    keys_.keymap = nullptr;
 }
 
 void WaylandBackend::ReleasePointer() {
@@ -150,10 +150,10 @@ void WaylandBackend::OnKeymap(int fd, std::uint32_t size) {
                                                                       XKB_KEYMAP_COMPILE_NO_FLAGS);
     munmap(text, size);
     if (keymap == nullptr) return;
-    if (xkbState_ != nullptr) Xkb().stateUnref(xkbState_);
-    if (keymap_ != nullptr) Xkb().keymapUnref(keymap_);
-    keymap_ = keymap;
-    xkbState_ = Xkb().stateNew(keymap_);
+    if (keys_.state != nullptr) Xkb().stateUnref(keys_.state);
+    if (keys_.keymap != nullptr) Xkb().keymapUnref(keys_.keymap);
+    keys_.keymap = keymap;
+    keys_.state = Xkb().stateNew(keys_.keymap);
 }
 
 void WaylandBackend::OnKeyboardEnter(wl_surface* surface) { keyboardFocus_ = SurfaceOf(surface); }
@@ -161,8 +161,8 @@ void WaylandBackend::OnKeyboardEnter(wl_surface* surface) { keyboardFocus_ = Sur
 void WaylandBackend::OnKeyboardLeave(wl_surface* surface) {
     if (keyboardFocus_ != nullptr && keyboardFocus_->surface == surface) keyboardFocus_ = nullptr;
     // a key let go elsewhere is never heard of: the next press is a press
-    repeating_ = false;
-    keysDown_.clear();
+    keys_.repeating = false;
+    keys_.keysDown.clear();
 }
 
 // Over the saver every key belongs to the window that the core made active
@@ -179,60 +179,28 @@ platform::NativeWindow WaylandBackend::KeyTarget() const {
 }
 
 void WaylandBackend::OnKey(std::uint32_t key, bool down) {
-    if (xkbState_ == nullptr) return;
-    const xkb_keycode_t code = key + 8;
-    const xkb_layout_index_t layout = Xkb().stateKeyGetLayout(xkbState_, code);
-    const auto level = [&](xkb_level_index_t index) -> unsigned long {
-        const xkb_keysym_t* syms = nullptr;
-        const int count = Xkb().keymapKeyGetSymsByLevel(keymap_, code, layout, index, &syms);
-        return count > 0 ? syms[0] : XKB_KEY_NoSymbol;
-    };
-    const unsigned long effective = Xkb().stateKeyGetOneSym(xkbState_, code);
-    platform::KeyEvent event;
-    event.virtualKey = keys::MessageVirtualKeyOf(level(0), level(1), effective);
-    event.down = down;
-    // The state is the one before this event; a modifier counts from its own press on.
-    const auto active = [this](const char* name) {
-        return Xkb().stateModNameIsActive(xkbState_, name, XKB_STATE_MODS_EFFECTIVE) > 0;
-    };
-    event.shift = event.virtualKey == VK_SHIFT ? down : active(XKB_MOD_NAME_SHIFT);
-    event.control = event.virtualKey == VK_CONTROL ? down : active(XKB_MOD_NAME_CTRL);
-    event.alt = event.virtualKey == VK_MENU ? down : active(XKB_MOD_NAME_ALT);
-    event.ansiChar = keys::Windows1252Of(effective, event.control);
-    event.character = keys::CharacterOf(effective, event.control);
-    event.autoRepeat = down && keysDown_[key];
-    keysDown_[key] = down;
-    // the delay from the press; the repeats themselves go on at the rate
-    if (down && !event.autoRepeat && repeatRate_ > 0 && Xkb().keymapKeyRepeats(keymap_, code)) {
-        repeating_ = true;
-        repeatKey_ = key;
-        repeatAt_ = Now() + static_cast<std::uint32_t>(repeatDelay_);
-    } else if (!down && repeating_ && repeatKey_ == key) {
-        repeating_ = false;
-    }
+    if (keys_.state == nullptr) return;
+    const platform::KeyEvent event = ReadKey(keys_, key, down, Now());
     const platform::NativeWindow target = KeyTarget();
     Queue([target, event](platform::EventSink& sink) { sink.OnKey(target, event); });
 }
 
 // The compositor leaves repeating a held key to its clients.
 void WaylandBackend::RepeatDue() {
-    if (!repeating_ || static_cast<std::int32_t>(Now() - repeatAt_) < 0) return;
-    OnKey(repeatKey_, true);
-    repeatAt_ = Now() + static_cast<std::uint32_t>(std::max(1, 1000 / repeatRate_));
+    std::uint32_t key = 0;
+    if (wayland::RepeatDue(keys_, Now(), &key)) OnKey(key, true);
 }
 
 void WaylandBackend::OnModifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked,
                                  std::uint32_t group) {
-    if (xkbState_ != nullptr) Xkb().stateUpdateMask(xkbState_, depressed, latched, locked, 0, 0, group);
+    if (keys_.state != nullptr) Xkb().stateUpdateMask(keys_.state, depressed, latched, locked, 0, 0, group);
 }
 
-bool WaylandBackend::CapsLockOn() {
-    return xkbState_ != nullptr && Xkb().stateModNameIsActive(xkbState_, XKB_MOD_NAME_CAPS, XKB_STATE_MODS_LOCKED) > 0;
-}
+bool WaylandBackend::CapsLockOn() { return wayland::CapsLockOn(keys_); }
 
 void WaylandBackend::OnRepeatInfo(int rate, int delay) {
-    repeatRate_ = rate > 0 ? rate : 0;
-    repeatDelay_ = delay > 0 ? delay : 0;
+    keys_.repeatRate = rate > 0 ? rate : 0;
+    keys_.repeatDelay = delay > 0 ? delay : 0;
 }
 
 // Entering tells where the pointer is; only a movement after it is one.
