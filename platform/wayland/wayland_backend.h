@@ -363,7 +363,6 @@ private:
     // input
     wl_keyboard* keyboard_ = nullptr;
     wl_pointer* pointer_device_ = nullptr;
-    xkb_context* xkb_ = nullptr;
     KeyboardState keys_;  // the keymap, the keys down, the repeat
     Surface* keyboardFocus_ = nullptr;
     Surface* pointerFocus_ = nullptr;

@@ -184,28 +184,7 @@ void HeldModuleBackend::TakeOutput(const Record& record, int fd) {
     }
 }
 
-void HeldModuleBackend::TakeKeymap(int fd, std::uint32_t size) {
-    if (fd < 0) return;
-    void* text = size > 0 ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
-    close(fd);
-    if (text == MAP_FAILED) return;
-    // without libxkbcommon no key can be read: a lock stays locked
-    if (keys::LoadXkbcommon() == nullptr) {
-        munmap(text, size);
-        return;
-    }
-    if (xkb_ == nullptr) xkb_ = Xkb().contextNew(XKB_CONTEXT_NO_FLAGS);
-    xkb_keymap* keymap = xkb_ == nullptr ? nullptr
-                                         : Xkb().keymapNewFromString(xkb_, static_cast<const char*>(text),
-                                                                      XKB_KEYMAP_FORMAT_TEXT_V1,
-                                                                      XKB_KEYMAP_COMPILE_NO_FLAGS);
-    munmap(text, size);
-    if (keymap == nullptr) return;
-    if (keys_.state != nullptr) Xkb().stateUnref(keys_.state);
-    if (keys_.keymap != nullptr) Xkb().keymapUnref(keys_.keymap);
-    keys_.keymap = keymap;
-    keys_.state = Xkb().stateNew(keys_.keymap);
-}
+void HeldModuleBackend::TakeKeymap(int fd, std::uint32_t size) { wayland::TakeKeymap(keys_, fd, size); }
 
 void HeldModuleBackend::TakeKey(std::uint32_t key, bool down) {
     if (keys_.state == nullptr || key > 0xFFFF) return;

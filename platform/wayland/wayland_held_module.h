@@ -135,8 +135,6 @@ private:
     platform::NativeWindow saver_ = 0;
     platform::NativeWindow active_ = 0;
     std::deque<std::function<void(platform::EventSink&)>> events_;
-
-    xkb_context* xkb_ = nullptr;
     KeyboardState keys_;  // the keymap, the keys down, the repeat
     platform::Point pointer_;
 

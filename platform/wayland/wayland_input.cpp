@@ -116,12 +116,7 @@ void WaylandBackend::ReleaseKeyboard() {
     if (keyboard_ != nullptr) wl_keyboard_release(keyboard_);
     keyboard_ = nullptr;
     keyboardFocus_ = nullptr;
-    keys_.repeating = false;
-    keys_.keysDown.clear();
-    if (keys_.state != nullptr) Xkb().stateUnref(keys_.state);
-    if (keys_.keymap != nullptr) Xkb().keymapUnref(keys_.keymap);
-    keys_.state = nullptr;
-    keys_.keymap = nullptr;
+    ForgetKeymap(keys_);
 }
 
 void WaylandBackend::ReleasePointer() {
@@ -134,27 +129,7 @@ void WaylandBackend::ReleasePointer() {
     pointerFocus_ = nullptr;
 }
 
-void WaylandBackend::OnKeymap(int fd, std::uint32_t size) {
-    void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    close(fd);
-    if (text == MAP_FAILED) return;
-    // without libxkbcommon no key can be read: a lock stays locked
-    if (keys::LoadXkbcommon() == nullptr) {
-        munmap(text, size);
-        return;
-    }
-    if (xkb_ == nullptr) xkb_ = Xkb().contextNew(XKB_CONTEXT_NO_FLAGS);
-    xkb_keymap* keymap = xkb_ == nullptr ? nullptr
-                                         : Xkb().keymapNewFromString(xkb_, static_cast<const char*>(text),
-                                                                      XKB_KEYMAP_FORMAT_TEXT_V1,
-                                                                      XKB_KEYMAP_COMPILE_NO_FLAGS);
-    munmap(text, size);
-    if (keymap == nullptr) return;
-    if (keys_.state != nullptr) Xkb().stateUnref(keys_.state);
-    if (keys_.keymap != nullptr) Xkb().keymapUnref(keys_.keymap);
-    keys_.keymap = keymap;
-    keys_.state = Xkb().stateNew(keys_.keymap);
-}
+void WaylandBackend::OnKeymap(int fd, std::uint32_t size) { TakeKeymap(keys_, fd, size); }
 
 void WaylandBackend::OnKeyboardEnter(wl_surface* surface) { keyboardFocus_ = SurfaceOf(surface); }
 

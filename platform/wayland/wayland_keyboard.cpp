@@ -1,5 +1,7 @@
 #include "platform/wayland/wayland_keyboard.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
@@ -14,6 +16,39 @@ namespace {
 const keys::XkbcommonLibrary& Xkb() { return *keys::LoadXkbcommon(); }
 
 }  // namespace
+
+bool TakeKeymap(KeyboardState& keyboard, int fd, std::uint32_t size) {
+    if (fd < 0) return false;
+    void* text = size > 0 ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
+    close(fd);
+    if (text == MAP_FAILED) return false;
+    // without libxkbcommon no key can be read: a lock stays locked
+    if (keys::LoadXkbcommon() == nullptr) {
+        munmap(text, size);
+        return false;
+    }
+    if (keyboard.context == nullptr) keyboard.context = Xkb().contextNew(XKB_CONTEXT_NO_FLAGS);
+    xkb_keymap* keymap = keyboard.context == nullptr
+                             ? nullptr
+                             : Xkb().keymapNewFromString(keyboard.context, static_cast<const char*>(text),
+                                                         XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    munmap(text, size);
+    if (keymap == nullptr) return false;
+    if (keyboard.state != nullptr) Xkb().stateUnref(keyboard.state);
+    if (keyboard.keymap != nullptr) Xkb().keymapUnref(keyboard.keymap);
+    keyboard.keymap = keymap;
+    keyboard.state = Xkb().stateNew(keyboard.keymap);
+    return true;
+}
+
+void ForgetKeymap(KeyboardState& keyboard) {
+    keyboard.repeating = false;
+    keyboard.keysDown.clear();
+    if (keyboard.state != nullptr) Xkb().stateUnref(keyboard.state);
+    if (keyboard.keymap != nullptr) Xkb().keymapUnref(keyboard.keymap);
+    keyboard.state = nullptr;
+    keyboard.keymap = nullptr;
+}
 
 platform::KeyEvent ReadKey(KeyboardState& keyboard, std::uint32_t key, bool down, std::uint32_t now) {
     const xkb_keycode_t code = key + 8;

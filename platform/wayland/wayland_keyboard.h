@@ -9,12 +9,14 @@
 
 #include "platform/core/backend.h"
 
+struct xkb_context;
 struct xkb_keymap;
 struct xkb_state;
 
 namespace wayland {
 
 struct KeyboardState {
+    xkb_context* context = nullptr;  // made with the first keymap, kept
     xkb_keymap* keymap = nullptr;
     xkb_state* state = nullptr;
     int repeatRate = 25;    // per second; 0: no repeat
@@ -25,6 +27,12 @@ struct KeyboardState {
     std::map<std::uint32_t, bool> keysDown;
 };
 
+// The keymap in the file fd (size bytes, as the compositor sends it, or a
+// lock's holder passes it on) put in place with a fresh state; false, the
+// old one kept, when it cannot be read. fd is closed either way.
+bool TakeKeymap(KeyboardState& keyboard, int fd, std::uint32_t size);
+// The keymap and its state let go, no key down and none repeating.
+void ForgetKeymap(KeyboardState& keyboard);
 // The platform's event of an evdev key pressed or let go at now; the repeat
 // starts or stops with it. The keyboard has a state.
 platform::KeyEvent ReadKey(KeyboardState& keyboard, std::uint32_t key, bool down, std::uint32_t now);
