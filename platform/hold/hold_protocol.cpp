@@ -8,37 +8,33 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/core/kernel/profile_file.h"
 
 namespace hold {
 namespace {
 
-// A descriptor number the holder handed down: beyond the standard streams.
-std::optional<int> DescriptorOf(const char* variable) {
-    if (variable == nullptr) return std::nullopt;
-    char* end = nullptr;
-    const long fd = std::strtol(variable, &end, 10);
-    if (*variable == '\0' || *end != '\0' || fd <= STDERR_FILENO || fd >= 1024) return std::nullopt;
-    return static_cast<int>(fd);
+// A whole decimal number from lowest to highest, as the holder writes its
+// variables (std::to_string); anything else is not the holder's.
+std::optional<unsigned long> DecimalOf(const char* text, unsigned long lowest, unsigned long highest) {
+    if (text == nullptr) return std::nullopt;
+    const char* end = text + std::strlen(text);
+    unsigned long value = 0;
+    const auto [stop, error] = std::from_chars(text, end, value, 10);
+    if (text == end || error != std::errc() || stop != end || value < lowest || value > highest) return std::nullopt;
+    return value;
 }
 
-// A window id, in decimal or in hexadecimal with 0x, as the host's
-// --window-id reads it.
-std::optional<unsigned long> WindowOf(std::string_view text) {
-    int base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        text.remove_prefix(2);
-        base = 16;
-    }
-    std::uint64_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value, base);
-    if (text.empty() || error != std::errc() || stop != end || value == 0 || value > UINT32_MAX) {
-        return std::nullopt;
-    }
-    return static_cast<unsigned long>(value);
+// A descriptor number the holder handed down: beyond the standard streams.
+std::optional<int> DescriptorOf(const char* variable) {
+    const std::optional<unsigned long> fd = DecimalOf(variable, STDERR_FILENO + 1, 1023);
+    if (!fd) return std::nullopt;
+    return static_cast<int>(*fd);
 }
+
+// The saver window's id, an X11 resource id: never 0, 32 bits.
+std::optional<unsigned long> WindowOf(const char* variable) { return DecimalOf(variable, 1, UINT32_MAX); }
 
 std::optional<std::string> ReadSettingsAtStart(const char* variable) {
     const std::optional<int> fd = DescriptorOf(variable);
