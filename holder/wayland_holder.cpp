@@ -352,6 +352,7 @@ bool WaylandHolder::Take(const Record& record) {
         return true;
     case ToHolder::Frame: return session_.TakeFrame(record);
     case ToHolder::Damage: return session_.TakeDamage(record);
+    case ToHolder::Cursor: return session_.TakeCursor(record);
     case ToHolder::WrongAttempt:
         if (record.value[0] > wrongAttempts_) {
             wrongAttempts_ = record.value[0];

@@ -261,11 +261,42 @@ TEST_F(SessionLockTest, DrawsAtTheOutputsScale) {
     EXPECT_GT(blocks, 0);
 }
 
-// The first output's scale doubled while the prompt shows: the lock surface
-// there and the prompt on it are drawn anew at scale 2 (the prompt twice
-// its width on the output's picture, every buffer sent dividing by its
-// scale), the arrow over the prompt is set again at its logical size, and
-// the password still opens the lock.
+// The pointer over the lock shows what it shows on a desktop's dialogs: the
+// arrow (black and white) over the prompt, and nothing over the colony,
+// before the prompt and beside it.
+TEST_F(SessionLockTest, ArrowOverTheDialogsOnly) {
+    Compositor compositor(kTwoOutputs);
+    StartSaver(compositor);
+    ASSERT_TRUE(compositor.RunUntil([&] { return compositor.LockedSent(); }, 10000)) << SaverErrors();
+    const auto arrowShown = [&] {
+        const SurfaceView* cursor = compositor.Cursor();
+        return cursor != nullptr && cursor->PixelsOf(kWhite) > 10 && cursor->PixelsOf(0x000000) > 10;
+    };
+    compositor.PointerAt(0, 600, 400);
+    compositor.Run(300);
+    EXPECT_GT(compositor.CursorSets(), 0) << "the pointer's image was never set";
+    EXPECT_EQ(compositor.Cursor(), nullptr) << "an image over the colony";
+    compositor.PointerAt(0, 602, 402);  // no movement beyond 3 pixels: still no prompt
+    compositor.PressKey(KEY_A);
+    ASSERT_TRUE(compositor.RunUntil([&] { return DialogShown(compositor); }, 5000)) << "no prompt after a key";
+    compositor.Run(300);
+    const Box prompt = BoxOf(compositor.Screenshot(0), kActiveCaption);
+    ASSERT_GT(prompt.Width(), 50) << "the prompt is not the active window";
+    compositor.PointerAt(0, (prompt.left + prompt.right) / 2, (prompt.top + prompt.bottom) / 2);
+    EXPECT_TRUE(compositor.RunUntil(arrowShown, 5000)) << "no arrow over the prompt";
+    compositor.PointerAt(0, prompt.right + 40, prompt.bottom + 40);
+    EXPECT_TRUE(compositor.RunUntil([&] { return compositor.Cursor() == nullptr; }, 5000))
+        << "the arrow stays over the colony beside the prompt";
+    EXPECT_TRUE(DialogShown(compositor));
+    compositor.TypeKeys({KEY_A, KEY_B, KEY_C, KEY_ENTER});
+    EXPECT_EQ(ExitCode(compositor, 10000), 0) << SaverErrors();
+}
+
+// The first output's scale doubled while the prompt shows (its logical size
+// halved): the lock surface there and the prompt on it are drawn anew at
+// scale 2 (the prompt twice its width on the output's picture, every buffer
+// sent dividing by its scale), the arrow over the prompt is set again at its
+// logical size, and the password still opens the lock.
 TEST_F(SessionLockTest, FollowsAScaleChangedWhileLocked) {
     Compositor compositor(kTwoOutputs);
     StartSaver(compositor);
@@ -299,9 +330,13 @@ TEST_F(SessionLockTest, FollowsAScaleChangedWhileLocked) {
     // their labels, drawn finer, let more of it through)
     EXPECT_NEAR(CountOf(compositor.Screenshot(0), kButtonFace), promptFace * 4, promptFace * 4 / 25);
     ASSERT_TRUE(compositor.RunUntil([&] { return surface->PixelsOf(kWhite) > 0; }, 5000)) << "no ziks after the change";
-    ASSERT_TRUE(compositor.RunUntil([&] { return compositor.CursorSets() > arrowSets; }, 5000))
+    // the output is half as wide now, the prompt moved to stay on it: the
+    // pointer follows it there
+    const Box moved = BoxOf(compositor.Screenshot(0), kActiveCaption);
+    compositor.PointerAt(0, (moved.left + moved.right) / 4, (moved.top + moved.bottom) / 4);
+    ASSERT_TRUE(compositor.RunUntil(
+        [&] { return compositor.CursorSets() > arrowSets && compositor.Cursor() != nullptr; }, 5000))
         << "the arrow was not set again at the new scale";
-    ASSERT_NE(compositor.Cursor(), nullptr);
     EXPECT_EQ(compositor.Cursor()->width / compositor.Cursor()->bufferScale, arrowWidth);
     EXPECT_EQ(compositor.Cursor()->buffersNotOfScale, 0);
     for (SurfaceView* view : compositor.LockSurfaces()) EXPECT_EQ(view->buffersNotOfScale, 0);
