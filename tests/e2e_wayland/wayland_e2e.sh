@@ -143,7 +143,7 @@ case_lock_refused_while_input_held() {
     chmod 700 "$other"
     [ "$(id -u)" = 0 ] && chown "$TEST_USER" "$other"
     start_command saver ${as_user[@]+"${as_user[@]}"} env -i PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$other" \
-        WAYLAND_DISPLAY="$runtime/$wayland_display" SCURRIMPS_CONFIG_DIR="$SCURRIMPS_CONFIG_DIR" "$program" /s
+        WAYLAND_DISPLAY="$runtime/$wayland_display" SCURRIMPS_CONFIG_DIR="$SCURRIMPS_CONFIG_DIR" ${run_env[@]+"${run_env[@]}"} "$program" /s
     wait_exit "$saver" 10
     expect_code 2 $? "a second lock while the first holds the input"
     expect_one_line "$work/saver.err"
