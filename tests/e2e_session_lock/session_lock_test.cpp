@@ -292,6 +292,28 @@ TEST_F(SessionLockTest, ArrowOverTheDialogsOnly) {
     EXPECT_EQ(ExitCode(compositor, 10000), 0) << SaverErrors();
 }
 
+// F1 on the unlock prompt asks it for help, which it does not give: nothing
+// opens over the lock (the picture stays the prompt's), and the password
+// still opens it.
+TEST_F(SessionLockTest, F1OnThePromptOpensNothing) {
+    Compositor compositor(kTwoOutputs);
+    StartSaver(compositor);
+    ASSERT_TRUE(compositor.RunUntil([&] { return compositor.LockedSent(); }, 10000)) << SaverErrors();
+    compositor.PressKey(KEY_A);
+    ASSERT_TRUE(compositor.RunUntil([&] { return DialogShown(compositor); }, 5000)) << "no prompt after a key";
+    compositor.Run(300);
+    const Compositor::Picture before = compositor.Screenshot(0);
+    compositor.PressKey(KEY_F1);
+    compositor.Run(1000);
+    const Compositor::Picture after = compositor.Screenshot(0);
+    EXPECT_TRUE(BoxOf(after, kActiveCaption) == BoxOf(before, kActiveCaption)) << "another window is active";
+    EXPECT_EQ(CountOf(after, kButtonFace), CountOf(before, kButtonFace)) << "another window shows";
+    EXPECT_FALSE(compositor.UnlockAsked());
+    compositor.TypeKeys({KEY_A, KEY_B, KEY_C, KEY_ENTER});
+    EXPECT_EQ(ExitCode(compositor, 10000), 0) << SaverErrors();
+    EXPECT_TRUE(compositor.UnlockAsked());
+}
+
 // The first output's scale doubled while the prompt shows (its logical size
 // halved): the lock surface there and the prompt on it are drawn anew at
 // scale 2 (the prompt twice its width on the output's picture, every buffer
