@@ -115,6 +115,7 @@ private:
     unsigned youngFailures_ = 0;
     std::optional<std::uint32_t> startAt_;
     std::optional<Record> pendingPress_;  // pressed while no module took it
+    bool pendingReleased_ = false;        // and let go of since
     std::uint32_t lastNoteAt_ = 0;
 };
 
@@ -145,6 +146,9 @@ int WaylandHolder::Run(const WaylandHolderStart& start) {
         std::perror("scurrimps: cannot watch the lock's module; not locking the screen");
         return EXIT_CANNOT_LOCK;
     }
+    // a press while the compositor locks is kept for the module, as one
+    // while no module runs: the first key brings the prompt
+    session_.SetSink([this](const Record& record, int fd) { Pass(record, fd); });
     switch (session_.Lock()) {
     case wayland_hold::HeldSession::LockResult::Locked: break;
     case wayland_hold::HeldSession::LockResult::NoProtocol:
@@ -160,7 +164,6 @@ int WaylandHolder::Run(const WaylandHolderStart& start) {
     case wayland_hold::HeldSession::LockResult::Lost: return Lost();
     }
     if (start.locked != nullptr) start.locked();
-    session_.SetSink([this](const Record& record, int fd) { Pass(record, fd); });
     moduleImage_ = MakeModuleImage();
     if (moduleImage_ < 0) {
         std::perror("scurrimps: cannot copy the program for the lock's module; it starts from the program's file");
@@ -234,8 +237,15 @@ void WaylandHolder::Start() {
     Pass(hello, -1);
     session_.Greet();
     if (pendingPress_) {
-        Pass(*pendingPress_, -1);
+        const Record press = *pendingPress_;
         pendingPress_.reset();
+        Pass(press, -1);
+        // its release too, else the module takes the key as held and repeats it
+        if (pendingReleased_) {
+            Record release = press;
+            release.flags = 0;
+            Pass(release, -1);
+        }
     }
 
     // made before the fork: the child only calls what is safe there
@@ -283,7 +293,10 @@ void WaylandHolder::Pass(const Record& record, int fd) {
     if (module_.pid < 0) {
         if (IsPress(record)) {
             pendingPress_ = record;
+            pendingReleased_ = false;
             if (startAt_) startAt_ = Now();
+        } else if (pendingPress_ && record.kind == pendingPress_->kind && record.value[0] == pendingPress_->value[0]) {
+            pendingReleased_ = true;
         }
         return;
     }
@@ -293,7 +306,10 @@ void WaylandHolder::Pass(const Record& record, int fd) {
         // no key or picture any more is ended
         if (motion) return;
         Stop("the module does not read its input");
-        if (IsPress(record) && !pendingPress_) pendingPress_ = record;
+        if (IsPress(record) && !pendingPress_) {
+            pendingPress_ = record;
+            pendingReleased_ = false;
+        }
         return;
     }
     ++module_.sent;
@@ -336,6 +352,7 @@ bool WaylandHolder::Take(const Record& record) {
         return true;
     case ToHolder::Frame: return session_.TakeFrame(record);
     case ToHolder::Damage: return session_.TakeDamage(record);
+    case ToHolder::Cursor: return session_.TakeCursor(record);
     case ToHolder::WrongAttempt:
         if (record.value[0] > wrongAttempts_) {
             wrongAttempts_ = record.value[0];
@@ -388,7 +405,10 @@ void WaylandHolder::Stop(const char* why) {
 void WaylandHolder::Ended() {
     // a press the module never read goes to the next one, so that the key
     // that found it hung still brings the prompt
-    if (module_.unreadPress && !pendingPress_) pendingPress_ = module_.unreadPress;
+    if (module_.unreadPress && !pendingPress_) {
+        pendingPress_ = module_.unreadPress;
+        pendingReleased_ = false;
+    }
     if (module_.channel >= 0) close(module_.channel);
     module_.channel = -1;
     module_.pid = -1;

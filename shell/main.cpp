@@ -128,12 +128,12 @@ bool AnotherSaverRunsOnCompositor(const std::string& identity) {
     return mark.previousInstance;
 }
 
-// The Wayland lock as two processes, holder and module, until it has
-// passed its tests on every compositor: SCURRIMPS_WAYLAND_HOLDER=1 turns it
-// on; else the lock is the backend's single process.
+// The Wayland lock as two processes, holder and module, as on X11: a crash
+// of the module then neither opens the lock nor strands it.
+// SCURRIMPS_WAYLAND_HOLDER=0 keeps the backend's single process.
 bool WaylandHolderChosen() {
     const char* chosen = std::getenv("SCURRIMPS_WAYLAND_HOLDER");
-    return chosen != nullptr && std::string(chosen) == "1";
+    return chosen == nullptr || std::string(chosen) != "0";
 }
 
 // The command waiting for the lock (--daemonize) is told once the

@@ -96,6 +96,10 @@ void HeldModuleBackend::Take(const Record& record, int fd) {
         TakeKeymap(fd, record.value[0]);
         fd = -1;
         break;
+    case ToModule::CursorPool:
+        if (!arrow_.TakePool(fd)) HolderLost("cannot map the holder's pointer image");
+        fd = -1;
+        break;
     case ToModule::Key: TakeKey(record.value[0], record.flags != 0); break;
     case ToModule::Modifiers:
         if (keys_.state != nullptr) {
@@ -205,6 +209,14 @@ bool HeldModuleBackend::CapsLockOn() { return wayland::CapsLockOn(keys_); }
 platform::NativeWindow HeldModuleBackend::KeyTarget() const {
     if (active_ != 0 && std::find(stack_.begin(), stack_.end(), active_) != stack_.end()) return active_;
     return saver_;
+}
+
+// The arrow over a window that shows it (the dialogs), none over the
+// saver: the window under the pointer says, as on the single-process lock.
+void HeldModuleBackend::TellCursor() {
+    const auto under = windows_.find(PointerTarget());
+    const bool arrow = under != windows_.end() && !under->second.spec.hideCursor;
+    if (!arrow_.Show(channel_, arrow, Scale())) HolderLost("the holder does not listen");
 }
 
 // The topmost window shown under the pointer.

@@ -390,6 +390,7 @@ bool HeldModuleBackend::Wait(platform::EventSink& sink, std::optional<std::uint3
         event(sink);
     }
     SendFrames();
+    TellCursor();
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/wayland/wayland_held_cursor.h"
 #include "platform/wayland/wayland_keyboard.h"
 #include "platform/core/lock_host.h"
 #include "platform/pixels/pixel_canvas.h"
@@ -119,6 +120,7 @@ private:
     platform::NativeWindow PointerTarget() const;
     void Queue(std::function<void(platform::EventSink&)> event) { events_.push_back(std::move(event)); }
     [[noreturn]] void HolderLost(const char* why);
+    void TellCursor();
 
     int channel_ = -1;
     std::uint32_t read_ = 0;     // records read
@@ -137,6 +139,7 @@ private:
     std::deque<std::function<void(platform::EventSink&)>> events_;
     KeyboardState keys_;  // the keymap, the keys down, the repeat
     platform::Point pointer_;
+    HeldArrow arrow_;  // the pointer's image over the dialogs
 
     Fonts fonts_;
 };

@@ -9,11 +9,13 @@
 // buffers, their size and scale, its place in the layout, a serial that
 // changes with every new size), the keymap, the keys, modifiers, repeat
 // rate, the pointer and its buttons as the seat brings them, and each of
-// the module's buffers that the compositor has let go of.
+// the module's buffers that the compositor has let go of, and the pool for
+// the pointer's image.
 // module to holder: how many records it has read (its sign of life), each
 // picture to show (an output, a buffer of its pool, the serial it was
-// drawn for, the parts that changed), each wrong password, and at last that
-// the right password was given.
+// drawn for, the parts that changed), the pointer's image (the arrow it
+// drew, or none), each wrong password, and at last that the right password
+// was given.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +28,11 @@ namespace wayland_hold {
 constexpr int kPoolBuffers = 2;
 // Outputs a lock follows at most.
 constexpr std::uint32_t kMostOutputs = 16;
+// The pointer's pool: two images of at most this many pixels each, ARGB.
+constexpr int kCursorPoolImages = 2;
+constexpr int kCursorMostWidth = 96;
+constexpr int kCursorMostHeight = 160;
+constexpr int kCursorMostScale = 8;
 
 enum class ToModule : std::uint8_t {
     Hello = 1,
@@ -38,8 +45,9 @@ enum class ToModule : std::uint8_t {
     Motion,
     Button,
     Released,
+    CursorPool,  // + the pool's descriptor
 };
-enum class ToHolder : std::uint8_t { Read = 1, Frame, WrongAttempt, Unlocked, Damage };
+enum class ToHolder : std::uint8_t { Read = 1, Frame, WrongAttempt, Unlocked, Damage, Cursor };
 
 struct Record {
     std::uint8_t kind = 0;
@@ -59,10 +67,14 @@ static_assert(sizeof(Record) == 32);
 //   Motion     x, y (layout, logical; signed); flags 1: the pointer came, no movement
 //   Button     evdev button
 //   Released   buffer
+//   CursorPool (the pool's layout is fixed above)
 //   Read       records read in all
 //   Frame      buffer, serial, damage left, top, right, bottom (the buffer's pixels)
 //   Damage     as Frame: one more part that changed, before the frame it belongs to
 //   WrongAttempt  count
+//   Cursor     flags 1: the arrow, drawn in image value[0] of the pointer's
+//              pool, width, height (its pixels), scale, hotspot x, y
+//              (logical); flags 0: no image
 
 // Sends one record, with fd (-1 none) beside it, waiting at most about
 // waitMs for room; false when it could not be sent.

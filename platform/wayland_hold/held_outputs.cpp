@@ -342,6 +342,7 @@ void HeldSession::Blacken() {
         wl_surface_commit(output->surface);
         output->buffers[kPoolBuffers].busy = true;
     }
+    HideCursor();
 }
 
 void HeldSession::Greet() {
@@ -354,6 +355,7 @@ void HeldSession::Greet() {
     }
     if (modifiers_.kind != 0) Tell(modifiers_);
     if (repeat_.kind != 0) Tell(repeat_);
+    TellCursorPool();
 }
 
 HeldOutput* HeldSession::OutputOf(wl_surface* surface) {

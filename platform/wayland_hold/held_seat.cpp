@@ -1,6 +1,7 @@
 // The seat: the keyboard's keymap, keys, modifiers and repeat rate, and the
 // pointer in the layout's coordinates, passed to the module as they come.
-// Nothing here reads a key; the pointer shows no cursor over the lock.
+// Nothing here reads a key; the pointer's image is the module's
+// (held_cursor.cpp).
 #include <linux/input-event-codes.h>
 #include <unistd.h>
 #include "platform/wayland/wayland_client_library.h"  // before any other Wayland header
@@ -134,7 +135,7 @@ void HeldSession::OnRepeat(int rate, int delay) {
 void HeldSession::OnPointerAt(std::uint32_t serial, wl_surface* surface, double x, double y, bool entered) {
     if (entered) {
         pointerOutput_ = OutputOf(surface);
-        wl_pointer_set_cursor(pointer_, serial, nullptr, 0, 0);
+        CursorEntered(serial);
     }
     if (pointerOutput_ == nullptr) return;
     Record record = Of(ToModule::Motion);

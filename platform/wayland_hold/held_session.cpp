@@ -67,6 +67,7 @@ HeldSession::~HeldSession() {
     const auto forget = [](void* proxy) {
         if (proxy != nullptr) wl_proxy_destroy(static_cast<wl_proxy*>(proxy));
     };
+    ForgetCursor();
     for (auto& output : outputs_) {
         for (HeldBuffer& buffer : output->buffers) forget(buffer.buffer);
         forget(output->lockSurface);

@@ -10,6 +10,7 @@
 //   held_session.cpp  the connection, the globals, the lock, the sleep
 //   held_outputs.cpp  outputs, their surfaces, pools and buffers, frames
 //   held_seat.cpp     the keyboard and pointer, passed on
+//   held_cursor.cpp   the pointer's image: the module's arrow, or none
 #pragma once
 
 #include <cstdint>
@@ -45,6 +46,19 @@ struct ext_session_lock_surface_v1;
 namespace wayland_hold {
 
 class HeldSession;
+
+// The pointer's image over the lock: an arrow that the module draws into a
+// pool of the holder's, or none, as the module says for where the pointer is.
+struct HeldCursor {
+    int pool = -1;  // the memory file, kCursorPoolImages images
+    wl_shm_pool* shared = nullptr;
+    wl_buffer* buffer = nullptr;  // the image shown
+    wl_surface* surface = nullptr;
+    bool arrow = false;           // the module's word: the arrow, else none
+    int hotX = 0, hotY = 0;       // logical
+    bool entered = false;         // the pointer is over one of the lock's surfaces
+    std::uint32_t serial = 0;     // its entry's
+};
 
 // One of the module's two buffers of an output's pool, or its black one.
 struct HeldBuffer {
@@ -109,7 +123,10 @@ public:
     // could have drawn.
     bool TakeFrame(const Record& record);
     bool TakeDamage(const Record& record);
-    // The module is gone: black on every output.
+    // The pointer's image the module drew (or none); false when the record
+    // is no image this module could have drawn.
+    bool TakeCursor(const Record& record);
+    // The module is gone: black on every output, and no pointer's image.
     void Blacken();
     // Gives the session back: only after the right password.
     void Unlock();
@@ -166,6 +183,12 @@ private:
     bool AllCovered() const;
     // held_seat.cpp
     void WatchSeat();
+    // held_cursor.cpp
+    void TellCursorPool();
+    void CursorEntered(std::uint32_t serial);
+    void ShowCursor();
+    void HideCursor();
+    void ForgetCursor();
 
     wl_display* display_ = nullptr;
     wl_registry* registry_ = nullptr;
@@ -196,6 +219,7 @@ private:
     Record modifiers_{};
     Record repeat_{};
     HeldOutput* pointerOutput_ = nullptr;
+    HeldCursor cursor_;
 
     Sink toModule_;
 };

@@ -46,7 +46,11 @@ protected:
             const std::string runtime = "XDG_RUNTIME_DIR=" + compositor.RuntimeDir();
             const std::string display = "WAYLAND_DISPLAY=" + compositor.SocketName();
             const std::string config = "SCURRIMPS_CONFIG_DIR=" + configDir_;
-            const char* env[] = {runtime.c_str(), display.c_str(), config.c_str(), "PATH=/usr/bin:/bin", nullptr};
+            // the lock in one process or under its holder, as the run asks
+            const char* holder = std::getenv("SCURRIMPS_WAYLAND_HOLDER");
+            const std::string held = std::string("SCURRIMPS_WAYLAND_HOLDER=") + (holder != nullptr ? holder : "");
+            const char* env[] = {runtime.c_str(), display.c_str(), config.c_str(), "PATH=/usr/bin:/bin",
+                                 holder != nullptr ? held.c_str() : nullptr, nullptr};
             execle(SCURRIMPS_PROGRAM, SCURRIMPS_PROGRAM, mode, nullptr, env);
             _exit(127);
         }

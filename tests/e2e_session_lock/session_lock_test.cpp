@@ -24,9 +24,46 @@ using test_compositor::LockAnswer;
 using test_compositor::SurfaceView;
 
 constexpr std::uint32_t kWhite = 0xFFFFFF;
-constexpr std::uint32_t kDialogFace = 0xFFFFFF;  // the dialogs' white face
+// Colours that only a dialog brings to a lock's picture (the ziks are black
+// and white): its buttons' face, and the caption and frame of the active one.
+constexpr std::uint32_t kButtonFace = 0xC0C0C0;
+constexpr std::uint32_t kActiveCaption = 0x000080;
 
 const std::vector<test_compositor::OutputInfo> kTwoOutputs{{0, 0, 640, 480}, {640, 0, 640, 480}};
+
+// Where a colour lies in a picture: its bounding box, in the picture's pixels.
+struct Box {
+    int left = 0, top = 0, right = 0, bottom = 0;  // right, bottom exclusive; empty: none
+    int Width() const { return right - left; }
+    bool operator==(const Box&) const = default;
+};
+
+Box BoxOf(const Compositor::Picture& shot, std::uint32_t colour) {
+    Box box{shot.width, shot.height, 0, 0};
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            if (shot.pixels[static_cast<std::size_t>(y * shot.width + x)] != colour) continue;
+            box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1), std::max(box.bottom, y + 1)};
+        }
+    }
+    return box.right == 0 ? Box{} : box;
+}
+
+long CountOf(const Compositor::Picture& shot, std::uint32_t colour) {
+    return std::count(shot.pixels.begin(), shot.pixels.end(), colour);
+}
+
+// The active window shows whole: its frame, in the caption's colour, unbroken
+// all round, nothing of another window over any of it.
+bool FrameWhole(const Compositor::Picture& shot, const Box& frame) {
+    if (frame.Width() < 50) return false;
+    const auto at = [&](int x, int y) { return shot.pixels[static_cast<std::size_t>(y * shot.width + x)]; };
+    for (int y = frame.top; y < frame.bottom; ++y)
+        if (at(frame.left, y) != kActiveCaption || at(frame.right - 1, y) != kActiveCaption) return false;
+    for (int x = frame.left; x < frame.right; ++x)
+        if (at(x, frame.top) != kActiveCaption || at(x, frame.bottom - 1) != kActiveCaption) return false;
+    return true;
+}
 
 class SessionLockTest : public ProgramTest {
 protected:
@@ -38,21 +75,18 @@ protected:
         return nullptr;
     }
 
-    // The prompt or the notice: a subsurface of the first output's lock
-    // surface showing the dialogs' white face.
-    static bool DialogShown(Compositor& compositor) {
-        SurfaceView* primary = OnOutput(compositor, 0);
-        for (SurfaceView* sub : compositor.Subsurfaces())
-            if (sub->parent == primary && sub->PixelsOf(kDialogFace) > 1000) return true;
-        return false;
+    // The prompt or the notice as a user sees it: buttons on the output's
+    // picture, however the lock puts them there (subsurfaces, or composed
+    // into the lock surface's own buffer).
+    static bool DialogShown(Compositor& compositor, int output = 0) {
+        return CountOf(compositor.Screenshot(output), kButtonFace) > 200;
     }
 
     static bool NoDialog(Compositor& compositor) {
-        for (SurfaceView* sub : compositor.Subsurfaces())
-            if (!sub->pixels.empty()) return false;
+        for (SurfaceView* surface : compositor.LockSurfaces())
+            if (CountOf(compositor.Screenshot(surface->output), kButtonFace) > 0) return false;
         return true;
     }
-
 };
 
 TEST_F(SessionLockTest, CoversEveryOutputAndOpensOnlyForThePassword) {
@@ -158,14 +192,7 @@ TEST_F(SessionLockTest, PromptFollowsWhenTheFirstOutputGoes) {
     compositor.PressKey(KEY_A);
     ASSERT_TRUE(compositor.RunUntil([&] { return DialogShown(compositor); }, 5000)) << "no prompt after a key";
     compositor.RemoveOutput(0);
-    ASSERT_TRUE(compositor.RunUntil(
-        [&] {
-            SurfaceView* left = OnOutput(compositor, 1);
-            for (SurfaceView* sub : compositor.Subsurfaces())
-                if (sub->parent == left && sub->PixelsOf(kDialogFace) > 1000) return true;
-            return false;
-        },
-        5000))
+    ASSERT_TRUE(compositor.RunUntil([&] { return DialogShown(compositor, 1); }, 5000))
         << "the prompt did not come back on the output that is left";
     EXPECT_TRUE(Running());
     compositor.TypeKeys({KEY_A, KEY_B, KEY_C, KEY_ENTER});
@@ -234,25 +261,76 @@ TEST_F(SessionLockTest, DrawsAtTheOutputsScale) {
     EXPECT_GT(blocks, 0);
 }
 
-// The first output's scale doubled while the prompt shows: the lock surface
-// there and the prompt are drawn anew at scale 2, in buffers of twice their
-// logical size (every buffer sent divides by its scale), the arrow over the
-// prompt is set again at its logical size, and the password still opens
-// the lock.
+// The pointer over the lock shows what it shows on a desktop's dialogs: the
+// arrow (black and white) over the prompt, and nothing over the colony,
+// before the prompt and beside it.
+TEST_F(SessionLockTest, ArrowOverTheDialogsOnly) {
+    Compositor compositor(kTwoOutputs);
+    StartSaver(compositor);
+    ASSERT_TRUE(compositor.RunUntil([&] { return compositor.LockedSent(); }, 10000)) << SaverErrors();
+    const auto arrowShown = [&] {
+        const SurfaceView* cursor = compositor.Cursor();
+        return cursor != nullptr && cursor->PixelsOf(kWhite) > 10 && cursor->PixelsOf(0x000000) > 10;
+    };
+    compositor.PointerAt(0, 600, 400);
+    compositor.Run(300);
+    EXPECT_GT(compositor.CursorSets(), 0) << "the pointer's image was never set";
+    EXPECT_EQ(compositor.Cursor(), nullptr) << "an image over the colony";
+    compositor.PointerAt(0, 602, 402);  // no movement beyond 3 pixels: still no prompt
+    compositor.PressKey(KEY_A);
+    ASSERT_TRUE(compositor.RunUntil([&] { return DialogShown(compositor); }, 5000)) << "no prompt after a key";
+    compositor.Run(300);
+    const Box prompt = BoxOf(compositor.Screenshot(0), kActiveCaption);
+    ASSERT_GT(prompt.Width(), 50) << "the prompt is not the active window";
+    compositor.PointerAt(0, (prompt.left + prompt.right) / 2, (prompt.top + prompt.bottom) / 2);
+    EXPECT_TRUE(compositor.RunUntil(arrowShown, 5000)) << "no arrow over the prompt";
+    compositor.PointerAt(0, prompt.right + 40, prompt.bottom + 40);
+    EXPECT_TRUE(compositor.RunUntil([&] { return compositor.Cursor() == nullptr; }, 5000))
+        << "the arrow stays over the colony beside the prompt";
+    EXPECT_TRUE(DialogShown(compositor));
+    compositor.TypeKeys({KEY_A, KEY_B, KEY_C, KEY_ENTER});
+    EXPECT_EQ(ExitCode(compositor, 10000), 0) << SaverErrors();
+}
+
+// F1 on the unlock prompt asks it for help, which it does not give: nothing
+// opens over the lock (the picture stays the prompt's), and the password
+// still opens it.
+TEST_F(SessionLockTest, F1OnThePromptOpensNothing) {
+    Compositor compositor(kTwoOutputs);
+    StartSaver(compositor);
+    ASSERT_TRUE(compositor.RunUntil([&] { return compositor.LockedSent(); }, 10000)) << SaverErrors();
+    compositor.PressKey(KEY_A);
+    ASSERT_TRUE(compositor.RunUntil([&] { return DialogShown(compositor); }, 5000)) << "no prompt after a key";
+    compositor.Run(300);
+    const Compositor::Picture before = compositor.Screenshot(0);
+    compositor.PressKey(KEY_F1);
+    compositor.Run(1000);
+    const Compositor::Picture after = compositor.Screenshot(0);
+    EXPECT_TRUE(BoxOf(after, kActiveCaption) == BoxOf(before, kActiveCaption)) << "another window is active";
+    EXPECT_EQ(CountOf(after, kButtonFace), CountOf(before, kButtonFace)) << "another window shows";
+    EXPECT_FALSE(compositor.UnlockAsked());
+    compositor.TypeKeys({KEY_A, KEY_B, KEY_C, KEY_ENTER});
+    EXPECT_EQ(ExitCode(compositor, 10000), 0) << SaverErrors();
+    EXPECT_TRUE(compositor.UnlockAsked());
+}
+
+// The first output's scale doubled while the prompt shows (its logical size
+// halved): the lock surface there and the prompt on it are drawn anew at
+// scale 2 (the prompt twice its width on the output's picture, every buffer
+// sent dividing by its scale), the arrow over the prompt is set again at its
+// logical size, and the password still opens the lock.
 TEST_F(SessionLockTest, FollowsAScaleChangedWhileLocked) {
     Compositor compositor(kTwoOutputs);
     StartSaver(compositor);
     ASSERT_TRUE(compositor.RunUntil([&] { return compositor.LockedSent(); }, 10000)) << SaverErrors();
     compositor.PressKey(KEY_A);
     ASSERT_TRUE(compositor.RunUntil([&] { return DialogShown(compositor); }, 5000)) << "no prompt after a key";
-    SurfaceView* prompt = nullptr;
-    for (SurfaceView* sub : compositor.Subsurfaces())
-        if (sub->PixelsOf(kDialogFace) > 1000) prompt = sub;
-    ASSERT_NE(prompt, nullptr);
-    const int promptWidth = prompt->width;
-    const int promptHeight = prompt->height;
-    const long promptFace = prompt->PixelsOf(kDialogFace);
-    compositor.PointerOver(prompt, 20, 20);
+    compositor.Run(300);
+    const Compositor::Picture before = compositor.Screenshot(0);
+    const Box caption = BoxOf(before, kActiveCaption);  // the prompt's frame
+    ASSERT_GT(caption.Width(), 50) << "the prompt is not the active window";
+    const long promptFace = CountOf(before, kButtonFace);
+    compositor.PointerAt(0, (caption.left + caption.right) / 2, (caption.top + caption.bottom) / 2);
     ASSERT_TRUE(compositor.RunUntil([&] { return compositor.Cursor() != nullptr && compositor.Cursor()->width > 0; }, 5000))
         << "no arrow over the prompt";
     const int arrowSets = compositor.CursorSets();
@@ -261,20 +339,26 @@ TEST_F(SessionLockTest, FollowsAScaleChangedWhileLocked) {
     SurfaceView* surface = OnOutput(compositor, 0);
     ASSERT_NE(surface, nullptr);
     EXPECT_TRUE(compositor.RunUntil(
-        [&] { return surface->bufferScale == 2 && prompt->bufferScale == 2 && prompt->PixelsOf(kDialogFace) > 0; },
+        [&] {
+            return surface->bufferScale == 2 &&
+                   std::abs(BoxOf(compositor.Screenshot(0), kActiveCaption).Width() - caption.Width() * 2) <= 2;
+        },
         5000))
-        << "still drawn at scale " << surface->bufferScale << " (the prompt at " << prompt->bufferScale << ")";
+        << "still drawn at scale " << surface->bufferScale << ", the prompt's caption "
+        << BoxOf(compositor.Screenshot(0), kActiveCaption).Width() << " wide (" << caption.Width() << " before)";
     EXPECT_EQ(surface->width, 640);
     EXPECT_EQ(surface->height, 480);
-    EXPECT_EQ(prompt->width, promptWidth * 2);
-    EXPECT_EQ(prompt->height, promptHeight * 2);
-    // the face is the same, in four times the pixels (but where the text,
-    // drawn finer, lets more of it through)
-    EXPECT_NEAR(prompt->PixelsOf(kDialogFace), promptFace * 4, promptFace * 4 / 50);
+    // the buttons' face is the same, in four times the pixels (but where
+    // their labels, drawn finer, let more of it through)
+    EXPECT_NEAR(CountOf(compositor.Screenshot(0), kButtonFace), promptFace * 4, promptFace * 4 / 25);
     ASSERT_TRUE(compositor.RunUntil([&] { return surface->PixelsOf(kWhite) > 0; }, 5000)) << "no ziks after the change";
-    ASSERT_TRUE(compositor.RunUntil([&] { return compositor.CursorSets() > arrowSets; }, 5000))
+    // the output is half as wide now, the prompt moved to stay on it: the
+    // pointer follows it there
+    const Box moved = BoxOf(compositor.Screenshot(0), kActiveCaption);
+    compositor.PointerAt(0, (moved.left + moved.right) / 4, (moved.top + moved.bottom) / 4);
+    ASSERT_TRUE(compositor.RunUntil(
+        [&] { return compositor.CursorSets() > arrowSets && compositor.Cursor() != nullptr; }, 5000))
         << "the arrow was not set again at the new scale";
-    ASSERT_NE(compositor.Cursor(), nullptr);
     EXPECT_EQ(compositor.Cursor()->width / compositor.Cursor()->bufferScale, arrowWidth);
     EXPECT_EQ(compositor.Cursor()->buffersNotOfScale, 0);
     for (SurfaceView* view : compositor.LockSurfaces()) EXPECT_EQ(view->buffersNotOfScale, 0);
@@ -285,45 +369,35 @@ TEST_F(SessionLockTest, FollowsAScaleChangedWhileLocked) {
     EXPECT_TRUE(compositor.UnlockAsked());
 }
 
-// After a wrong password the notice shows above the prompt: on the
-// output's picture, composed as the compositor stacks the subsurfaces, every
-// pixel of the notice is its own, none the prompt's.
+// After a wrong password the notice shows above the prompt: on the output's
+// picture the notice, the active window now, shows whole, none of its frame
+// covered by the prompt, and Enter closes it.
 TEST_F(SessionLockTest, WrongPasswordNoticeShowsAboveThePrompt) {
     Compositor compositor(kTwoOutputs);
     StartSaver(compositor);
     ASSERT_TRUE(compositor.RunUntil([&] { return compositor.LockedSent(); }, 10000)) << SaverErrors();
     compositor.PressKey(KEY_A);
     ASSERT_TRUE(compositor.RunUntil([&] { return DialogShown(compositor); }, 5000)) << "no prompt after a key";
-    SurfaceView* prompt = compositor.Subsurfaces().front();
+    compositor.Run(300);
+    const Box prompt = BoxOf(compositor.Screenshot(0), kActiveCaption);
+    ASSERT_GT(prompt.Width(), 50) << "the prompt is not the active window";
     compositor.TypeKeys({KEY_X, KEY_Y, KEY_Z, KEY_ENTER});
-    SurfaceView* notice = nullptr;
     ASSERT_TRUE(compositor.RunUntil(
         [&] {
-            for (SurfaceView* sub : compositor.Subsurfaces())
-                if (sub != prompt && sub->PixelsOf(kDialogFace) > 1000) notice = sub;
-            return notice != nullptr;
+            const Box bar = BoxOf(compositor.Screenshot(0), kActiveCaption);
+            return bar.Width() > 50 && !(bar == prompt);
         },
         5000))
         << "no notice after a wrong password";
     compositor.Run(300);
     const Compositor::Picture shot = compositor.Screenshot(0);
-    ASSERT_GT(shot.width, 0);
-    long differing = 0;
-    for (int y = 0; y < notice->height; ++y) {
-        for (int x = 0; x < notice->width; ++x) {
-            const int sx = notice->x + x, sy = notice->y + y;
-            ASSERT_TRUE(sx >= 0 && sy >= 0 && sx < shot.width && sy < shot.height) << "the notice is off the output";
-            if (shot.pixels[static_cast<std::size_t>(sy * shot.width + sx)] !=
-                notice->pixels[static_cast<std::size_t>(y * notice->width + x)])
-                ++differing;
-        }
-    }
-    EXPECT_EQ(differing, 0) << "of the notice's " << notice->width * notice->height << " pixels, " << differing
-                            << " are covered";
+    const Box notice = BoxOf(shot, kActiveCaption);
+    EXPECT_TRUE(FrameWhole(shot, notice)) << "the notice (" << notice.left << ", " << notice.top << ") to ("
+                                            << notice.right << ", " << notice.bottom << ") is covered";
+    EXPECT_GT(CountOf(shot, kButtonFace), 200) << "the notice shows no button";
     compositor.Run(1500);  // the notice takes no key at first
     compositor.PressKey(KEY_ENTER);
-    ASSERT_TRUE(compositor.RunUntil([&] { return notice->destroyed; }, 5000))
-        << "Enter did not close the notice";
+    ASSERT_TRUE(compositor.RunUntil([&] { return NoDialog(compositor); }, 5000)) << "Enter did not close the notice";
     EXPECT_TRUE(Running());
 }
 
@@ -399,13 +473,7 @@ TEST_F(SessionLockTest, CoversAnOutputPluggedInAfterAllWent) {
     SurfaceView* surface = OnOutput(compositor, plugged);
     EXPECT_EQ(surface->refusedCommits, 0);
     compositor.PressKey(KEY_A);
-    ASSERT_TRUE(compositor.RunUntil(
-        [&] {
-            for (SurfaceView* sub : compositor.Subsurfaces())
-                if (sub->parent == surface && sub->PixelsOf(kDialogFace) > 1000) return true;
-            return false;
-        },
-        5000))
+    ASSERT_TRUE(compositor.RunUntil([&] { return DialogShown(compositor, plugged); }, 5000))
         << "no prompt on the output plugged in";
     compositor.TypeKeys({KEY_A, KEY_B, KEY_C, KEY_ENTER});
     EXPECT_EQ(ExitCode(compositor, 10000), 0) << SaverErrors();
@@ -456,15 +524,18 @@ TEST_F(SessionLockTest, DrawsAtTheOutputsOwnPixelsAtAFractionalScale) {
         << surface->viewportWidth << "x" << surface->viewportHeight << ", buffer scale " << surface->bufferScale;
     EXPECT_TRUE(surface->toldFractionalScale);
 
-    compositor.PressKey(KEY_A);
-    ASSERT_TRUE(compositor.RunUntil([&] { return DialogShown(compositor); }, 5000)) << "no prompt after a key";
-    SurfaceView* prompt = compositor.Subsurfaces().front();
-    compositor.Run(300);
-    ASSERT_GT(prompt->viewportWidth, 0) << "the prompt has no viewport";
-    EXPECT_LE(std::abs(prompt->width * 2 - prompt->viewportWidth * 3), 2)
-        << "the prompt, " << prompt->viewportWidth << " wide, is drawn " << prompt->width << " wide";
-    EXPECT_LE(std::abs(prompt->height * 2 - prompt->viewportHeight * 3), 2);
-    compositor.TypeKeys({KEY_ESC});
+    // the prompt's caption on the output's picture, in its pixels
+    const auto promptCaption = [&]() {
+        compositor.PressKey(KEY_A);
+        EXPECT_TRUE(compositor.RunUntil([&] { return DialogShown(compositor); }, 5000)) << "no prompt after a key";
+        compositor.Run(300);
+        const int width = BoxOf(compositor.Screenshot(0), kActiveCaption).Width();
+        compositor.TypeKeys({KEY_ESC});
+        EXPECT_TRUE(compositor.RunUntil([&] { return NoDialog(compositor); }, 5000)) << "Esc left the prompt";
+        return width;
+    };
+    const int captionAtOneAndAHalf = promptCaption();
+    ASSERT_GT(captionAtOneAndAHalf, 0);
 
     struct Change {
         const char* what;
@@ -477,6 +548,7 @@ TEST_F(SessionLockTest, DrawsAtTheOutputsOwnPixelsAtAFractionalScale) {
         {"1", {0, 0, 1920, 1200, 1, false, 120}, 1920, 1200},
         {"1.5 again", {0, 0, 1920, 1200, 2, false, 180}, 1280, 800},
     };
+    int captionAtOne = 0;
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
         compositor.ChangeOutput(0, change.output);
@@ -484,7 +556,11 @@ TEST_F(SessionLockTest, DrawsAtTheOutputsOwnPixelsAtAFractionalScale) {
             << "the lock surface is " << surface->width << "x" << surface->height << " shown at "
             << surface->viewportWidth << "x" << surface->viewportHeight;
         ASSERT_TRUE(Running()) << SaverErrors();
+        if (change.output.scale120 == 120) captionAtOne = promptCaption();
     }
+    // the prompt drawn at 1.5 in the output's own pixels, not magnified
+    EXPECT_LE(std::abs(captionAtOne * 3 - captionAtOneAndAHalf * 2), 3)
+        << "the prompt's caption is " << captionAtOneAndAHalf << " pixels wide at 1.5, " << captionAtOne << " at 1";
     EXPECT_EQ(surface->refusedCommits, 0);
     compositor.PressKey(KEY_A);
     ASSERT_TRUE(compositor.RunUntil([&] { return DialogShown(compositor); }, 5000)) << "no prompt after the changes";

@@ -875,6 +875,27 @@ void Compositor::PointerOver(SurfaceView* view, double x, double y) {
     Run(50);
 }
 
+void Compositor::PointerAt(int output, double x, double y) {
+    const Surface* base = nullptr;
+    for (const Surface& surface : impl_->surfaces)
+        if (surface.view.lockSurface && !surface.view.destroyed && surface.view.output == output) base = &surface;
+    if (base == nullptr) return;
+    // a surface's logical size: its viewport's, or its buffer over its scale
+    const auto logical = [](const SurfaceView& view, bool wide) {
+        if (view.viewportWidth > 0) return wide ? view.viewportWidth : view.viewportHeight;
+        return (wide ? view.width : view.height) / std::max(1, view.bufferScale);
+    };
+    for (auto child = base->children.rbegin(); child != base->children.rend(); ++child) {
+        SurfaceView& view = (*child)->view;
+        if (view.destroyed || view.pixels.empty()) continue;
+        if (x >= view.x && y >= view.y && x < view.x + logical(view, true) && y < view.y + logical(view, false)) {
+            PointerOver(&view, x - view.x, y - view.y);
+            return;
+        }
+    }
+    PointerOver(const_cast<SurfaceView*>(&base->view), x, y);
+}
+
 std::uint32_t Compositor::PressButton(std::uint32_t button) {
     const std::uint32_t serial = impl_->serial++;
     for (wl_resource* pointer : impl_->pointers) {

@@ -142,6 +142,10 @@ public:
     // elsewhere; then a button (evdev code) pressed, answering the press's
     // serial, and let go.
     void PointerOver(SurfaceView* surface, double x, double y);
+    // The pointer at (x, y) of an output, logical: over the topmost surface
+    // there (a subsurface over the lock surface, else the lock surface), as
+    // a compositor picks it.
+    void PointerAt(int output, double x, double y);
     std::uint32_t PressButton(std::uint32_t button);
     void ReleaseButton(std::uint32_t button);
 

@@ -143,7 +143,7 @@ case_lock_refused_while_input_held() {
     chmod 700 "$other"
     [ "$(id -u)" = 0 ] && chown "$TEST_USER" "$other"
     start_command saver ${as_user[@]+"${as_user[@]}"} env -i PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$other" \
-        WAYLAND_DISPLAY="$runtime/$wayland_display" SCURRIMPS_CONFIG_DIR="$SCURRIMPS_CONFIG_DIR" "$program" /s
+        WAYLAND_DISPLAY="$runtime/$wayland_display" SCURRIMPS_CONFIG_DIR="$SCURRIMPS_CONFIG_DIR" ${run_env[@]+"${run_env[@]}"} "$program" /s
     wait_exit "$saver" 10
     expect_code 2 $? "a second lock while the first holds the input"
     expect_one_line "$work/saver.err"
@@ -756,6 +756,46 @@ case_pointer_button_wakes_lock() {
     type_keys -s 700 "$PASSWORD" -k Return
     wait_exit "$saver" 10
     expect_code 0 $? "the password after a click"
+}
+
+# colours_at X Y: the colours of the 12 x 19 pixels at (X, Y) as a shot with
+# the cursor drawn in shows them (white, black, red, other).
+colours_at() {
+    in_session timeout 10 grim -c -g "$1,$2 12x19" -t ppm - 2>>"$work/grim.err" | "$ppm_colours"
+}
+
+# The pointer over the lock shows the arrow over the prompt (its outline, on a
+# part of the prompt's face that is white alone) and nothing over the colony
+# (no white where the ziks are not), as a shot with the cursor drawn in sees
+# it.
+case_arrow_over_prompt() {
+    prepare_user_workspace
+    write_locked_config
+    start_compositor 1
+    start_wayland_saver
+    type_keys a
+    wait_dialog "a key on the lock"
+    keep_shot prompt
+    local white black red other i
+    # the pointer exists while the tool runs: first over the prompt's face, then the colony
+    point at 330 270 wait 2500 at 600 440 wait 2500 &
+    local pointer=$!
+    sleep 1.5
+    read -r white black red other < <(colours_at 330 270)
+    keep_shot arrow
+    [ $((black + other)) -gt 20 ] && [ "$white" -gt 20 ] ||
+        fail "no arrow over the prompt: $white white, $black black, $red red, $other other"
+    sleep 2.5
+    for ((i = 0; i < 5; i++)); do
+        read -r white black red other < <(colours_at 600 440)
+        [ "$white" = 0 ] && break
+        sleep 0.2
+    done
+    [ "$white" = 0 ] || fail "an image over the colony: $white white, $black black, $other other"
+    wait "$pointer"
+    type_keys -s 700 "$PASSWORD" -k Return
+    wait_exit "$saver" 10
+    expect_code 0 $? "the password after the pointer"
 }
 
 run_case

@@ -12,6 +12,12 @@ case $compositor in
     *) echo "SCURRIMPS_E2E_COMPOSITOR is sway or labwc, not $compositor" >&2; exit 2 ;;
 esac
 
+# The lock in one process or under its holder, as the run asks
+# (SCURRIMPS_WAYLAND_HOLDER=1 or 0 for every case); a case that names it
+# in session_env has its way.
+run_env=()
+[ -n "${SCURRIMPS_WAYLAND_HOLDER:-}" ] && run_env=(SCURRIMPS_WAYLAND_HOLDER="$SCURRIMPS_WAYLAND_HOLDER")
+
 # The workspace is the test user's to enter, and the program a copy in it
 # that the user may run.
 prepare_user_workspace() {
@@ -37,7 +43,8 @@ prepare_user_workspace() {
 # session, with nothing of this shell's environment but what is named.
 in_session() {
     ${as_user[@]+"${as_user[@]}"} env -i PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$wayland_display" \
-        SWAYSOCK="${swaysock:-}" SCURRIMPS_CONFIG_DIR="$SCURRIMPS_CONFIG_DIR" ${session_env[@]+"${session_env[@]}"} "$@"
+        SWAYSOCK="${swaysock:-}" SCURRIMPS_CONFIG_DIR="$SCURRIMPS_CONFIG_DIR" ${run_env[@]+"${run_env[@]}"} \
+        ${session_env[@]+"${session_env[@]}"} "$@"
 }
 
 # wait_socket NAME PID: waits for the compositor's socket; its name in
@@ -220,6 +227,6 @@ start_session_program() {
     local name=$1
     shift
     start_command "$name" ${as_user[@]+"${as_user[@]}"} env -i PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$runtime" \
-        WAYLAND_DISPLAY="$wayland_display" SCURRIMPS_CONFIG_DIR="$SCURRIMPS_CONFIG_DIR" \
+        WAYLAND_DISPLAY="$wayland_display" SCURRIMPS_CONFIG_DIR="$SCURRIMPS_CONFIG_DIR" ${run_env[@]+"${run_env[@]}"} \
         ${session_env[@]+"${session_env[@]}"} "$program" "$@"
 }
