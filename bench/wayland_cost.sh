@@ -29,6 +29,8 @@
 #        or $BENCH_USER, since sway refuses root. For sway 1.10 and swaylock
 #        1.8, run it in the Debian 13 root:
 #        chroot /var/cache/scurrimps/trixie-probe bash -c 'cd ... && bench/wayland_cost.sh build-trixie'
+#        SCURRIMPS_WAYLAND_HOLDER, where set, goes to the programs measured
+#        (1: the lock as a holder and its module).
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -91,7 +93,8 @@ start_sway() {
     done
     [ -n "$socket" ] || { echo "sway did not start" >&2; cat "$runtime.log" >&2; exit 1; }
     sleep 0.5  # the output configured
-    session=(env -i PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" SCURRIMPS_CONFIG_DIR="$work")
+    session=(env -i PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" SCURRIMPS_CONFIG_DIR="$work"
+        ${SCURRIMPS_WAYLAND_HOLDER:+SCURRIMPS_WAYLAND_HOLDER="$SCURRIMPS_WAYLAND_HOLDER"})
 }
 in_session() { ${as_user[@]+"${as_user[@]}"} "${session[@]}" "$@"; }
 
