@@ -28,8 +28,8 @@ using wayland_hold::ToHolder;
 static_assert(wayland_hold::kPoolBuffers == 2, "a buffer drawn in, and the other");
 
 // Beyond this many rectangles a list of changes is their bounding box; a
-// frame names no more parts than the holder takes.
-constexpr std::size_t kMostRects = 32;
+// frame names fewer parts than the 64 the holder takes.
+constexpr std::size_t kMostRects = 60;
 // How long a drawing waits for the compositor to let go of a buffer: it
 // does so as soon as the one sent after it is shown.
 constexpr int kBufferWaitMs = 100;
