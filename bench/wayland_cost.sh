@@ -29,6 +29,8 @@
 #        or $BENCH_USER, since sway refuses root. For sway 1.10 and swaylock
 #        1.8, run it in the Debian 13 root:
 #        chroot /var/cache/scurrimps/trixie-probe bash -c 'cd ... && bench/wayland_cost.sh build-trixie'
+#        SCURRIMPS_WAYLAND_HOLDER, where set, goes to the programs measured
+#        (1: the lock as a holder and its module).
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -91,9 +93,14 @@ start_sway() {
     done
     [ -n "$socket" ] || { echo "sway did not start" >&2; cat "$runtime.log" >&2; exit 1; }
     sleep 0.5  # the output configured
-    session=(env -i PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" SCURRIMPS_CONFIG_DIR="$work")
+    session=(env -i PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" SCURRIMPS_CONFIG_DIR="$work"
+        ${SCURRIMPS_WAYLAND_HOLDER:+SCURRIMPS_WAYLAND_HOLDER="$SCURRIMPS_WAYLAND_HOLDER"})
 }
 in_session() { ${as_user[@]+"${as_user[@]}"} "${session[@]}" "$@"; }
+# start_in_session COMMAND... &: the same in place of the background shell
+# that runs it, so that $! is the program measured and its figures hold
+# none of that shell's
+start_in_session() { exec ${as_user[@]+"${as_user[@]}"} "${session[@]}" "$@"; }
 
 echo
 echo "$(date -u '+%Y-%m-%d %H:%M UTC'), load $(cut -d' ' -f1-3 /proc/loadavg), $(sway --version), $ziks ziks, 1920x1080"
@@ -106,7 +113,7 @@ measure() {  # measure INDEX ROUND: "rest_ns sway_ns peak_kb"
     sleep 1
     echo "+ round $2: ${saver_commands[$index]} &  (for $seconds s)" >&2
     # shellcheck disable=SC2086
-    in_session ${saver_commands[$index]} >"$work/client.log" 2>&1 &
+    start_in_session ${saver_commands[$index]} >"$work/client.log" 2>&1 &
     client_pid=$!
     sleep "$settle"
     early=$(tree_sum "$client_pid" run_ns)
@@ -173,7 +180,7 @@ lock_run() {  # lock_run INDEX ROUND: "exec_to_locked_us peak_kb"
     echo "+ round $2: ${locker_commands[$index]} &" >&2
     started=$(now_us)
     # shellcheck disable=SC2086
-    in_session WAYLAND_DEBUG=client ${locker_commands[$index]} >"$work/locker.log" 2>&1 &
+    start_in_session WAYLAND_DEBUG=client ${locker_commands[$index]} >"$work/locker.log" 2>&1 &
     client_pid=$!
     for _ in $(seq 100); do
         line=$(grep -m 1 -E 'ext_session_lock_v1[@#][0-9]+\.locked\(' "$work/locker.log" || true)
@@ -191,7 +198,7 @@ lock_run() {  # lock_run INDEX ROUND: "exec_to_locked_us peak_kb"
     # the memory without the log, which costs some of its own
     start_sway
     # shellcheck disable=SC2086
-    in_session ${locker_commands[$index]} >"$work/locker.log" 2>&1 &
+    start_in_session ${locker_commands[$index]} >"$work/locker.log" 2>&1 &
     client_pid=$!
     sleep "$((settle + 1))"
     echo "$locked $(tree_sum "$client_pid" status_field VmHWM)" >"$work/runs/lock.$index.$2"

@@ -155,4 +155,28 @@ platform::Rect BlendCoverage(const Canvas& canvas, const std::uint8_t* coverage,
     return r;
 }
 
+namespace {
+long Area(const platform::Rect& r) { return static_cast<long>(r.Width()) * r.Height(); }
+}  // namespace
+
+void AddRect(std::vector<platform::Rect>& rects, platform::Rect r, std::size_t most) {
+    if (IsEmpty(r)) return;
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        const platform::Rect& kept = rects[i];
+        if (kept.left > r.right || r.left > kept.right || kept.top > r.bottom || r.top > kept.bottom) continue;
+        const platform::Rect both = Union(kept, r);
+        if (Area(both) > Area(rects[i]) + Area(r)) continue;
+        rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(i));
+        AddRect(rects, both, most);
+        return;
+    }
+    if (rects.size() >= most) {
+        platform::Rect all = r;
+        for (const platform::Rect& kept : rects) all = Union(all, kept);
+        rects.assign(1, all);
+        return;
+    }
+    rects.push_back(r);
+}
+
 }  // namespace pixels

@@ -20,7 +20,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/core/backend.h"
 
@@ -77,5 +79,11 @@ inline platform::Rect Union(platform::Rect a, platform::Rect b) {
     return platform::Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
                           std::max(a.bottom, b.bottom)};
 }
+
+// Adds r to a list of parts that changed. A zik's old and new squares
+// overlap: such rectangles become one where that adds little, so that the
+// list stays short without growing much; beyond most rectangles the list is
+// their bounding box.
+void AddRect(std::vector<platform::Rect>& rects, platform::Rect r, std::size_t most);
 
 }  // namespace pixels

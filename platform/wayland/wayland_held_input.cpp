@@ -130,10 +130,16 @@ void HeldModuleBackend::Take(const Record& record, int fd) {
     }
     case ToModule::Released:
         for (HeldOutput& output : outputs_) {
-            if (output.id == record.output && output.serial == record.value[1] &&
-                record.value[0] < static_cast<std::uint32_t>(wayland_hold::kPoolBuffers)) {
-                output.slots[record.value[0]].busy = false;
+            if (output.id != record.output || output.serial != record.value[1] ||
+                record.value[0] >= static_cast<std::uint32_t>(wayland_hold::kPoolBuffers)) {
+                continue;
             }
+            output.slots[record.value[0]].busy = false;
+            output.gaveUp = false;
+            // what could not be drawn while the compositor held both
+            std::vector<platform::Rect> lost;
+            lost.swap(output.lost);
+            for (const platform::Rect& r : lost) Refresh(output, r);
         }
         break;
     default: HolderLost("the holder sent what is no record");
@@ -141,12 +147,17 @@ void HeldModuleBackend::Take(const Record& record, int fd) {
     if (fd >= 0) close(fd);
 }
 
-// An output's new buffers: the old ones are let go of, and everything is
-// drawn into the new ones.
+// An output's new buffers: the old ones are let go of, and everything on it
+// is drawn into the new ones.
 void HeldModuleBackend::TakeOutput(const Record& record, int fd) {
+    using wayland_hold::kLargestSide;
     const int width = static_cast<int>(record.value[1]), height = static_cast<int>(record.value[2]);
-    const int scale = static_cast<int>(record.value[3]);
-    if (fd < 0 || width <= 0 || height <= 0 || width > 16384 || height > 16384 || scale < 1 || scale > 8) {
+    const int scale120 = static_cast<int>(record.value[3]);
+    const int logicalWidth = static_cast<int>(record.value[6] >> 16);
+    const int logicalHeight = static_cast<int>(record.value[6] & 0xFFFF);
+    if (fd < 0 || width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide ||
+        scale120 < wayland_hold::kScaleUnit || scale120 > wayland_hold::kLargestScale || logicalWidth <= 0 ||
+        logicalHeight <= 0 || logicalWidth > kLargestSide || logicalHeight > kLargestSide) {
         if (fd >= 0) close(fd);
         HolderLost("the holder sent an output it cannot have");
     }
@@ -162,30 +173,37 @@ void HeldModuleBackend::TakeOutput(const Record& record, int fd) {
         found = outputs_.end() - 1;
         found->id = record.output;
     }
-    const platform::Rect before = found->Logical();
-    if (found->pool != nullptr) munmap(found->pool, found->poolBytes);
-    found->pool = static_cast<std::uint32_t*>(pool);
-    found->poolBytes = bytes;
-    found->serial = record.value[0];
-    found->width = width;
-    found->height = height;
-    found->scale = scale;
-    found->x = static_cast<std::int32_t>(record.value[4]);
-    found->y = static_cast<std::int32_t>(record.value[5]);
-    const platform::Point origin = Origin();
-    const platform::Rect all = {found->Logical().left - origin.x, found->Logical().top - origin.y,
-                                found->Logical().right - origin.x, found->Logical().bottom - origin.y};
+    HeldOutput& output = *found;
+    const platform::Rect before = output.Logical();
+    if (output.pool != nullptr) munmap(output.pool, output.poolBytes);
+    output.pool = static_cast<std::uint32_t*>(pool);
+    output.poolBytes = bytes;
+    output.serial = record.value[0];
+    output.width = width;
+    output.height = height;
+    output.scale120 = scale120;
+    output.x = static_cast<std::int32_t>(record.value[4]);
+    output.y = static_cast<std::int32_t>(record.value[5]);
+    output.logicalWidth = logicalWidth;
+    output.logicalHeight = logicalHeight;
+    // what a buffer shows is not known (a module before this one drew it):
+    // the one drawn in is painted whole, the other copies it
     for (int i = 0; i < wayland_hold::kPoolBuffers; ++i) {
-        found->slots[i].busy = (record.flags & (1 << i)) != 0;
-        found->slots[i].missing.assign(1, all);
+        output.slots[i].busy = (record.flags & (1 << i)) != 0;
+        output.slots[i].missing.clear();
     }
-    found->fresh.assign(1, all);
+    output.back = output.slots[0].busy && !output.slots[1].busy ? 1 : 0;
+    output.gaveUp = false;
+    output.fresh.clear();
+    output.lost.clear();
+    const platform::Rect after = output.Logical();
+    const bool moved = !known || before.left != after.left || before.top != after.top ||
+                       before.right != after.right || before.bottom != after.bottom;
+    const std::uint16_t id = output.id;
     Rescale();
-    const platform::Rect after = found->Logical();
-    if (!known || before.left != after.left || before.top != after.top || before.right != after.right ||
-        before.bottom != after.bottom) {
-        Queue([](platform::EventSink& sink) { sink.OnScreenChange(); });
-    }
+    for (HeldOutput& o : outputs_)
+        if (o.id == id) Refresh(o, ScreenOf(o));
+    if (moved) Queue([](platform::EventSink& sink) { sink.OnScreenChange(); });
 }
 
 void HeldModuleBackend::TakeKeymap(int fd, std::uint32_t size) { wayland::TakeKeymap(keys_, fd, size); }
@@ -216,7 +234,9 @@ platform::NativeWindow HeldModuleBackend::KeyTarget() const {
 void HeldModuleBackend::TellCursor() {
     const auto under = windows_.find(PointerTarget());
     const bool arrow = under != windows_.end() && !under->second.spec.hideCursor;
-    if (!arrow_.Show(channel_, arrow, Scale())) HolderLost("the holder does not listen");
+    // A cursor's buffer scale is whole: the one at or above the output's.
+    const int scale = (DialogScale() + pixels::kScaleUnit - 1) / pixels::kScaleUnit;
+    if (!arrow_.Show(channel_, arrow, scale)) HolderLost("the holder does not listen");
 }
 
 // The topmost window shown under the pointer.

@@ -1,8 +1,11 @@
-// The held module's windows and pictures: each window drawn in a buffer of
-// its own, at the largest output's scale; each change marked in screen
-// coordinates on every output's two buffers; a frame composed (black, the
-// saver, the dialogs in the order shown) into a buffer the compositor has
-// let go of, and named to the holder, before each sleep.
+// The held module's windows and what they draw. The saver draws straight
+// into each output's free buffer, at that output's scale and clipped by
+// the dialogs shown over it; a dialog draws into a picture of its own, at
+// the primary output's scale and on its grid, which is copied into the
+// buffers under it. A part that a dialog uncovers is made black and
+// exposed for the saver to paint again. Every change is marked on the
+// other buffer, which copies it from this one before it is drawn in next,
+// and is named to the holder before each sleep.
 #include <poll.h>
 #include <sys/mman.h>
 #include <time.h>
@@ -22,28 +25,43 @@ namespace {
 using wayland_hold::Record;
 using wayland_hold::ToHolder;
 
-// Beyond this many rectangles a buffer's missing part is their bounding box.
-constexpr std::size_t kMissingRects = 16;
+static_assert(wayland_hold::kPoolBuffers == 2, "a buffer drawn in, and the other");
+
+// Beyond this many rectangles a list of changes is their bounding box; a
+// frame names fewer parts than the 64 the holder takes.
+constexpr std::size_t kMostRects = 60;
+// How long a drawing waits for the compositor to let go of a buffer: it
+// does so as soon as the one sent after it is shown.
+constexpr int kBufferWaitMs = 100;
 
 platform::Rect Shift(platform::Rect r, int x, int y) { return {r.left + x, r.top + y, r.right + x, r.bottom + y}; }
 
-void AddRect(std::vector<platform::Rect>& rects, platform::Rect r) {
-    if (pixels::IsEmpty(r)) return;
-    for (platform::Rect& kept : rects) {
-        if (!pixels::IsEmpty(pixels::Intersect(kept, r))) {
-            kept = pixels::Union(kept, r);
-            return;
+// The parts of each piece that cut does not cover.
+void Subtract(std::vector<platform::Rect>& pieces, platform::Rect cut) {
+    std::vector<platform::Rect> kept;
+    for (const platform::Rect& r : pieces) {
+        const platform::Rect both = pixels::Intersect(r, cut);
+        if (pixels::IsEmpty(both)) {
+            kept.push_back(r);
+            continue;
         }
+        const platform::Rect parts[] = {{r.left, r.top, r.right, both.top},
+                                        {r.left, both.bottom, r.right, r.bottom},
+                                        {r.left, both.top, both.left, both.bottom},
+                                        {both.right, both.top, r.right, both.bottom}};
+        for (const platform::Rect& part : parts)
+            if (!pixels::IsEmpty(part)) kept.push_back(part);
     }
-    if (rects.size() >= kMissingRects) {
-        for (const platform::Rect& kept : rects) r = pixels::Union(r, kept);
-        rects.assign(1, r);
-        return;
-    }
-    rects.push_back(r);
+    pieces = std::move(kept);
 }
 
-int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+void CopyRect(const std::uint32_t* from, std::uint32_t* to, int stride, platform::Rect r) {
+    for (int y = r.top; y < r.bottom; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) +
+                               static_cast<std::size_t>(r.left);
+        std::memcpy(to + at, from + at, static_cast<std::size_t>(r.Width()) * 4);
+    }
+}
 
 }  // namespace
 
@@ -102,10 +120,8 @@ bool HeldModuleBackend::CarriedWrongAttempts(unsigned* count, std::uint32_t* sin
     return true;
 }
 
-int HeldModuleBackend::Scale() const {
-    int scale = 1;
-    for (const HeldOutput& output : outputs_) scale = std::max(scale, output.scale);
-    return scale;
+int HeldModuleBackend::DialogScale() const {
+    return outputs_.empty() ? pixels::kScaleUnit : outputs_.front().scale120;
 }
 
 platform::Point HeldModuleBackend::Origin() const {
@@ -128,6 +144,10 @@ HeldModuleBackend::Window* HeldModuleBackend::Find(platform::NativeWindow window
     return found == windows_.end() ? nullptr : &found->second;
 }
 
+bool HeldModuleBackend::Shown(platform::NativeWindow window) const {
+    return std::find(stack_.begin(), stack_.end(), window) != stack_.end();
+}
+
 platform::NativeWindow HeldModuleBackend::CreateWindow(const platform::WindowSpec& spec) {
     // nothing but the saver and the dialogs over it shows in a lock
     if (spec.role == platform::WindowRole::Managed && saver_ != 0) return 0;
@@ -140,11 +160,19 @@ platform::NativeWindow HeldModuleBackend::CreateWindow(const platform::WindowSpe
     return native;
 }
 
+// A dialog's picture anew, black, for its size and place at the dialogs'
+// scale; the saver keeps none.
 void HeldModuleBackend::Resize(Window& window) {
-    window.scale = Scale();
-    const std::size_t width = static_cast<std::size_t>(std::max(0, window.bounds.Width() * window.scale));
-    const std::size_t height = static_cast<std::size_t>(std::max(0, window.bounds.Height() * window.scale));
-    window.pixels.assign(width * height, 0u);
+    window.scale120 = DialogScale();
+    window.grid = platform::Point{window.bounds.left, window.bounds.top};
+    window.pixels.clear();
+    window.width = window.height = 0;
+    if (&window == Find(saver_)) return;
+    const platform::Size size = pixels::DeviceSizeOf(
+        {std::max(0, window.bounds.Width()), std::max(0, window.bounds.Height())}, window.scale120, window.grid);
+    window.width = std::max(0, size.width);
+    window.height = std::max(0, size.height);
+    window.pixels.assign(static_cast<std::size_t>(window.width) * static_cast<std::size_t>(window.height), 0u);
 }
 
 void HeldModuleBackend::DestroyWindow(platform::NativeWindow native) {
@@ -157,43 +185,49 @@ void HeldModuleBackend::DestroyWindow(platform::NativeWindow native) {
 }
 
 void HeldModuleBackend::ShowWindow(platform::NativeWindow native, bool visible) {
+    AwaitBuffers();
     Window* window = Find(native);
-    if (window == nullptr) return;
-    const auto at = std::find(stack_.begin(), stack_.end(), native);
-    if ((at != stack_.end()) == visible) return;
-    if (visible) {
-        // a dialog shown goes above every other; the saver stays at the bottom
-        if (native == saver_) {
-            stack_.insert(stack_.begin(), native);
-        } else {
-            stack_.push_back(native);
-        }
-        Expose(native);
-    } else {
-        stack_.erase(at);
+    if (window == nullptr || Shown(native) == visible) return;
+    const platform::Rect area{0, 0, window->bounds.Width(), window->bounds.Height()};
+    if (!visible) {
+        stack_.erase(std::find(stack_.begin(), stack_.end(), native));
+        Refresh(window->bounds);
+        return;
     }
-    Damage(window->bounds);
+    // a dialog shown goes above every other; the saver stays at the bottom
+    if (native == saver_) {
+        stack_.insert(stack_.begin(), native);
+    } else {
+        stack_.push_back(native);
+        ComposeDialogs(window->bounds);
+    }
+    Expose(native, area);
 }
 
-void HeldModuleBackend::Expose(platform::NativeWindow native) {
-    Window* window = Find(native);
-    if (window == nullptr) return;
-    const platform::Rect area{0, 0, window->bounds.Width(), window->bounds.Height()};
+void HeldModuleBackend::Expose(platform::NativeWindow native, platform::Rect area) {
+    if (pixels::IsEmpty(area)) return;
     Queue([native, area](platform::EventSink& sink) { sink.OnExpose(native, area); });
 }
 
 void HeldModuleBackend::MoveWindow(platform::NativeWindow native, platform::Rect bounds) {
+    AwaitBuffers();
     Window* window = Find(native);
     if (window == nullptr) return;
-    const bool resized = bounds.Width() != window->bounds.Width() || bounds.Height() != window->bounds.Height();
-    const bool shown = std::find(stack_.begin(), stack_.end(), native) != stack_.end();
-    if (shown) Damage(window->bounds);
+    const platform::Rect before = window->bounds;
+    const bool resized = bounds.Width() != before.Width() || bounds.Height() != before.Height();
     window->bounds = bounds;
-    if (resized) {
-        Resize(*window);
-        if (shown) Expose(native);
+    // at a fractional scale a new place on the grid is a new picture
+    const bool regrid = native != saver_ && !pixels::IsWholeScale(window->scale120) &&
+                        (bounds.left != before.left || bounds.top != before.top);
+    if (resized || regrid) Resize(*window);
+    if (!Shown(native)) return;
+    if (native == saver_) {
+        Refresh(pixels::Union(before, bounds));
+        return;
     }
-    if (shown) Damage(bounds);
+    Refresh(before);
+    ComposeDialogs(bounds);
+    if (resized || regrid) Expose(native, {0, 0, bounds.Width(), bounds.Height()});
 }
 
 void HeldModuleBackend::Activate(platform::NativeWindow native) {
@@ -208,69 +242,256 @@ void HeldModuleBackend::SetCursorPos(platform::Point screen) {
 
 pixels::Canvas HeldModuleBackend::CanvasOf(Window& window) {
     if (window.pixels.empty()) return {};
-    const int width = window.bounds.Width() * window.scale;
-    return pixels::Canvas{window.pixels.data(), width, window.bounds.Height() * window.scale, width,
-                          window.scale * pixels::kScaleUnit, {}};
+    return pixels::Canvas{window.pixels.data(), window.width, window.height, window.width, window.scale120,
+                          window.grid};
 }
 
-// A change in a window's buffer, as the screen's rectangle it covers.
-void HeldModuleBackend::Drawn(const Window& window, platform::Rect device) {
+platform::Rect HeldModuleBackend::ScreenOf(const HeldOutput& output) const {
+    const platform::Point origin = Origin();
+    return Shift(output.Logical(), -origin.x, -origin.y);
+}
+
+// An output's buffer, its corner at the output's.
+pixels::Canvas HeldModuleBackend::OutputCanvas(const HeldOutput& output, std::uint32_t* buffer) const {
+    return pixels::Canvas{buffer, output.width, output.height, output.width, output.scale120, {}};
+}
+
+// Before a drawing: an output whose two buffers the compositor holds has
+// the one shown before the last let go of as soon as the last is shown;
+// that is waited for, a short while, reading the holder meanwhile. An
+// output that does not let go in that time is not waited for again until
+// it does; what is drawn on it meanwhile is exposed again then.
+void HeldModuleBackend::AwaitBuffers() {
+    const auto held = [](const HeldOutput& output) {
+        return output.pool != nullptr && !output.gaveUp && output.slots[0].busy && output.slots[1].busy;
+    };
+    if (std::none_of(outputs_.begin(), outputs_.end(), held)) return;
+    const std::uint32_t until = Now() + kBufferWaitMs;
+    while (std::any_of(outputs_.begin(), outputs_.end(), held)) {
+        const int left = static_cast<int>(static_cast<std::int32_t>(until - Now()));
+        pollfd fd{channel_, POLLIN, 0};
+        if (left <= 0 || poll(&fd, 1, left) <= 0) break;
+        Read(false, 0);
+    }
+    for (HeldOutput& output : outputs_)
+        if (held(output)) output.gaveUp = true;
+}
+
+// The buffer to draw in, up to date: the one drawn in, or when the
+// compositor holds it, the other, which first copies what it missed
+// (reading a buffer that the compositor holds changes nothing there).
+// nullptr while the compositor holds both.
+std::uint32_t* HeldModuleBackend::Back(HeldOutput& output) {
+    if (output.pool == nullptr) return nullptr;
+    const std::size_t size = static_cast<std::size_t>(output.width) * static_cast<std::size_t>(output.height);
+    std::uint32_t* drawn = output.pool + static_cast<std::size_t>(output.back) * size;
+    if (!output.slots[output.back].busy) return drawn;
+    const int other = 1 - output.back;
+    Slot& next = output.slots[other];
+    if (next.busy) return nullptr;
+    std::uint32_t* buffer = output.pool + static_cast<std::size_t>(other) * size;
+    for (const platform::Rect& r : next.missing) CopyRect(drawn, buffer, output.width, r);
+    next.missing.clear();
+    output.back = other;
+    return buffer;
+}
+
+// A change in the buffer drawn in, in its own pixels.
+void HeldModuleBackend::Written(HeldOutput& output, platform::Rect device) {
+    device = pixels::Intersect(device, {0, 0, output.width, output.height});
     if (pixels::IsEmpty(device)) return;
-    const int s = window.scale;
-    const platform::Rect logical{FloorDiv(device.left, s), FloorDiv(device.top, s), FloorDiv(device.right + s - 1, s),
-                                 FloorDiv(device.bottom + s - 1, s)};
-    Damage(Shift(logical, window.bounds.left, window.bounds.top));
+    pixels::AddRect(output.fresh, device, kMostRects);
+    pixels::AddRect(output.slots[1 - output.back].missing, device, kMostRects);
 }
 
-void HeldModuleBackend::Damage(platform::Rect screen) {
+// One drawing on a window, within reach and clip. draw(canvas, offset,
+// clip) draws with the window's coordinates moved by offset, clipped to clip
+// in the canvas's logical coordinates, and answers the canvas's pixels it
+// changed.
+template <class Draw>
+void HeldModuleBackend::Paint(platform::NativeWindow native, platform::Rect reach, platform::Rect clip,
+                              const Draw& draw) {
+    AwaitBuffers();  // may take records, and with them new outputs
+    Window* window = Find(native);
+    if (window == nullptr) return;
+    const platform::Rect inside =
+        pixels::Intersect(pixels::Intersect(clip, reach), {0, 0, window->bounds.Width(), window->bounds.Height()});
+    if (pixels::IsEmpty(inside)) return;
+    if (native != saver_) {
+        const pixels::Canvas canvas = CanvasOf(*window);
+        const platform::Rect device = draw(canvas, platform::Point{}, inside);
+        if (pixels::IsEmpty(device) || !Shown(native)) return;
+        const platform::Rect logical{pixels::LogicalX(canvas, device.left), pixels::LogicalY(canvas, device.top),
+                                     pixels::LogicalX(canvas, device.right - 1) + 1,
+                                     pixels::LogicalY(canvas, device.bottom - 1) + 1};
+        ComposeDialogs(Shift(logical, window->bounds.left, window->bounds.top));
+        return;
+    }
+    if (!Shown(native)) return;
+    const platform::Rect wanted = Shift(inside, window->bounds.left, window->bounds.top);
     for (HeldOutput& output : outputs_) {
-        for (Slot& slot : output.slots) AddRect(slot.missing, screen);
-        AddRect(output.fresh, screen);
+        const platform::Rect here = ScreenOf(output);
+        std::vector<platform::Rect> pieces{pixels::Intersect(wanted, here)};
+        if (pixels::IsEmpty(pieces.front())) continue;
+        // the saver is under every other window shown
+        for (platform::NativeWindow above : stack_)
+            if (above != saver_) Subtract(pieces, Find(above)->bounds);
+        if (pieces.empty()) continue;
+        std::uint32_t* buffer = Back(output);
+        if (buffer == nullptr) {
+            for (const platform::Rect& piece : pieces) pixels::AddRect(output.lost, piece, kMostRects);
+            continue;
+        }
+        const pixels::Canvas canvas = OutputCanvas(output, buffer);
+        const platform::Point offset{window->bounds.left - here.left, window->bounds.top - here.top};
+        for (const platform::Rect& piece : pieces) Written(output, draw(canvas, offset, Shift(piece, -here.left, -here.top)));
     }
 }
 
 void HeldModuleBackend::FillRect(platform::NativeWindow native, platform::Rect area, platform::Color color,
                                  platform::Rect clip) {
-    if (Window* window = Find(native)) Drawn(*window, pixels::Fill(CanvasOf(*window), area, color, clip));
+    Paint(native, area, clip, [&](const pixels::Canvas& canvas, platform::Point at, platform::Rect inside) {
+        return pixels::Fill(canvas, Shift(area, at.x, at.y), color, inside);
+    });
 }
 
 void HeldModuleBackend::CopyMono(platform::NativeWindow native, const platform::MonoImage& image, int sourceX,
                                  int sourceY, platform::Rect dest, platform::Color one, platform::Color zero,
                                  platform::Rect clip) {
-    if (Window* window = Find(native)) {
-        Drawn(*window, pixels::CopyMono(CanvasOf(*window), image, sourceX, sourceY, dest, one, zero, clip));
-    }
+    Paint(native, dest, clip, [&](const pixels::Canvas& canvas, platform::Point at, platform::Rect inside) {
+        return pixels::CopyMono(canvas, image, sourceX, sourceY, Shift(dest, at.x, at.y), one, zero, inside);
+    });
 }
 
 void HeldModuleBackend::DrawPixels(platform::NativeWindow native, const std::uint32_t* colours, int width, int height,
                                    platform::Point dest, platform::Rect clip) {
-    if (Window* window = Find(native)) {
-        Drawn(*window, pixels::DrawPixels(CanvasOf(*window), colours, width, height, dest, clip));
-    }
+    const platform::Rect reach{dest.x, dest.y, dest.x + width, dest.y + height};
+    Paint(native, reach, clip, [&](const pixels::Canvas& canvas, platform::Point at, platform::Rect inside) {
+        return pixels::DrawPixels(canvas, colours, width, height, {dest.x + at.x, dest.y + at.y}, inside);
+    });
 }
 
 platform::FontMetrics HeldModuleBackend::MeasureFont(const platform::FontSpec& font) {
-    return fonts_.Measure(font, Scale() * pixels::kScaleUnit);
+    return fonts_.Measure(font, DialogScale());
 }
 
 int HeldModuleBackend::TextWidth(const platform::FontSpec& font, std::string_view utf8) {
-    return fonts_.Width(font, utf8, Scale() * pixels::kScaleUnit);
+    return fonts_.Width(font, utf8, DialogScale());
 }
 
 void HeldModuleBackend::DrawText(platform::NativeWindow native, const platform::FontSpec& font, platform::Point origin,
                                  std::string_view utf8, platform::Color color, platform::Rect clip) {
-    if (Window* window = Find(native)) Drawn(*window, fonts_.Draw(CanvasOf(*window), font, origin, utf8, color, clip));
+    Paint(native, clip, clip, [&](const pixels::Canvas& canvas, platform::Point at, platform::Rect inside) {
+        return fonts_.Draw(canvas, font, {origin.x + at.x, origin.y + at.y}, utf8, color, inside);
+    });
 }
 
-// An output of a new scale: every window drawn again at the largest one.
+// The dialogs shown over the screen's rectangle, bottom first, into every
+// output's buffer under it.
+void HeldModuleBackend::ComposeDialogs(platform::Rect screen) {
+    for (HeldOutput& output : outputs_) {
+        const platform::Rect part = pixels::Intersect(screen, ScreenOf(output));
+        if (pixels::IsEmpty(part)) continue;
+        std::uint32_t* buffer = Back(output);
+        if (buffer == nullptr) {
+            pixels::AddRect(output.lost, part, kMostRects);
+            continue;
+        }
+        for (platform::NativeWindow native : stack_) {
+            const Window* dialog = Find(native);
+            if (native != saver_ && dialog != nullptr && !dialog->pixels.empty()) CopyDialog(output, buffer, *dialog, part);
+        }
+    }
+}
+
+// The part of a dialog's picture in the screen's rectangle, into an output's
+// buffer: pixel for pixel where the dialog was drawn for this output's scale
+// and place, else each of the output's pixels from the dialog's cell under it.
+void HeldModuleBackend::CopyDialog(HeldOutput& output, std::uint32_t* buffer, const Window& dialog,
+                                   platform::Rect screen) {
+    const platform::Rect here = ScreenOf(output);
+    const platform::Rect area = pixels::Intersect(pixels::Intersect(screen, dialog.bounds), here);
+    if (pixels::IsEmpty(area)) return;
+    const pixels::Canvas to = OutputCanvas(output, buffer);
+    const platform::Rect device =
+        pixels::Intersect(pixels::ToDevice(to, Shift(area, -here.left, -here.top)), {0, 0, output.width, output.height});
+    if (pixels::IsEmpty(device)) return;
+    const platform::Point at{dialog.bounds.left - here.left, dialog.bounds.top - here.top};  // on the output
+    const pixels::Canvas from{const_cast<std::uint32_t*>(dialog.pixels.data()), dialog.width, dialog.height,
+                              dialog.width, dialog.scale120, dialog.grid};
+    const bool aligned = dialog.scale120 == output.scale120 &&
+                         (pixels::IsWholeScale(dialog.scale120) || (at.x == dialog.grid.x && at.y == dialog.grid.y));
+    const auto source = [](const pixels::Canvas& out, const pixels::Canvas& in, int pixel, int origin, bool across) {
+        // the output's pixel's cell in the dialog, and the same place in that cell there
+        const int cell = (across ? pixels::LogicalX(out, pixel) : pixels::LogicalY(out, pixel)) - origin;
+        const int start = across ? pixels::DeviceX(in, cell) : pixels::DeviceY(in, cell);
+        const int end = across ? pixels::DeviceX(in, cell + 1) : pixels::DeviceY(in, cell + 1);
+        const int into = pixel - (across ? pixels::DeviceX(out, cell + origin) : pixels::DeviceY(out, cell + origin));
+        return std::clamp(start + std::min(into, std::max(0, end - start - 1)), 0,
+                          (across ? in.width : in.height) - 1);
+    };
+    const int dx = pixels::DeviceX(to, at.x), dy = pixels::DeviceY(to, at.y);
+    for (int y = device.top; y < device.bottom; ++y) {
+        std::uint32_t* row = buffer + static_cast<std::size_t>(y) * static_cast<std::size_t>(output.width);
+        if (aligned) {
+            const int sy = y - dy;
+            if (sy < 0 || sy >= dialog.height) continue;
+            const int left = std::max(device.left, dx), right = std::min(device.right, dx + dialog.width);
+            if (left < right) {
+                std::memcpy(row + left, dialog.pixels.data() + static_cast<std::size_t>(sy) * dialog.width + (left - dx),
+                            static_cast<std::size_t>(right - left) * 4);
+            }
+            continue;
+        }
+        const std::uint32_t* line =
+            dialog.pixels.data() + static_cast<std::size_t>(source(to, from, y, at.y, false)) * dialog.width;
+        for (int x = device.left; x < device.right; ++x) row[x] = line[source(to, from, x, at.x, true)];
+    }
+    Written(output, device);
+}
+
+// A part of the screen that the saver is to paint again (a dialog gone or
+// moved, new buffers, drawing lost): black at once, the dialogs over it,
+// and an expose for the saver.
+void HeldModuleBackend::Refresh(HeldOutput& output, platform::Rect screen) {
+    const platform::Rect here = ScreenOf(output);
+    const platform::Rect part = pixels::Intersect(screen, here);
+    if (pixels::IsEmpty(part)) return;
+    std::uint32_t* buffer = Back(output);
+    if (buffer == nullptr) {
+        pixels::AddRect(output.lost, part, kMostRects);
+        return;
+    }
+    const pixels::Canvas canvas = OutputCanvas(output, buffer);
+    Written(output, pixels::Fill(canvas, Shift(part, -here.left, -here.top), 0x000000,
+                                 {0, 0, here.Width(), here.Height()}));
+    for (platform::NativeWindow native : stack_) {
+        const Window* dialog = Find(native);
+        if (native != saver_ && dialog != nullptr && !dialog->pixels.empty()) CopyDialog(output, buffer, *dialog, part);
+    }
+    if (const Window* saver = Find(saver_); saver != nullptr && Shown(saver_)) {
+        Expose(saver_, pixels::Intersect(Shift(part, -saver->bounds.left, -saver->bounds.top),
+                                         {0, 0, saver->bounds.Width(), saver->bounds.Height()}));
+    }
+}
+
+void HeldModuleBackend::Refresh(platform::Rect screen) {
+    for (HeldOutput& output : outputs_) Refresh(output, screen);
+}
+
+// The dialogs' pictures at the primary output's scale and on its grid: one
+// that no longer is, drawn again.
 void HeldModuleBackend::Rescale() {
-    const int scale = Scale();
+    const int scale = DialogScale();
     bool changed = false;
     for (auto& [native, window] : windows_) {
-        if (window.scale == scale) continue;
+        if (native == saver_) continue;
+        const bool onGrid = pixels::IsWholeScale(scale) ||
+                            (window.grid.x == window.bounds.left && window.grid.y == window.bounds.top);
+        if (window.scale120 == scale && onGrid) continue;
         changed = true;
         Resize(window);
-        if (std::find(stack_.begin(), stack_.end(), native) != stack_.end()) Expose(native);
+        if (Shown(native)) Expose(native, {0, 0, window.bounds.Width(), window.bounds.Height()});
     }
     if (changed && guarded_) {
         const std::string characters = hardening::AllDialogCharacters();
@@ -279,94 +500,35 @@ void HeldModuleBackend::Rescale() {
     }
 }
 
-// Each output's changes since its free buffer was last drawn, composed
-// into it and named to the holder; a buffer the compositor holds waits.
+// Each output's buffer drawn in, with what changed since the frame before,
+// named to the holder; a buffer the compositor holds is never named.
 void HeldModuleBackend::SendFrames() {
-    const platform::Point origin = Origin();
     for (HeldOutput& output : outputs_) {
-        if (output.pool == nullptr) continue;
-        const platform::Rect here = Shift(output.Logical(), -origin.x, -origin.y);
-        for (int i = 0; i < wayland_hold::kPoolBuffers; ++i) {
-            Slot& slot = output.slots[i];
-            if (slot.busy) continue;
-            // each part that changed, told before the frame; the frame
-            // itself names them all together
-            Record part;
-            part.output = output.id;
-            part.value[0] = static_cast<std::uint32_t>(i);
-            part.value[1] = output.serial;
-            const int s = output.scale;
-            const auto device = [&](platform::Rect r) {
-                part.value[2] = static_cast<std::uint32_t>((r.left - here.left) * s);
-                part.value[3] = static_cast<std::uint32_t>((r.top - here.top) * s);
-                part.value[4] = static_cast<std::uint32_t>(std::min(output.width, (r.right - here.left) * s));
-                part.value[5] = static_cast<std::uint32_t>(std::min(output.height, (r.bottom - here.top) * s));
-            };
-            // the buffer brought up to date; the compositor told only what
-            // changed since the frame before
-            for (const platform::Rect& r : slot.missing) {
-                const platform::Rect inside = pixels::Intersect(r, here);
-                if (!pixels::IsEmpty(inside)) Compose(output, i, inside);
-            }
-            slot.missing.clear();
-            platform::Rect changed{};
-            std::vector<platform::Rect> parts;
-            for (const platform::Rect& r : output.fresh) {
-                const platform::Rect inside = pixels::Intersect(r, here);
-                if (pixels::IsEmpty(inside)) continue;
-                changed = pixels::Union(changed, inside);
-                parts.push_back(inside);
-            }
-            output.fresh.clear();
-            if (pixels::IsEmpty(changed)) break;
-            part.kind = static_cast<std::uint8_t>(ToHolder::Damage);
-            for (const platform::Rect& r : parts) {
-                device(r);
-                if (!wayland_hold::Send(channel_, part)) HolderLost("the holder does not listen");
-            }
-            part.kind = static_cast<std::uint8_t>(ToHolder::Frame);
-            device(changed);
-            slot.busy = true;
+        if (output.pool == nullptr || output.fresh.empty() || output.slots[output.back].busy) continue;
+        Record part;
+        part.output = output.id;
+        part.value[0] = static_cast<std::uint32_t>(output.back);
+        part.value[1] = output.serial;
+        const auto device = [&part](platform::Rect r) {
+            part.value[2] = static_cast<std::uint32_t>(r.left);
+            part.value[3] = static_cast<std::uint32_t>(r.top);
+            part.value[4] = static_cast<std::uint32_t>(r.right);
+            part.value[5] = static_cast<std::uint32_t>(r.bottom);
+        };
+        // each part that changed, told before the frame; the frame itself
+        // names them all together
+        platform::Rect changed{};
+        part.kind = static_cast<std::uint8_t>(ToHolder::Damage);
+        for (const platform::Rect& r : output.fresh) {
+            changed = pixels::Union(changed, r);
+            device(r);
             if (!wayland_hold::Send(channel_, part)) HolderLost("the holder does not listen");
-            break;
         }
-    }
-}
-
-// The screen's rectangle screen (inside the output) into one of its
-// buffers: black, then each window shown, bottom first.
-void HeldModuleBackend::Compose(HeldOutput& output, int slot, platform::Rect screen) {
-    const platform::Point origin = Origin();
-    const int s = output.scale;
-    const int left = (screen.left + origin.x - output.x) * s, top = (screen.top + origin.y - output.y) * s;
-    const int right = std::min(output.width, (screen.right + origin.x - output.x) * s);
-    const int bottom = std::min(output.height, (screen.bottom + origin.y - output.y) * s);
-    if (left >= right || top >= bottom || left < 0 || top < 0) return;
-    std::uint32_t* buffer = output.pool + static_cast<std::size_t>(slot) * output.width * output.height;
-    for (int y = top; y < bottom; ++y)
-        std::fill(buffer + static_cast<std::size_t>(y) * output.width + left,
-                  buffer + static_cast<std::size_t>(y) * output.width + right, 0u);
-    for (platform::NativeWindow native : stack_) {
-        const Window* window = Find(native);
-        if (window == nullptr || window->pixels.empty()) continue;
-        const int ws = window->scale;
-        const int width = window->bounds.Width() * ws, height = window->bounds.Height() * ws;
-        // the window's place in the output's pixels
-        const int wl = (window->bounds.left + origin.x - output.x) * s;
-        const int wt = (window->bounds.top + origin.y - output.y) * s;
-        const platform::Rect area = pixels::Intersect(
-            {left, top, right, bottom}, {wl, wt, wl + window->bounds.Width() * s, wt + window->bounds.Height() * s});
-        if (pixels::IsEmpty(area)) continue;
-        for (int y = area.top; y < area.bottom; ++y) {
-            const int wy = std::min(height - 1, (y - wt) * ws / s);
-            std::uint32_t* to = buffer + static_cast<std::size_t>(y) * output.width;
-            const std::uint32_t* from = window->pixels.data() + static_cast<std::size_t>(wy) * width;
-            if (ws == s) {
-                std::memcpy(to + area.left, from + (area.left - wl), static_cast<std::size_t>(area.Width()) * 4);
-                continue;
-            }
-            for (int x = area.left; x < area.right; ++x) to[x] = from[std::min(width - 1, (x - wl) * ws / s)];
-        }
+        output.fresh.clear();
+        part.kind = static_cast<std::uint8_t>(ToHolder::Frame);
+        device(changed);
+        output.slots[output.back].busy = true;
+        if (!wayland_hold::Send(channel_, part)) HolderLost("the holder does not listen");
     }
 }
 

@@ -1,10 +1,13 @@
 // A Wayland lock's module process. Its holder holds the compositor's lock,
 // the outputs and the seat; this process has no connection of its own. It
-// keeps each window's picture in memory, composes the saver and the
-// dialogs over it (the newest on top) into the output buffers the holder
-// shares with it, and tells the holder which part changed; it draws only
-// into a buffer that the compositor does not hold. The keys come raw, with
-// the keymap, and are read here with xkbcommon.
+// draws into the output buffers the holder shares with it, at each output's
+// scale (fractional ones too), and tells the holder which part changed; it
+// draws only into a buffer that the compositor does not hold. The saver
+// draws straight into them, clipped by the dialogs over it, and has no
+// picture of its own: a part that a dialog uncovers is exposed for it to
+// paint again, as an X server without backing store does. The dialogs (the
+// newest on top) keep small pictures of their own, composed over it. The
+// keys come raw, with the keymap, and are read here with xkbcommon.
 #pragma once
 
 #include <cstdint>
@@ -78,37 +81,55 @@ private:
     struct Window {
         platform::WindowSpec spec;
         platform::Rect bounds;  // screen coordinates
-        int scale = 1;
-        std::vector<std::uint32_t> pixels;  // bounds at scale
+        // a dialog's picture, at the primary output's scale and on its grid
+        // (its corner's place there); the saver has none
+        int scale120 = pixels::kScaleUnit;
+        platform::Point grid;
+        int width = 0, height = 0;  // its own pixels
+        std::vector<std::uint32_t> pixels;
     };
     struct Slot {
-        bool busy = false;                   // the compositor holds it
-        std::vector<platform::Rect> missing; // screen rectangles it has not got yet
+        bool busy = false;                    // the compositor holds it
+        std::vector<platform::Rect> missing;  // its pixels drawn since in the other buffer
     };
     struct HeldOutput {
         std::uint16_t id = 0;
         std::uint32_t serial = 0;
-        int width = 0, height = 0, scale = 1;  // the buffers', in their own pixels
-        int x = 0, y = 0;                       // in the layout, logical
+        int width = 0, height = 0;         // the buffers', in their own pixels
+        int scale120 = pixels::kScaleUnit;  // theirs
+        int x = 0, y = 0;                  // in the layout, logical
+        int logicalWidth = 0, logicalHeight = 0;
         std::uint32_t* pool = nullptr;
         std::size_t poolBytes = 0;
         Slot slots[wayland_hold::kPoolBuffers];
-        std::vector<platform::Rect> fresh;  // changed since the last frame sent: its damage
-        platform::Rect Logical() const { return {x, y, x + width / scale, y + height / scale}; }
+        int back = 0;          // the buffer drawn in
+        bool gaveUp = false;   // waited for a buffer in vain: none until one is let go of
+        std::vector<platform::Rect> fresh;  // its pixels changed since the last frame sent: its damage
+        std::vector<platform::Rect> lost;   // screen: drawing that found both buffers held
+        platform::Rect Logical() const { return {x, y, x + logicalWidth, y + logicalHeight}; }
     };
 
     // wayland_held_module.cpp
     Window* Find(platform::NativeWindow window);
+    bool Shown(platform::NativeWindow window) const;
     pixels::Canvas CanvasOf(Window& window);
-    void Drawn(const Window& window, platform::Rect device);
-    void Damage(platform::Rect screen);
+    platform::Rect ScreenOf(const HeldOutput& output) const;
+    pixels::Canvas OutputCanvas(const HeldOutput& output, std::uint32_t* buffer) const;
     void Resize(Window& window);
-    void Expose(platform::NativeWindow native);
-    int Scale() const;
+    void Expose(platform::NativeWindow native, platform::Rect area);
+    int DialogScale() const;  // in 120ths: the primary output's
     platform::Point Origin() const;  // the primary output's corner in the layout
     void Rescale();
+    void AwaitBuffers();
+    std::uint32_t* Back(HeldOutput& output);
+    void Written(HeldOutput& output, platform::Rect device);
+    template <class Draw>
+    void Paint(platform::NativeWindow native, platform::Rect reach, platform::Rect clip, const Draw& draw);
+    void ComposeDialogs(platform::Rect screen);
+    void CopyDialog(HeldOutput& output, std::uint32_t* buffer, const Window& dialog, platform::Rect screen);
+    void Refresh(HeldOutput& output, platform::Rect screen);
+    void Refresh(platform::Rect screen);
     void SendFrames();
-    void Compose(HeldOutput& output, int slot, platform::Rect screen);
     // wayland_held_input.cpp
     bool Read(bool wait, int timeout);
     void Take(const wayland_hold::Record& record, int fd);

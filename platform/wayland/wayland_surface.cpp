@@ -20,29 +20,7 @@ constexpr std::size_t kDamageRects = 128;
 // Buffers one surface may have: one shown, one drawn, one waiting.
 constexpr std::size_t kMaxBuffers = 3;
 
-long Area(const platform::Rect& r) { return static_cast<long>(r.Width()) * r.Height(); }
-
-// A zik's old and new squares overlap: such rectangles become one where
-// that adds little, so that the list stays short without growing much.
-void AddRect(std::vector<platform::Rect>& rects, platform::Rect r) {
-    if (pixels::IsEmpty(r)) return;
-    for (std::size_t i = 0; i < rects.size(); ++i) {
-        const platform::Rect& kept = rects[i];
-        if (kept.left > r.right || r.left > kept.right || kept.top > r.bottom || r.top > kept.bottom) continue;
-        const platform::Rect both = pixels::Union(kept, r);
-        if (Area(both) > Area(rects[i]) + Area(r)) continue;
-        rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(i));
-        AddRect(rects, both);
-        return;
-    }
-    if (rects.size() >= kDamageRects) {
-        platform::Rect all = r;
-        for (const platform::Rect& kept : rects) all = pixels::Union(all, kept);
-        rects.assign(1, all);
-        return;
-    }
-    rects.push_back(r);
-}
+void AddRect(std::vector<platform::Rect>& rects, platform::Rect r) { pixels::AddRect(rects, r, kDamageRects); }
 
 void Released(void* data, wl_buffer*) { static_cast<ShmBuffer*>(data)->busy = false; }
 const wl_buffer_listener kBufferListener{Released};

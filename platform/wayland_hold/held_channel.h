@@ -6,8 +6,8 @@
 //
 // holder to module: Hello first (locked, the wrong attempts so far and how
 // long ago the last one was), each output's picture (its pool of two
-// buffers, their size and scale, its place in the layout, a serial that
-// changes with every new size), the keymap, the keys, modifiers, repeat
+// buffers, their size in pixels and their scale, its place and size in the
+// layout, a serial that changes with every new size), the keymap, the keys, modifiers, repeat
 // rate, the pointer and its buttons as the seat brings them, and each of
 // the module's buffers that the compositor has let go of, and the pool for
 // the pointer's image.
@@ -33,6 +33,11 @@ constexpr int kCursorPoolImages = 2;
 constexpr int kCursorMostWidth = 96;
 constexpr int kCursorMostHeight = 160;
 constexpr int kCursorMostScale = 8;
+// The scales an output's buffers may have, in 120ths, and the largest side
+// of a buffer or of an output's logical size.
+constexpr int kScaleUnit = 120;
+constexpr int kLargestScale = 8 * kScaleUnit;
+constexpr int kLargestSide = 16384;
 
 enum class ToModule : std::uint8_t {
     Hello = 1,
@@ -59,7 +64,8 @@ static_assert(sizeof(Record) == 32);
 
 // What each kind keeps in value[]:
 //   Hello      wrong attempts, ms since the last one
-//   Output     serial, buffer width, height (its own pixels), scale, logical x, y (layout)
+//   Output     serial, buffer width, height (its own pixels), scale (in 120ths: 180 is
+//              1.5), logical x, y (layout), logical width << 16 | height
 //   Keymap     size
 //   Key        evdev key
 //   Modifiers  depressed, latched, locked, group

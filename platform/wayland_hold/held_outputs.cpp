@@ -1,20 +1,25 @@
 // The outputs and what covers them. Each output has one surface, the
-// lock's (or an overlay layer surface), and three buffers at the size and
+// lock's (or an overlay layer surface), and three buffers for the size and
 // scale of the last configure acked: the two of the module's pool, that
 // the module draws in and the session commits, and a black one of the
 // session's own, shown until the module has drawn and whenever it is gone.
 // A new size or scale makes new buffers, shows black at once and tells the
-// module; a picture drawn for an older size is never committed.
+// module; a picture drawn for an older size is never committed. With a
+// viewport the buffers are in the output's own pixels at the scale the
+// compositor gives the surface, and the black one is a single pixel.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include "platform/wayland/wayland_client_library.h"  // before any other Wayland header
 
 #include <algorithm>
+#include <cstdint>
 
 #include "ext-session-lock-v1-client-protocol.h"
+#include "fractional-scale-v1-client-protocol.h"
 #include "platform/wayland/layer_shell_protocol.h"
 #include "platform/wayland_hold/held_session.h"
+#include "viewporter-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 
 namespace wayland_hold {
@@ -62,6 +67,15 @@ void LayerConfigure(void* data, zwlr_layer_surface_v1* layer, std::uint32_t seri
 }
 void LayerClosed(void* data, zwlr_layer_surface_v1*) { Of(data).session->OnClosed(Of(data)); }
 const zwlr_layer_surface_v1_listener kLayerListener{LayerConfigure, LayerClosed};
+
+void PreferredScale(void* data, wp_fractional_scale_v1*, std::uint32_t scale120) {
+    Of(data).session->OnFractionalScale(Of(data), static_cast<int>(std::min<std::uint32_t>(scale120, kLargestScale)));
+}
+const wp_fractional_scale_v1_listener kFractionalScaleListener{PreferredScale};
+
+// A side in the buffer's pixels: the logical one times the scale, rounded
+// half away from zero, as the fractional-scale protocol sizes a buffer.
+int DevicePixels(int logical, int scale120) { return (logical * scale120 + kScaleUnit / 2) / kScaleUnit; }
 
 void Released(void* data, wl_buffer*) {
     auto& buffer = *static_cast<HeldBuffer*>(data);
@@ -131,13 +145,30 @@ void HeldSession::OnOutputDone(HeldOutput& output) {
     if (!locking_) return;
     if (output.surface == nullptr) {
         Cover(output);
-    } else if (output.configured && output.bufferScale != output.scale) {
+    } else if (output.configured && output.bufferScale != ScaleOf(output)) {
         Picture(output);
     }
 }
 
+// The compositor's fractional scale where it gives one, else the output's.
+int HeldSession::ScaleOf(const HeldOutput& output) const {
+    if (output.viewport != nullptr && output.fractionalScale >= kScaleUnit) return output.fractionalScale;
+    return output.scale * kScaleUnit;
+}
+
+void HeldSession::OnFractionalScale(HeldOutput& output, int scale120) {
+    if (scale120 < kScaleUnit || scale120 == output.fractionalScale) return;
+    output.fractionalScale = scale120;
+    if (output.configured && output.surface != nullptr && output.bufferScale != ScaleOf(output)) Picture(output);
+}
+
 void HeldSession::Cover(HeldOutput& output) {
     output.surface = wl_compositor_create_surface(compositor_);
+    if (Viewports()) {
+        output.viewport = wp_viewporter_get_viewport(viewporter_, output.surface);
+        output.fractional = wp_fractional_scale_manager_v1_get_fractional_scale(fractionalScales_, output.surface);
+        wp_fractional_scale_v1_add_listener(output.fractional, &kFractionalScaleListener, &output);
+    }
     if (lock_ != nullptr) {
         output.lockSurface = ext_session_lock_v1_get_lock_surface(lock_, output.surface, output.output);
         ext_session_lock_surface_v1_add_listener(output.lockSurface, &kLockSurfaceListener, &output);
@@ -159,9 +190,14 @@ void HeldSession::Uncover(HeldOutput& output) {
     FreeBuffers(output);
     if (output.lockSurface != nullptr) ext_session_lock_surface_v1_destroy(output.lockSurface);
     if (output.layer != nullptr) zwlr_layer_surface_v1_destroy(output.layer);
+    if (output.fractional != nullptr) wp_fractional_scale_v1_destroy(output.fractional);
+    if (output.viewport != nullptr) wp_viewport_destroy(output.viewport);
     if (output.surface != nullptr) wl_surface_destroy(output.surface);
     output.lockSurface = nullptr;
     output.layer = nullptr;
+    output.fractional = nullptr;
+    output.viewport = nullptr;
+    output.fractionalScale = 0;
     output.surface = nullptr;
     output.configured = false;
 }
@@ -183,19 +219,25 @@ void HeldSession::OnConfigure(HeldOutput& output, int width, int height) {
 }
 
 // What the surface shows after a configure: the same buffer while the size
-// and scale stand, else black at once in new buffers.
+// and scale stand, else black at once in new buffers. The configure was
+// acked just before: this commit is the first of its size.
 void HeldSession::Picture(HeldOutput& output) {
-    const int scale = output.scale;
-    const int width = output.width * scale, height = output.height * scale;
+    const int scale = ScaleOf(output);
+    const bool viewport = output.viewport != nullptr;
+    const int width = viewport ? DevicePixels(output.width, scale) : output.width * output.scale;
+    const int height = viewport ? DevicePixels(output.height, scale) : output.height * output.scale;
     if (output.pool >= 0 && output.bufferWidth == width && output.bufferHeight == height &&
-        output.bufferScale == scale) {
+        output.bufferScale == scale && output.shownWidth == output.width && output.shownHeight == output.height) {
         wl_surface_commit(output.surface);
         return;
     }
     FreeBuffers(output);
+    // the surface's size is the viewport's from this commit on
+    if (viewport) wp_viewport_set_destination(output.viewport, output.width, output.height);
     if (!MakeBuffers(output, width, height)) {
-        // no memory for the picture: the surface keeps what it showed, and
-        // the module nothing to draw in; a later configure tries again
+        // no memory for the picture: the surface keeps what it showed (at
+        // the new size where a viewport stretches it), and the module has
+        // nothing to draw in; a later configure tries again
         wl_surface_commit(output.surface);
         return;
     }
@@ -203,19 +245,29 @@ void HeldSession::Picture(HeldOutput& output) {
     output.bufferWidth = width;
     output.bufferHeight = height;
     output.bufferScale = scale;
-    wl_surface_set_buffer_scale(output.surface, scale);
+    output.shownWidth = output.width;
+    output.shownHeight = output.height;
+    if (!viewport) wl_surface_set_buffer_scale(output.surface, output.scale);
+    ShowBlack(output);
+    TellOutput(output);
+}
+
+void HeldSession::ShowBlack(HeldOutput& output) {
     HeldBuffer& black = output.buffers[kPoolBuffers];
     wl_surface_attach(output.surface, black.buffer, 0, 0);
-    wl_surface_damage_buffer(output.surface, 0, 0, width, height);
+    wl_surface_damage_buffer(output.surface, 0, 0, INT32_MAX, INT32_MAX);
     wl_surface_commit(output.surface);
     black.busy = true;
-    TellOutput(output);
 }
 
 bool HeldSession::MakeBuffers(HeldOutput& output, int width, int height) {
     const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    // a viewport stretches one black pixel over the whole output
+    const int blackWidth = output.viewport != nullptr ? 1 : width;
+    const int blackHeight = output.viewport != nullptr ? 1 : height;
+    const std::size_t blackBytes = static_cast<std::size_t>(blackWidth) * static_cast<std::size_t>(blackHeight) * 4;
     const int pool = MemoryFile(bytes * kPoolBuffers);
-    const int black = MemoryFile(bytes);
+    const int black = MemoryFile(blackBytes);
     if (pool < 0 || black < 0) {
         if (pool >= 0) close(pool);
         if (black >= 0) close(black);
@@ -227,8 +279,8 @@ bool HeldSession::MakeBuffers(HeldOutput& output, int width, int height) {
                                                              width * 4, WL_SHM_FORMAT_XRGB8888);
     }
     wl_shm_pool_destroy(shared);
-    wl_shm_pool* own = wl_shm_create_pool(shm_, black, static_cast<int32_t>(bytes));
-    output.buffers[kPoolBuffers].buffer = wl_shm_pool_create_buffer(own, 0, width, height, width * 4,
+    wl_shm_pool* own = wl_shm_create_pool(shm_, black, static_cast<int32_t>(blackBytes));
+    output.buffers[kPoolBuffers].buffer = wl_shm_pool_create_buffer(own, 0, blackWidth, blackHeight, blackWidth * 4,
                                                                     WL_SHM_FORMAT_XRGB8888);
     wl_shm_pool_destroy(own);
     close(black);
@@ -251,6 +303,7 @@ void HeldSession::FreeBuffers(HeldOutput& output) {
     if (output.pool >= 0) close(output.pool);
     output.pool = -1;
     output.bufferWidth = output.bufferHeight = output.bufferScale = 0;
+    output.shownWidth = output.shownHeight = 0;
 }
 
 void HeldSession::TellOutput(const HeldOutput& output) {
@@ -266,6 +319,8 @@ void HeldSession::TellOutput(const HeldOutput& output) {
     record.value[3] = static_cast<std::uint32_t>(output.bufferScale);
     record.value[4] = static_cast<std::uint32_t>(output.x);
     record.value[5] = static_cast<std::uint32_t>(output.y);
+    record.value[6] = static_cast<std::uint32_t>(std::min(output.shownWidth, kLargestSide)) << 16 |
+                      static_cast<std::uint32_t>(std::min(output.shownHeight, kLargestSide));
     Tell(record, output.pool);
 }
 
@@ -335,13 +390,8 @@ bool HeldSession::TakeFrame(const Record& record) {
 }
 
 void HeldSession::Blacken() {
-    for (auto& output : outputs_) {
-        if (output->pool < 0 || output->surface == nullptr) continue;
-        wl_surface_attach(output->surface, output->buffers[kPoolBuffers].buffer, 0, 0);
-        wl_surface_damage_buffer(output->surface, 0, 0, output->bufferWidth, output->bufferHeight);
-        wl_surface_commit(output->surface);
-        output->buffers[kPoolBuffers].busy = true;
-    }
+    for (auto& output : outputs_)
+        if (output->pool >= 0 && output->surface != nullptr) ShowBlack(*output);
     HideCursor();
 }
 

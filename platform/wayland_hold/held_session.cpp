@@ -13,8 +13,10 @@
 #include <string_view>
 
 #include "ext-session-lock-v1-client-protocol.h"
+#include "fractional-scale-v1-client-protocol.h"
 #include "platform/wayland/layer_shell_protocol.h"
 #include "platform/wayland_hold/held_session.h"
+#include "viewporter-client-protocol.h"
 #include "wlr-input-inhibitor-unstable-v1-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 
@@ -70,6 +72,8 @@ HeldSession::~HeldSession() {
     ForgetCursor();
     for (auto& output : outputs_) {
         for (HeldBuffer& buffer : output->buffers) forget(buffer.buffer);
+        forget(output->fractional);
+        forget(output->viewport);
         forget(output->lockSurface);
         forget(output->layer);
         forget(output->surface);
@@ -80,6 +84,7 @@ HeldSession::~HeldSession() {
     for (void* proxy : {static_cast<void*>(keyboard_), static_cast<void*>(pointer_), static_cast<void*>(seat_),
                         static_cast<void*>(lock_), static_cast<void*>(inhibitor_), static_cast<void*>(lockManager_),
                         static_cast<void*>(inhibitManager_), static_cast<void*>(layerShell_),
+                        static_cast<void*>(viewporter_), static_cast<void*>(fractionalScales_),
                         static_cast<void*>(outputManager_), static_cast<void*>(shm_), static_cast<void*>(compositor_),
                         static_cast<void*>(registry_)}) {
         forget(proxy);
@@ -118,6 +123,11 @@ void HeldSession::OnGlobal(wl_registry* registry, std::uint32_t name, const char
     } else if (which == zwlr_input_inhibit_manager_v1_interface.name) {
         inhibitManager_ = Bind<zwlr_input_inhibit_manager_v1>(registry, name,
                                                               &zwlr_input_inhibit_manager_v1_interface, version, 1);
+    } else if (which == wp_viewporter_interface.name) {
+        viewporter_ = Bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version, 1);
+    } else if (which == wp_fractional_scale_manager_v1_interface.name) {
+        fractionalScales_ = Bind<wp_fractional_scale_manager_v1>(registry, name,
+                                                                 &wp_fractional_scale_manager_v1_interface, version, 1);
     } else if (which == ext_session_lock_manager_v1_interface.name) {
         lockManager_ = Bind<ext_session_lock_manager_v1>(registry, name, &ext_session_lock_manager_v1_interface,
                                                          version, 1);

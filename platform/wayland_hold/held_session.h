@@ -5,7 +5,9 @@
 // the compositor sends it. It draws nothing itself and reads no key: the
 // module draws into the pools of shared memory it is given, and the
 // session commits its pictures only at the size of the last configure
-// acked, black at once when that size changes.
+// acked, black at once when that size changes. Where the compositor
+// offers fractional scales and viewports, the pictures are in the
+// output's own pixels at the scale it gives each surface.
 //
 //   held_session.cpp  the connection, the globals, the lock, the sleep
 //   held_outputs.cpp  outputs, their surfaces, pools and buffers, frames
@@ -42,6 +44,10 @@ struct zwlr_input_inhibitor_v1;
 struct ext_session_lock_manager_v1;
 struct ext_session_lock_v1;
 struct ext_session_lock_surface_v1;
+struct wp_fractional_scale_manager_v1;
+struct wp_fractional_scale_v1;
+struct wp_viewport;
+struct wp_viewporter;
 
 namespace wayland_hold {
 
@@ -75,18 +81,25 @@ struct HeldOutput {
     wl_output* output = nullptr;
     zxdg_output_v1* xdgOutput = nullptr;
     int x = 0, y = 0;        // in the layout, logical
-    int scale = 1;
-    int doneScale = 0;       // the scale at its last done
+    int scale = 1;           // wl_output's, whole
     bool done = false;
     // its surface
     wl_surface* surface = nullptr;
     ext_session_lock_surface_v1* lockSurface = nullptr;
     zwlr_layer_surface_v1* layer = nullptr;
+    // Where the compositor offers fractional scales and viewports: the
+    // buffers in the output's own pixels, buffer scale 1, shown at the
+    // logical size; the black one a single pixel.
+    wp_viewport* viewport = nullptr;
+    wp_fractional_scale_v1* fractional = nullptr;
+    int fractionalScale = 0;  // its word for the scale, in 120ths; 0: none yet
     int width = 0, height = 0;  // the last configure acked, logical
     bool configured = false;
     // the picture: the buffers at the size and scale of the last commit
     std::uint32_t serial = 0;
-    int bufferWidth = 0, bufferHeight = 0, bufferScale = 0;
+    int bufferWidth = 0, bufferHeight = 0;  // the module's buffers, their own pixels
+    int bufferScale = 0;                    // in 120ths
+    int shownWidth = 0, shownHeight = 0;    // logical: the configure they were made for
     int pool = -1;  // the module's two buffers
     HeldBuffer buffers[kPoolBuffers + 1];
     std::vector<std::int32_t> damage;  // of the next frame: left, top, right, bottom each
@@ -149,6 +162,7 @@ public:
     void OnOutputDone(HeldOutput& output);
     void OnConfigure(HeldOutput& output, int width, int height);
     void OnClosed(HeldOutput& output);
+    void OnFractionalScale(HeldOutput& output, int scale120);
     void OnReleased(HeldBuffer& buffer);
     void OnLocked() {
         locked_ = true;
@@ -176,6 +190,9 @@ private:
     void Uncover(HeldOutput& output);
     void Picture(HeldOutput& output);
     bool MakeBuffers(HeldOutput& output, int width, int height);
+    void ShowBlack(HeldOutput& output);
+    int ScaleOf(const HeldOutput& output) const;  // in 120ths
+    bool Viewports() const { return viewporter_ != nullptr && fractionalScales_ != nullptr; }
     void FreeBuffers(HeldOutput& output);
     void TellOutput(const HeldOutput& output);
     HeldOutput* OutputOf(wl_surface* surface);
@@ -199,6 +216,8 @@ private:
     zwlr_layer_shell_v1* layerShell_ = nullptr;
     zwlr_input_inhibit_manager_v1* inhibitManager_ = nullptr;
     ext_session_lock_manager_v1* lockManager_ = nullptr;
+    wp_viewporter* viewporter_ = nullptr;
+    wp_fractional_scale_manager_v1* fractionalScales_ = nullptr;
     ext_session_lock_v1* lock_ = nullptr;
     zwlr_input_inhibitor_v1* inhibitor_ = nullptr;
     bool locking_ = false;  // from the lock on: every output is covered
