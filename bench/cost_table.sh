@@ -79,6 +79,8 @@ mkdir -p "$work/locked"
 printf '[ScreenSaver.Ziks]\r\nNumber of ziks=%d\r\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=kiC\r\n' "$ziks" \
     >"$work/locked/control.ini"
 saver=("$build/scurrimps" /s)
+# embedded mode reads no control.ini: it draws --ziks N, else 8
+embedded=(env -u XSCREENSAVER_WINDOW "$build/scurrimps" --root --ziks "$ziks")
 lock=(env SCURRIMPS_CONFIG_DIR="$work/locked" "$build/scurrimps" /s)
 echo "+ DISPLAY=$DISPLAY SCURRIMPS_CONFIG_DIR=$work (control.ini: $ziks ziks); $rounds rounds" >&2
 echo
@@ -101,7 +103,7 @@ if [ "$callgrind" = 1 ]; then
     wait "$first" "$second"
     # The lock is left out: its holder starts the module under a cap on its
     # address space, in which valgrind cannot start.
-    callgrind_span "$work/cg/embedded" $((settle * 4)) "$span" env -u XSCREENSAVER_WINDOW "$build/scurrimps" --root
+    callgrind_span "$work/cg/embedded" $((settle * 4)) "$span" "${embedded[@]}"
     read -r base_ir base_ticks <<<"$(callgrind_ticks "$work/cg/minimal" draw_tick)"
     for row in "minimal_saver minimal draw_tick" "scurrimps_/s saver ColonyTick" \
         "scurrimps_--root_(embedded) embedded ColonyTick"; do
@@ -132,7 +134,7 @@ for hack in deco greynetic attraction bouboule; do
     fi
 done
 names=("minimal_saver" "scurrimps /s" "scurrimps --root (embedded)")
-commands=("$build/bench/minimal_saver $ziks" "${saver[*]}" "env -u XSCREENSAVER_WINDOW $build/scurrimps --root")
+commands=("$build/bench/minimal_saver $ziks" "${saver[*]}" "${embedded[*]}")
 for hack in "${peers[@]}"; do
     names+=("$hack")
     commands+=("$hacks/$hack -root")

@@ -13,6 +13,9 @@ public:
 
     std::uint32_t Now() override { return backend_.Now(); }
 
+    // The core pair is all that the saver grabs: one round trip for both.
+    GrabAnswers GrabInput(Window saver) override { return CoreGrabsTogether(saver); }
+
     // All of the screen.
     WindowBox SaverPlace() override {
         const platform::Rect place = backend_.logical_.map.RootOf(backend_.logical_.desktop);

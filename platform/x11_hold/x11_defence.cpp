@@ -12,7 +12,8 @@ namespace {
 
 // Grabs that are lost are asked for as often as the colony ticks, so they are
 // back by the next frame. Those held are checked once a second, for a loss
-// that no event tells of; each check is two round trips to the server.
+// that no event tells of; each check is a round trip to the server (two
+// where the requests ask for both grabs one after the other).
 constexpr std::uint32_t kRetakeIntervalMs = 80;
 constexpr std::uint32_t kCheckIntervalMs = 1000;
 // A due check of held grabs waits this long at most for a wake that comes
@@ -105,11 +106,7 @@ bool Defence::IsCover(Window window) const { return coverWindows_.count(window) 
 
 void Defence::TakeInput(int attempts) {
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        if (!keyboard_) keyboard_ = requests_.GrabKeyboard(saver_);
-        if (!pointer_) {
-            pointer_ = requests_.GrabPointer(saver_);
-            if (pointer_) requests_.PointerTaken();
-        }
+        AskForGrabs(!keyboard_, !pointer_);
         if (HoldsInput()) break;
         if (attempt + 1 < attempts) requests_.PauseBeforeRetry();
     }
@@ -148,11 +145,23 @@ int Defence::Timeout(int timeout) const {
 // One request for each grab, without waiting: the next tick asks again.
 void Defence::RetakeInput() {
     const bool held = HoldsInput();
-    keyboard_ = requests_.GrabKeyboard(saver_);
-    const bool pointerWasHeld = pointer_;
-    pointer_ = requests_.GrabPointer(saver_);
-    if (pointer_ && !pointerWasHeld) requests_.PointerTaken();
+    AskForGrabs(true, true);
     if (HoldsInput() != held) ShowDialogs(HoldsInput());
+}
+
+// Both together when both are asked for, the keyboard's first.
+void Defence::AskForGrabs(bool keyboard, bool pointer) {
+    const bool pointerWasHeld = pointer_;
+    if (keyboard && pointer) {
+        const GrabAnswers answers = requests_.GrabInput(saver_);
+        keyboard_ = answers.keyboard;
+        pointer_ = answers.pointer;
+    } else if (keyboard) {
+        keyboard_ = requests_.GrabKeyboard(saver_);
+    } else if (pointer) {
+        pointer_ = requests_.GrabPointer(saver_);
+    }
+    if (pointer_ && !pointerWasHeld) requests_.PointerTaken();
 }
 
 void Defence::LoseInput() {

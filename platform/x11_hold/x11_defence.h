@@ -25,6 +25,8 @@
 #include <set>
 #include <vector>
 
+#include "platform/x11_hold/x11_grab_pair.h"
+
 namespace x11 {
 
 // A window's outer rectangle, border included, in its parent's pixels.
@@ -50,6 +52,10 @@ public:
     // One request each, without waiting for events; true when granted.
     virtual bool GrabKeyboard(Window saver) = 0;
     virtual bool GrabPointer(Window saver) = 0;
+    // Both, asked for together: a check of held grabs, each second. By
+    // default one request after the other; both in one round trip where
+    // nothing more than the core grabs is asked for.
+    virtual GrabAnswers GrabInput(Window saver) { return {GrabKeyboard(saver), GrabPointer(saver)}; }
     virtual void UngrabKeyboard() = 0;
     virtual void UngrabPointer() = 0;
     // Between two failed attempts of the first grab.
@@ -158,6 +164,7 @@ private:
 
     bool WatchesChildren(Window window) const;
     void RetakeInput();
+    void AskForGrabs(bool keyboard, bool pointer);
     void LoseInput();
     int Interval() const;
     void ShowDialogs(bool shown);

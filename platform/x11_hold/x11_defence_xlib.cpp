@@ -11,6 +11,8 @@ namespace x11 {
 namespace {
 
 constexpr long kGrabRetryNs = 50L * 1000 * 1000;
+// Pointer events over the dialogs go to them; all others to the saver.
+constexpr unsigned int kPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
 
 unsigned Extent(int length) { return static_cast<unsigned>(std::max(1, length)); }
 
@@ -37,10 +39,13 @@ bool XlibDefenceRequests::GrabKeyboard(Window saver) {
     return XGrabKeyboard(display_, saver, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
 }
 
-// Pointer events over the dialogs go to them; all others to the saver.
 bool XlibDefenceRequests::GrabPointer(Window saver) {
-    return XGrabPointer(display_, saver, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                        GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+    return XGrabPointer(display_, saver, True, kPointerEvents, GrabModeAsync, GrabModeAsync, None, None,
+                        CurrentTime) == GrabSuccess;
+}
+
+GrabAnswers XlibDefenceRequests::CoreGrabsTogether(Window saver) {
+    return GrabKeyboardAndPointer(display_, saver, kPointerEvents);
 }
 
 void XlibDefenceRequests::UngrabKeyboard() { XUngrabKeyboard(display_, CurrentTime); }

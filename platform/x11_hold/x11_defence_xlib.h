@@ -1,6 +1,9 @@
 // The defence's requests made with Xlib on one display. The program that
 // owns the saver window says where the saver and its dialogs belong by
 // overriding SaverPlace and PutBack; by default the saver fills the root.
+// GrabInput stays one grab after the other here, so that a subclass that
+// adds to GrabKeyboard and GrabPointer keeps what it adds; one that grabs
+// nothing more answers it with CoreGrabsTogether.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -40,6 +43,9 @@ public:
     void Lower(Window window) override;
 
 protected:
+    // The two requests of GrabKeyboard and GrabPointer in one round trip.
+    GrabAnswers CoreGrabsTogether(Window saver);
+
     Display* display_;
     Window root_;
 

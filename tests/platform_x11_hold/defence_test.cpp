@@ -33,6 +33,9 @@ public:
     std::map<Window, std::vector<Window>> children;  // bottom to top
     std::map<Window, ForeignWindow> described;       // what Describe answers
     bool grabsFree = true;
+    bool pointerFree = true;  // with grabsFree: another client may hold the pointer alone
+    bool bothAtOnce = false;  // GrabInput asks for both in one round trip
+    int pointerTaken = 0;
     bool besideShown = false;
     bool destroyQueued = false;
     std::uint32_t now = 1000;
@@ -41,7 +44,13 @@ public:
 
     std::uint32_t Now() override { return now; }
     bool GrabKeyboard(Window) override { return Note("grab-keyboard"), grabsFree; }
-    bool GrabPointer(Window) override { return Note("grab-pointer"), grabsFree; }
+    bool GrabPointer(Window) override { return Note("grab-pointer"), grabsFree && pointerFree; }
+    x11::GrabAnswers GrabInput(Window saver) override {
+        if (!bothAtOnce) return DefenceRequests::GrabInput(saver);
+        Note("grab-both");
+        return {grabsFree, grabsFree && pointerFree};
+    }
+    void PointerTaken() override { ++pointerTaken; }
     void UngrabKeyboard() override { Note("ungrab-keyboard"); }
     void UngrabPointer() override { Note("ungrab-pointer"); }
     void PauseBeforeRetry() override { Note("pause"); }
@@ -530,6 +539,43 @@ TEST(DefenceInput, TheFirstGrabIsTriedAgainAfterAPauseUntilItIsWon) {
     defence.TakeInput(3);
     defence.ReleaseInput();
     EXPECT_EQ(server.log, (Calls{"grab-keyboard", "grab-pointer", "ungrab-keyboard", "ungrab-pointer"}));
+}
+
+// Where the requests can ask for both grabs at once, every question about
+// both is one request; one about a single grab, when the other is held,
+// stays one grab.
+TEST(DefenceInput, BothGrabsAreAskedForTogetherWhereTheRequestsCan) {
+    FakeServer server;
+    server.bothAtOnce = true;
+    Defence defence(server, kRoot, -1);
+    defence.SetSaver(kSaver);
+    defence.SetShown(true);
+    server.pointerFree = false;  // another client holds the pointer
+    defence.TakeInput(2);
+    EXPECT_EQ(server.log, (Calls{"grab-both", "pause", "grab-pointer"}));
+    EXPECT_TRUE(defence.HoldsKeyboard());
+    EXPECT_FALSE(defence.HoldsPointer());
+    server.log.clear();
+    server.pointerFree = true;
+    server.now += 80;
+    defence.Tick();
+    EXPECT_EQ(server.log, Calls{"grab-both"});
+    EXPECT_TRUE(defence.HoldsInput());
+    EXPECT_EQ(server.pointerTaken, 1);
+    server.log.clear();
+    // the check of held grabs, a second later
+    server.now += 1000;
+    defence.Tick();
+    EXPECT_EQ(server.log, Calls{"grab-both"});
+    server.log.clear();
+    // a pointer lost in the check leaves the keyboard held, and is asked for at the colony's pace
+    server.pointerFree = false;
+    server.now += 1000;
+    defence.Tick();
+    EXPECT_EQ(server.log, Calls{"grab-both"});
+    EXPECT_TRUE(defence.HoldsKeyboard());
+    EXPECT_FALSE(defence.HoldsPointer());
+    EXPECT_EQ(defence.Timeout(-1), 80);
 }
 
 }  // namespace
