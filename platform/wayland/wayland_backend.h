@@ -32,36 +32,26 @@
 #include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/wayland/wayland_connection.h"
 #include "platform/wayland/wayland_keyboard.h"
+#include "platform/wayland/wayland_seat_events.h"
 #include "platform/core/lock_host.h"
 #include "platform/pixels/pixel_canvas.h"
 #include "platform/wayland/wayland_text.h"
 
 struct wl_buffer;
 struct wl_callback;
-struct wl_compositor;
-struct wl_display;
-struct wl_keyboard;
 struct wl_output;
-struct wl_pointer;
-struct wl_registry;
-struct wl_seat;
-struct wl_shm;
 struct wl_subcompositor;
 struct wl_subsurface;
-struct wl_surface;
 struct xdg_surface;
 struct xdg_toplevel;
 struct xdg_wm_base;
 struct zxdg_decoration_manager_v1;
 struct zxdg_toplevel_decoration_v1;
-struct zxdg_output_manager_v1;
 struct zxdg_output_v1;
-struct zwlr_layer_shell_v1;
 struct zwlr_layer_surface_v1;
-struct zwlr_input_inhibit_manager_v1;
 struct zwlr_input_inhibitor_v1;
-struct ext_session_lock_manager_v1;
 struct ext_session_lock_v1;
 struct ext_session_lock_surface_v1;
 struct wp_fractional_scale_manager_v1;
@@ -74,10 +64,6 @@ struct xkb_keymap;
 struct xkb_state;
 
 namespace wayland {
-
-// libwayland's own messages kept for the program's one line, not printed
-// (wayland_events.cpp).
-void KeepWaylandMessages();
 
 // wl_compositor's version: 6, where the surfaces say the buffer scale they
 // want, if this libwayland's protocol has it (1.22 on).
@@ -173,7 +159,10 @@ struct Surface {
 };
 
 // The host of its lock too, which is this one process.
-class WaylandBackend final : public platform::Backend, public platform::LockHost {
+class WaylandBackend final : public platform::Backend,
+                             public platform::LockHost,
+                             public RegistryEvents,
+                             public SeatEvents {
 public:
     WaylandBackend() = default;
     ~WaylandBackend() override;
@@ -229,8 +218,8 @@ public:
 
     // Called from the protocol listeners.
     void Queue(std::function<void(platform::EventSink&)> event) { events_.push_back(std::move(event)); }
-    void OnGlobal(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version);
-    void OnGlobalRemoved(std::uint32_t name);
+    void OnGlobal(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version) override;
+    void OnGlobalRemoved(std::uint32_t name) override;
     void OnOutputDone(Output& output);
     void OnConfigure(Surface& surface, std::uint32_t serial, platform::Size size);
     void OnSurfaceConfigured(Surface& surface, platform::Size size);
@@ -239,18 +228,20 @@ public:
     void OnToplevelSize(Surface& surface, platform::Size size);
     void OnLocked();
     void OnLockFinished();
-    void OnSeatCapabilities(std::uint32_t capabilities);
-    void OnKeymap(int fd, std::uint32_t size);
-    void OnKeyboardEnter(wl_surface* surface);
-    void OnKeyboardLeave(wl_surface* surface);
-    void OnKey(std::uint32_t key, bool down);
-    void OnModifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked, std::uint32_t group);
-    void OnRepeatInfo(int rate, int delay);
-    void OnPointerEnter(std::uint32_t serial, wl_surface* surface, double x, double y);
-    void OnPointerLeave(wl_surface* surface);
-    void OnPointerMotion(double x, double y);
-    void OnPointerButton(std::uint32_t serial, std::uint32_t button, bool down);
-    void OnPointerAxis();
+    void OnKeymap(int fd, std::uint32_t size) override;
+    void OnKeyboardEnter(wl_surface* surface) override;
+    void OnKeyboardLeave(wl_surface* surface) override;
+    void OnKey(std::uint32_t key, bool down) override;
+    void OnModifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked,
+                     std::uint32_t group) override;
+    void OnRepeatInfo(int rate, int delay) override;
+    void OnPointerEnter(std::uint32_t serial, wl_surface* surface, double x, double y) override;
+    void OnPointerLeave(wl_surface* surface) override;
+    void OnPointerMotion(double x, double y) override;
+    void OnPointerButton(std::uint32_t serial, std::uint32_t button, bool down) override;
+    void OnPointerAxis() override;
+    void OnKeyboardGone() override;
+    void OnPointerGone() override;
     void OnBufferReleased(wl_buffer* buffer);
     void OnFrameDone(Surface& surface);
     void OnPreferredScale(Surface& surface, int scale);
@@ -307,9 +298,6 @@ private:
     void CommitDue();
 
     // wayland_input.cpp
-    void WatchSeat();
-    void ReleaseKeyboard();
-    void ReleasePointer();
     void RepeatDue();
     void ShowArrow(std::uint32_t serial);
     void RescaleArrow();
@@ -333,6 +321,8 @@ private:
     zwlr_layer_shell_v1* layerShell_ = nullptr;
     zwlr_input_inhibit_manager_v1* inhibitManager_ = nullptr;
     ext_session_lock_manager_v1* lockManager_ = nullptr;
+    LockGlobals lockGlobals_{compositor_,     shm_,         seat_, outputManager_, layerShell_,
+                             inhibitManager_, lockManager_, kCompositorVersion};
     wp_viewporter* viewporter_ = nullptr;
     wp_fractional_scale_manager_v1* fractionalScales_ = nullptr;
     bool failed_ = false;  // the connection broke
@@ -361,8 +351,7 @@ private:
     bool lockFinished_ = false;  // it refused or ended the lock
 
     // input
-    wl_keyboard* keyboard_ = nullptr;
-    wl_pointer* pointer_device_ = nullptr;
+    SeatDevices devices_;  // the seat's keyboard and pointer
     KeyboardState keys_;  // the keymap, the keys down, the repeat
     Surface* keyboardFocus_ = nullptr;
     Surface* pointerFocus_ = nullptr;

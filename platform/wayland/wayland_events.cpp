@@ -16,21 +16,6 @@
 #include "platform/wayland/wayland_backend.h"
 
 namespace wayland {
-namespace {
-
-// libwayland says what went wrong on standard error itself; the program
-// says it once, in its own line.
-char lastLibraryMessage[256];
-
-void KeepLibraryMessage(const char* format, va_list arguments) {
-    std::vsnprintf(lastLibraryMessage, sizeof lastLibraryMessage, format, arguments);
-    const std::size_t length = std::strlen(lastLibraryMessage);
-    if (length > 0 && lastLibraryMessage[length - 1] == '\n') lastLibraryMessage[length - 1] = '\0';
-}
-
-}  // namespace
-
-void KeepWaylandMessages() { wl_log_set_handler_client(KeepLibraryMessage); }
 
 // A broken connection, or a request the compositor refused, ends the
 // program as a lost X connection does: with 3. A lock through
@@ -43,8 +28,8 @@ void WaylandBackend::Lost() {
     std::uint32_t id = 0;
     if (error == EPROTO) {
         const std::uint32_t code = wl_display_get_protocol_error(display_, &interface, &id);
-        if (lastLibraryMessage[0] != '\0') {
-            std::fprintf(stderr, "scurrimps: the compositor refused a request: %s\n", lastLibraryMessage);
+        if (LastLibraryMessage()[0] != '\0') {
+            std::fprintf(stderr, "scurrimps: the compositor refused a request: %s\n", LastLibraryMessage());
         } else {
             std::fprintf(stderr, "scurrimps: the compositor refused a request (%s error %u)\n",
                          interface != nullptr ? interface->name : "unknown", code);

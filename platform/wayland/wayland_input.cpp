@@ -22,64 +22,6 @@ namespace {
 // (and so the library) is there.
 const keys::XkbcommonLibrary& Xkb() { return *keys::LoadXkbcommon(); }
 
-WaylandBackend& Of(void* data) { return *static_cast<WaylandBackend*>(data); }
-
-void Capabilities(void* data, wl_seat*, std::uint32_t capabilities) { Of(data).OnSeatCapabilities(capabilities); }
-void SeatName(void*, wl_seat*, const char*) {}
-const wl_seat_listener kSeatListener{Capabilities, SeatName};
-
-void Keymap(void* data, wl_keyboard*, std::uint32_t format, int32_t fd, std::uint32_t size) {
-    if (format != WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1) {
-        close(fd);
-        return;
-    }
-    Of(data).OnKeymap(fd, size);
-}
-void KeyboardEnter(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array*) {
-    Of(data).OnKeyboardEnter(surface);
-}
-void KeyboardLeave(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface) { Of(data).OnKeyboardLeave(surface); }
-void Key(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key, std::uint32_t state) {
-    Of(data).OnKey(key, state == WL_KEYBOARD_KEY_STATE_PRESSED);
-}
-void Modifiers(void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed, std::uint32_t latched,
-               std::uint32_t locked, std::uint32_t group) {
-    Of(data).OnModifiers(depressed, latched, locked, group);
-}
-void RepeatInfo(void* data, wl_keyboard*, int32_t rate, int32_t delay) { Of(data).OnRepeatInfo(rate, delay); }
-const wl_keyboard_listener kKeyboardListener{Keymap, KeyboardEnter, KeyboardLeave, Key, Modifiers, RepeatInfo};
-
-void PointerEnter(void* data, wl_pointer*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
-    Of(data).OnPointerEnter(serial, surface, wl_fixed_to_double(x), wl_fixed_to_double(y));
-}
-void PointerLeave(void* data, wl_pointer*, std::uint32_t, wl_surface* surface) { Of(data).OnPointerLeave(surface); }
-void PointerMotion(void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
-    Of(data).OnPointerMotion(wl_fixed_to_double(x), wl_fixed_to_double(y));
-}
-void PointerButton(void* data, wl_pointer*, std::uint32_t serial, std::uint32_t, std::uint32_t button,
-                   std::uint32_t state) {
-    Of(data).OnPointerButton(serial, button, state == WL_POINTER_BUTTON_STATE_PRESSED);
-}
-void PointerAxis(void* data, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) { Of(data).OnPointerAxis(); }
-void PointerFrame(void*, wl_pointer*) {}
-void PointerAxisSource(void*, wl_pointer*, std::uint32_t) {}
-void PointerAxisStop(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
-void PointerAxisDiscrete(void*, wl_pointer*, std::uint32_t, int32_t) {}
-void PointerAxisValue120(void*, wl_pointer*, std::uint32_t, int32_t) {}
-// Newer libwayland adds events to the listener; the seat is bound at a
-// version that never sends them, but the listener must still name them.
-#ifdef WL_POINTER_AXIS_RELATIVE_DIRECTION_SINCE_VERSION
-void PointerAxisRelativeDirection(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
-#endif
-const wl_pointer_listener kPointerListener{PointerEnter,        PointerLeave,       PointerMotion,
-                                          PointerButton,       PointerAxis,        PointerFrame,
-                                          PointerAxisSource,   PointerAxisStop,    PointerAxisDiscrete,
-                                          PointerAxisValue120,
-#ifdef WL_POINTER_AXIS_RELATIVE_DIRECTION_SINCE_VERSION
-                                          PointerAxisRelativeDirection,
-#endif
-};
-
 // The platform's button of an evdev one: left, right and middle as they
 // are; every other button presses the middle one, which the dialogs leave
 // alone, so that it still ends the saver.
@@ -93,39 +35,17 @@ int PlatformButtonOf(std::uint32_t button) {
 
 }  // namespace
 
-void WaylandBackend::WatchSeat() { wl_seat_add_listener(seat_, &kSeatListener, this); }
-
-void WaylandBackend::OnSeatCapabilities(std::uint32_t capabilities) {
-    const bool keyboard = (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
-    const bool pointer = (capabilities & WL_SEAT_CAPABILITY_POINTER) != 0;
-    if (keyboard && keyboard_ == nullptr) {
-        keyboard_ = wl_seat_get_keyboard(seat_);
-        wl_keyboard_add_listener(keyboard_, &kKeyboardListener, this);
-    } else if (!keyboard && keyboard_ != nullptr) {
-        ReleaseKeyboard();
-    }
-    if (pointer && pointer_device_ == nullptr) {
-        pointer_device_ = wl_seat_get_pointer(seat_);
-        wl_pointer_add_listener(pointer_device_, &kPointerListener, this);
-    } else if (!pointer && pointer_device_ != nullptr) {
-        ReleasePointer();
-    }
-}
-
-void WaylandBackend::ReleaseKeyboard() {
-    if (keyboard_ != nullptr) wl_keyboard_release(keyboard_);
-    keyboard_ = nullptr;
+// What was kept of a keyboard or pointer that the seat took away.
+void WaylandBackend::OnKeyboardGone() {
     keyboardFocus_ = nullptr;
     ForgetKeymap(keys_);
 }
 
-void WaylandBackend::ReleasePointer() {
-    if (pointer_device_ != nullptr) wl_pointer_release(pointer_device_);
+void WaylandBackend::OnPointerGone() {
     if (cursorSurface_ != nullptr) wl_surface_destroy(cursorSurface_);
     if (cursorTheme_ != nullptr) wl_cursor_theme_destroy(cursorTheme_);
     cursorSurface_ = nullptr;
     cursorTheme_ = nullptr;
-    pointer_device_ = nullptr;
     pointerFocus_ = nullptr;
 }
 
@@ -189,7 +109,7 @@ void WaylandBackend::OnPointerEnter(std::uint32_t serial, wl_surface* surface, d
     // ordinary window, the theme's arrow.
     const WindowState* state = Find(pointerFocus_->window);
     if (state != nullptr && state->spec.hideCursor) {
-        wl_pointer_set_cursor(pointer_device_, serial, nullptr, 0, 0);
+        wl_pointer_set_cursor(devices_.Pointer(), serial, nullptr, 0, 0);
     } else {
         ShowArrow(serial);
     }
@@ -218,7 +138,7 @@ void WaylandBackend::ShowArrow(std::uint32_t serial) {
     wl_surface_damage_buffer(cursorSurface_, 0, 0, static_cast<int32_t>(image->width),
                              static_cast<int32_t>(image->height));
     wl_surface_commit(cursorSurface_);
-    wl_pointer_set_cursor(pointer_device_, serial, cursorSurface_, static_cast<int32_t>(image->hotspot_x) / scale,
+    wl_pointer_set_cursor(devices_.Pointer(), serial, cursorSurface_, static_cast<int32_t>(image->hotspot_x) / scale,
                           static_cast<int32_t>(image->hotspot_y) / scale);
 }
 
@@ -229,7 +149,7 @@ void WaylandBackend::RescaleArrow() {
     wl_cursor_theme* old = cursorTheme_;
     cursorTheme_ = nullptr;
     const WindowState* state = pointerFocus_ != nullptr ? Find(pointerFocus_->window) : nullptr;
-    if (state != nullptr && !state->spec.hideCursor && pointer_device_ != nullptr) ShowArrow(pointerSerial_);
+    if (state != nullptr && !state->spec.hideCursor && devices_.Pointer() != nullptr) ShowArrow(pointerSerial_);
     wl_cursor_theme_destroy(old);
 }
 

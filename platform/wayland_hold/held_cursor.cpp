@@ -81,11 +81,11 @@ void HeldSession::CursorEntered(std::uint32_t serial) {
 }
 
 void HeldSession::ShowCursor() {
-    if (pointer_ == nullptr || !cursor_.entered) return;
+    if (devices_.Pointer() == nullptr || !cursor_.entered) return;
     if (cursor_.arrow && cursor_.buffer != nullptr) {
-        wl_pointer_set_cursor(pointer_, cursor_.serial, cursor_.surface, cursor_.hotX, cursor_.hotY);
+        wl_pointer_set_cursor(devices_.Pointer(), cursor_.serial, cursor_.surface, cursor_.hotX, cursor_.hotY);
     } else {
-        wl_pointer_set_cursor(pointer_, cursor_.serial, nullptr, 0, 0);
+        wl_pointer_set_cursor(devices_.Pointer(), cursor_.serial, nullptr, 0, 0);
     }
 }
 

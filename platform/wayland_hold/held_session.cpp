@@ -28,31 +28,11 @@ constexpr int kSettleMs = 5000;
 // How soon a lock that the compositor refused is asked for again.
 constexpr std::uint32_t kRelockRetryMs = 1000;
 
-char lastLibraryMessage[256];
-
-void KeepLibraryMessage(const char* format, va_list arguments) {
-    std::vsnprintf(lastLibraryMessage, sizeof lastLibraryMessage, format, arguments);
-    const std::size_t length = std::strlen(lastLibraryMessage);
-    if (length > 0 && lastLibraryMessage[length - 1] == '\n') lastLibraryMessage[length - 1] = '\0';
-}
-
 HeldSession& Of(void* data) { return *static_cast<HeldSession*>(data); }
-
-void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version) {
-    Of(data).OnGlobal(registry, name, interface, version);
-}
-void GlobalRemove(void* data, wl_registry*, std::uint32_t name) { Of(data).OnGlobalRemoved(name); }
-const wl_registry_listener kRegistryListener{Global, GlobalRemove};
 
 void Locked(void* data, ext_session_lock_v1*) { Of(data).OnLocked(); }
 void Finished(void* data, ext_session_lock_v1*) { Of(data).OnFinished(); }
 const ext_session_lock_v1_listener kLockListener{Locked, Finished};
-
-template <class T>
-T* Bind(wl_registry* registry, std::uint32_t name, const wl_interface* interface, std::uint32_t offered,
-        std::uint32_t wanted) {
-    return static_cast<T*>(wl_registry_bind(registry, name, interface, std::min(offered, wanted)));
-}
 
 std::uint32_t Now() {
     timespec now{};
@@ -81,7 +61,7 @@ HeldSession::~HeldSession() {
         forget(output->output);
         if (output->pool >= 0) close(output->pool);
     }
-    for (void* proxy : {static_cast<void*>(keyboard_), static_cast<void*>(pointer_), static_cast<void*>(seat_),
+    for (void* proxy : {static_cast<void*>(devices_.Keyboard()), static_cast<void*>(devices_.Pointer()), static_cast<void*>(seat_),
                         static_cast<void*>(lock_), static_cast<void*>(inhibitor_), static_cast<void*>(lockManager_),
                         static_cast<void*>(inhibitManager_), static_cast<void*>(layerShell_),
                         static_cast<void*>(viewporter_), static_cast<void*>(fractionalScales_),
@@ -95,71 +75,38 @@ HeldSession::~HeldSession() {
 
 bool HeldSession::Open() {
     if (!wayland::LoadClientLibrary()) return false;
-    wl_log_set_handler_client(KeepLibraryMessage);
+    wayland::KeepLibraryMessages();
     display_ = wl_display_connect(nullptr);
     if (display_ == nullptr) return false;
     registry_ = wl_display_get_registry(display_);
-    wl_registry_add_listener(registry_, &kRegistryListener, this);
+    wayland::ListenToRegistry(registry_, this);
     // the globals, then what the outputs say of themselves
     return Roundtrip() && Roundtrip() && compositor_ != nullptr && shm_ != nullptr;
 }
 
 void HeldSession::OnGlobal(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version) {
-    const std::string_view which = interface;
-    if (which == wl_compositor_interface.name) {
-        compositor_ = Bind<wl_compositor>(registry, name, &wl_compositor_interface, version, 4);
-    } else if (which == wl_shm_interface.name) {
-        shm_ = Bind<wl_shm>(registry, name, &wl_shm_interface, version, 1);
-    } else if (which == wl_seat_interface.name && seat_ == nullptr) {
-        seat_ = Bind<wl_seat>(registry, name, &wl_seat_interface, version, 5);
-        WatchSeat();
-    } else if (which == wl_output_interface.name) {
-        AddOutput(registry, name, version);
-    } else if (which == zxdg_output_manager_v1_interface.name) {
-        outputManager_ = Bind<zxdg_output_manager_v1>(registry, name, &zxdg_output_manager_v1_interface, version, 2);
+    switch (lockGlobals_.Bind(registry, name, interface, version)) {
+    case wayland::LockGlobals::Bound::Seat: devices_.Watch(seat_, this); break;
+    case wayland::LockGlobals::Bound::OutputManager:
         for (auto& output : outputs_) WatchLogical(*output);
-    } else if (which == zwlr_layer_shell_v1_interface.name) {
-        layerShell_ = Bind<zwlr_layer_shell_v1>(registry, name, &zwlr_layer_shell_v1_interface, version, 1);
-    } else if (which == zwlr_input_inhibit_manager_v1_interface.name) {
-        inhibitManager_ = Bind<zwlr_input_inhibit_manager_v1>(registry, name,
-                                                              &zwlr_input_inhibit_manager_v1_interface, version, 1);
-    } else if (which == wp_viewporter_interface.name) {
-        viewporter_ = Bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version, 1);
-    } else if (which == wp_fractional_scale_manager_v1_interface.name) {
-        fractionalScales_ = Bind<wp_fractional_scale_manager_v1>(registry, name,
-                                                                 &wp_fractional_scale_manager_v1_interface, version, 1);
-    } else if (which == ext_session_lock_manager_v1_interface.name) {
-        lockManager_ = Bind<ext_session_lock_manager_v1>(registry, name, &ext_session_lock_manager_v1_interface,
-                                                         version, 1);
+        break;
+    case wayland::LockGlobals::Bound::Other: break;
+    case wayland::LockGlobals::Bound::None: {
+        const std::string_view which = interface;
+        if (which == wl_output_interface.name) {
+            AddOutput(registry, name, version);
+        } else if (which == wp_viewporter_interface.name) {
+            viewporter_ = wayland::Bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version, 1);
+        } else if (which == wp_fractional_scale_manager_v1_interface.name) {
+            fractionalScales_ = wayland::Bind<wp_fractional_scale_manager_v1>(
+                registry, name, &wp_fractional_scale_manager_v1_interface, version, 1);
+        }
+        break;
+    }
     }
 }
 
-std::string HeldSession::CompositorIdentity() const {
-    if (display_ == nullptr) return "";
-    ucred peer{};
-    socklen_t length = sizeof peer;
-    if (getsockopt(wl_display_get_fd(display_), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.pid <= 0)
-        return "";
-    const int fd = open(("/proc/" + std::to_string(peer.pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return "";
-    char buffer[1024];
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    close(fd);
-    if (got <= 0) return "";
-    // after the name, which ends at the last ')': the start time is field 22
-    const std::string_view line(buffer, static_cast<std::size_t>(got));
-    std::size_t at = line.rfind(')');
-    if (at == std::string_view::npos) return "";
-    std::string_view field;
-    for (int i = 3; i <= 22; ++i) {
-        at = line.find_first_not_of(" \n", at + 1);
-        if (at == std::string_view::npos) return "";
-        const std::size_t end = std::min(line.find_first_of(" \n", at), line.size());
-        field = line.substr(at, end - at);
-        at = end;
-    }
-    return std::to_string(peer.pid) + "-" + std::string(field);
-}
+std::string HeldSession::CompositorIdentity() const { return wayland::CompositorIdentity(display_); }
 
 HeldSession::LockResult HeldSession::Lock() {
     if (lockManager_ != nullptr) {
@@ -280,7 +227,8 @@ bool HeldSession::AfterSleep(bool readable) {
 
 std::string HeldSession::LostReason() const {
     if (display_ != nullptr && wl_display_get_error(display_) == EPROTO) {
-        if (lastLibraryMessage[0] != '\0') return std::string("the compositor refused a request: ") + lastLibraryMessage;
+        const char* message = wayland::LastLibraryMessage();
+        if (message[0] != '\0') return std::string("the compositor refused a request: ") + message;
         return "the compositor refused a request";
     }
     return "lost the connection to the Wayland compositor";

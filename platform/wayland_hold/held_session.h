@@ -22,26 +22,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/wayland/wayland_connection.h"
+#include "platform/wayland/wayland_seat_events.h"
 #include "platform/wayland_hold/held_channel.h"
 
 struct wl_buffer;
-struct wl_compositor;
-struct wl_display;
-struct wl_keyboard;
 struct wl_output;
-struct wl_pointer;
-struct wl_registry;
-struct wl_seat;
-struct wl_shm;
 struct wl_shm_pool;
-struct wl_surface;
-struct zxdg_output_manager_v1;
 struct zxdg_output_v1;
-struct zwlr_layer_shell_v1;
 struct zwlr_layer_surface_v1;
-struct zwlr_input_inhibit_manager_v1;
 struct zwlr_input_inhibitor_v1;
-struct ext_session_lock_manager_v1;
 struct ext_session_lock_v1;
 struct ext_session_lock_surface_v1;
 struct wp_fractional_scale_manager_v1;
@@ -105,7 +95,7 @@ struct HeldOutput {
     std::vector<std::int32_t> damage;  // of the next frame: left, top, right, bottom each
 };
 
-class HeldSession {
+class HeldSession final : public wayland::RegistryEvents, public wayland::SeatEvents {
 public:
     // What the session has for the module; fd (-1 none) is lent.
     using Sink = std::function<void(const Record& record, int fd)>;
@@ -157,8 +147,8 @@ public:
     std::string LostReason() const;
 
     // Called from the listeners.
-    void OnGlobal(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version);
-    void OnGlobalRemoved(std::uint32_t name);
+    void OnGlobal(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version) override;
+    void OnGlobalRemoved(std::uint32_t name) override;
     void OnOutputDone(HeldOutput& output);
     void OnConfigure(HeldOutput& output, int width, int height);
     void OnClosed(HeldOutput& output);
@@ -169,13 +159,18 @@ public:
         relocking_ = false;
     }
     void OnFinished();
-    void OnSeatCapabilities(std::uint32_t capabilities);
-    void OnKeymap(std::uint32_t format, int fd, std::uint32_t size);
-    void OnKey(std::uint32_t key, bool down);
-    void OnModifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked, std::uint32_t group);
-    void OnRepeat(int rate, int delay);
-    void OnPointerAt(std::uint32_t serial, wl_surface* surface, double x, double y, bool entered);
-    void OnPointerButton(std::uint32_t button, bool down);
+    void OnKeymap(int fd, std::uint32_t size) override;
+    void OnKey(std::uint32_t key, bool down) override;
+    void OnModifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked,
+                     std::uint32_t group) override;
+    void OnRepeatInfo(int rate, int delay) override;
+    void OnPointerEnter(std::uint32_t serial, wl_surface* surface, double x, double y) override {
+        OnPointerAt(serial, surface, x, y, true);
+    }
+    void OnPointerMotion(double x, double y) override { OnPointerAt(0, nullptr, x, y, false); }
+    void OnPointerButton(std::uint32_t serial, std::uint32_t button, bool down) override;
+    void OnPointerAxis() override;
+    void OnPointerGone() override { pointerOutput_ = nullptr; }
 
 private:
     bool Roundtrip();
@@ -199,7 +194,7 @@ private:
     HeldOutput* FrameOutput(const Record& record);
     bool AllCovered() const;
     // held_seat.cpp
-    void WatchSeat();
+    void OnPointerAt(std::uint32_t serial, wl_surface* surface, double x, double y, bool entered);
     // held_cursor.cpp
     void TellCursorPool();
     void CursorEntered(std::uint32_t serial);
@@ -218,6 +213,8 @@ private:
     ext_session_lock_manager_v1* lockManager_ = nullptr;
     wp_viewporter* viewporter_ = nullptr;
     wp_fractional_scale_manager_v1* fractionalScales_ = nullptr;
+    wayland::LockGlobals lockGlobals_{compositor_,     shm_,         seat_, outputManager_, layerShell_,
+                                      inhibitManager_, lockManager_, 4};
     ext_session_lock_v1* lock_ = nullptr;
     zwlr_input_inhibitor_v1* inhibitor_ = nullptr;
     bool locking_ = false;  // from the lock on: every output is covered
@@ -231,8 +228,7 @@ private:
     std::uint16_t nextOutputId_ = 1;
     std::uint32_t nextSerial_ = 1;
 
-    wl_keyboard* keyboard_ = nullptr;
-    wl_pointer* pointer_ = nullptr;
+    wayland::SeatDevices devices_;  // the seat's keyboard and pointer
     int keymap_ = -1;
     std::uint32_t keymapSize_ = 0;
     Record modifiers_{};
