@@ -49,7 +49,6 @@ public:
     // of them (the Gone calls) in any case.
     void Release();
 
-    wl_seat* Seat() const { return seat_; }
     wl_keyboard* Keyboard() const { return keyboard_; }
     wl_pointer* Pointer() const { return pointer_; }
 
