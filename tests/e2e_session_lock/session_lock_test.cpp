@@ -82,6 +82,26 @@ protected:
         return CountOf(compositor.Screenshot(output), kButtonFace) > 200;
     }
 
+    // The lock started, the session locked, and a key brings the prompt.
+    testing::AssertionResult LockedWithThePromptOpen(Compositor& compositor) {
+        StartSaver(compositor);
+        if (!compositor.RunUntil([&] { return compositor.LockedSent(); }, 10000)) {
+            return testing::AssertionFailure() << "never locked: " << SaverErrors();
+        }
+        compositor.PressKey(KEY_A);
+        if (!compositor.RunUntil([&] { return DialogShown(compositor); }, 5000)) {
+            return testing::AssertionFailure() << "no prompt after a key";
+        }
+        return testing::AssertionSuccess();
+    }
+
+    // The password typed: the lock asks the compositor to unlock and ends with 0.
+    void ExpectThePasswordOpensIt(Compositor& compositor) {
+        compositor.TypeKeys({KEY_A, KEY_B, KEY_C, KEY_ENTER});
+        EXPECT_EQ(ExitCode(compositor, 10000), 0) << SaverErrors();
+        EXPECT_TRUE(compositor.UnlockAsked());
+    }
+
     static bool NoDialog(Compositor& compositor) {
         for (SurfaceView* surface : compositor.LockSurfaces())
             if (CountOf(compositor.Screenshot(surface->output), kButtonFace) > 0) return false;
@@ -187,17 +207,12 @@ TEST_F(SessionLockTest, EndedByASignalNeverUnlocks) {
 // still opens the lock.
 TEST_F(SessionLockTest, PromptFollowsWhenTheFirstOutputGoes) {
     Compositor compositor(kTwoOutputs);
-    StartSaver(compositor);
-    ASSERT_TRUE(compositor.RunUntil([&] { return compositor.LockedSent(); }, 10000)) << SaverErrors();
-    compositor.PressKey(KEY_A);
-    ASSERT_TRUE(compositor.RunUntil([&] { return DialogShown(compositor); }, 5000)) << "no prompt after a key";
+    ASSERT_TRUE(LockedWithThePromptOpen(compositor));
     compositor.RemoveOutput(0);
     ASSERT_TRUE(compositor.RunUntil([&] { return DialogShown(compositor, 1); }, 5000))
         << "the prompt did not come back on the output that is left";
     EXPECT_TRUE(Running());
-    compositor.TypeKeys({KEY_A, KEY_B, KEY_C, KEY_ENTER});
-    EXPECT_EQ(ExitCode(compositor, 10000), 0) << SaverErrors();
-    EXPECT_TRUE(compositor.UnlockAsked());
+    ExpectThePasswordOpensIt(compositor);
 }
 
 // The compositor ends the lock without the password ("finished" after
@@ -214,9 +229,7 @@ TEST_F(SessionLockTest, LocksAgainWhenTheCompositorEndsTheLock) {
     EXPECT_TRUE(Running());
     compositor.PressKey(KEY_A);
     ASSERT_TRUE(compositor.RunUntil([&] { return DialogShown(compositor); }, 5000)) << "no prompt after a key";
-    compositor.TypeKeys({KEY_A, KEY_B, KEY_C, KEY_ENTER});
-    EXPECT_EQ(ExitCode(compositor, 10000), 0) << SaverErrors();
-    EXPECT_TRUE(compositor.UnlockAsked());
+    ExpectThePasswordOpensIt(compositor);
 }
 
 // A movement of more than 3 pixels from where the pointer first moved wakes
@@ -297,10 +310,7 @@ TEST_F(SessionLockTest, ArrowOverTheDialogsOnly) {
 // still opens it.
 TEST_F(SessionLockTest, F1OnThePromptOpensNothing) {
     Compositor compositor(kTwoOutputs);
-    StartSaver(compositor);
-    ASSERT_TRUE(compositor.RunUntil([&] { return compositor.LockedSent(); }, 10000)) << SaverErrors();
-    compositor.PressKey(KEY_A);
-    ASSERT_TRUE(compositor.RunUntil([&] { return DialogShown(compositor); }, 5000)) << "no prompt after a key";
+    ASSERT_TRUE(LockedWithThePromptOpen(compositor));
     compositor.Run(300);
     const Compositor::Picture before = compositor.Screenshot(0);
     compositor.PressKey(KEY_F1);
@@ -309,9 +319,7 @@ TEST_F(SessionLockTest, F1OnThePromptOpensNothing) {
     EXPECT_TRUE(BoxOf(after, kActiveCaption) == BoxOf(before, kActiveCaption)) << "another window is active";
     EXPECT_EQ(CountOf(after, kButtonFace), CountOf(before, kButtonFace)) << "another window shows";
     EXPECT_FALSE(compositor.UnlockAsked());
-    compositor.TypeKeys({KEY_A, KEY_B, KEY_C, KEY_ENTER});
-    EXPECT_EQ(ExitCode(compositor, 10000), 0) << SaverErrors();
-    EXPECT_TRUE(compositor.UnlockAsked());
+    ExpectThePasswordOpensIt(compositor);
 }
 
 // The first output's scale doubled while the prompt shows (its logical size
@@ -321,10 +329,7 @@ TEST_F(SessionLockTest, F1OnThePromptOpensNothing) {
 // logical size, and the password still opens the lock.
 TEST_F(SessionLockTest, FollowsAScaleChangedWhileLocked) {
     Compositor compositor(kTwoOutputs);
-    StartSaver(compositor);
-    ASSERT_TRUE(compositor.RunUntil([&] { return compositor.LockedSent(); }, 10000)) << SaverErrors();
-    compositor.PressKey(KEY_A);
-    ASSERT_TRUE(compositor.RunUntil([&] { return DialogShown(compositor); }, 5000)) << "no prompt after a key";
+    ASSERT_TRUE(LockedWithThePromptOpen(compositor));
     compositor.Run(300);
     const Compositor::Picture before = compositor.Screenshot(0);
     const Box caption = BoxOf(before, kActiveCaption);  // the prompt's frame
@@ -364,9 +369,7 @@ TEST_F(SessionLockTest, FollowsAScaleChangedWhileLocked) {
     for (SurfaceView* view : compositor.LockSurfaces()) EXPECT_EQ(view->buffersNotOfScale, 0);
     for (SurfaceView* view : compositor.Subsurfaces()) EXPECT_EQ(view->buffersNotOfScale, 0);
     EXPECT_TRUE(Running());
-    compositor.TypeKeys({KEY_A, KEY_B, KEY_C, KEY_ENTER});
-    EXPECT_EQ(ExitCode(compositor, 10000), 0) << SaverErrors();
-    EXPECT_TRUE(compositor.UnlockAsked());
+    ExpectThePasswordOpensIt(compositor);
 }
 
 // After a wrong password the notice shows above the prompt: on the output's
@@ -374,10 +377,7 @@ TEST_F(SessionLockTest, FollowsAScaleChangedWhileLocked) {
 // covered by the prompt, and Enter closes it.
 TEST_F(SessionLockTest, WrongPasswordNoticeShowsAboveThePrompt) {
     Compositor compositor(kTwoOutputs);
-    StartSaver(compositor);
-    ASSERT_TRUE(compositor.RunUntil([&] { return compositor.LockedSent(); }, 10000)) << SaverErrors();
-    compositor.PressKey(KEY_A);
-    ASSERT_TRUE(compositor.RunUntil([&] { return DialogShown(compositor); }, 5000)) << "no prompt after a key";
+    ASSERT_TRUE(LockedWithThePromptOpen(compositor));
     compositor.Run(300);
     const Box prompt = BoxOf(compositor.Screenshot(0), kActiveCaption);
     ASSERT_GT(prompt.Width(), 50) << "the prompt is not the active window";
@@ -447,9 +447,7 @@ TEST_F(SessionLockTest, OutputChangesNeverEndTheLock) {
     compositor.SetScale(0, 2);  // with the prompt over it too
     compositor.Run(500);
     ASSERT_TRUE(Running()) << SaverErrors();
-    compositor.TypeKeys({KEY_A, KEY_B, KEY_C, KEY_ENTER});
-    EXPECT_EQ(ExitCode(compositor, 10000), 0) << SaverErrors();
-    EXPECT_TRUE(compositor.UnlockAsked());
+    ExpectThePasswordOpensIt(compositor);
 }
 
 // Every output unplugged, then one plugged in (a single monitor switched
@@ -475,9 +473,7 @@ TEST_F(SessionLockTest, CoversAnOutputPluggedInAfterAllWent) {
     compositor.PressKey(KEY_A);
     ASSERT_TRUE(compositor.RunUntil([&] { return DialogShown(compositor, plugged); }, 5000))
         << "no prompt on the output plugged in";
-    compositor.TypeKeys({KEY_A, KEY_B, KEY_C, KEY_ENTER});
-    EXPECT_EQ(ExitCode(compositor, 10000), 0) << SaverErrors();
-    EXPECT_TRUE(compositor.UnlockAsked());
+    ExpectThePasswordOpensIt(compositor);
 }
 
 // Told by the compositor to draw at 2 (wl_surface 6) on outputs that say 1:
@@ -564,9 +560,7 @@ TEST_F(SessionLockTest, DrawsAtTheOutputsOwnPixelsAtAFractionalScale) {
     EXPECT_EQ(surface->refusedCommits, 0);
     compositor.PressKey(KEY_A);
     ASSERT_TRUE(compositor.RunUntil([&] { return DialogShown(compositor); }, 5000)) << "no prompt after the changes";
-    compositor.TypeKeys({KEY_A, KEY_B, KEY_C, KEY_ENTER});
-    EXPECT_EQ(ExitCode(compositor, 10000), 0) << SaverErrors();
-    EXPECT_TRUE(compositor.UnlockAsked());
+    ExpectThePasswordOpensIt(compositor);
 }
 
 }  // namespace
