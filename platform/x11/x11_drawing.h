@@ -108,9 +108,12 @@ private:
     std::array<std::optional<std::pair<platform::Color, unsigned long>>, 2> recentPixels_;  // PixelOf's
     std::unordered_map<std::uint32_t, CachedImage> images_;
     // The images copied lately, found without the map, one slot per low bits
-    // of the id (a colony's sprites and its erase tile have ids in a row);
-    // emptied whenever an entry of the map goes.
-    static constexpr std::size_t kRecentImages = 64;
+    // of the id; emptied whenever an entry of the map goes. A colony has 73
+    // images (two poses of 36 headings and the erase tile), their handles
+    // made in turn with the working blocks between them: the slots must
+    // outnumber the span of those handles, or sprites keep evicting each
+    // other and most ticks go to the map.
+    static constexpr std::size_t kRecentImages = 256;
     std::array<std::pair<std::uint32_t, const CachedImage*>, kRecentImages> recentImages_{};
     std::map<FontKey, XftFont*> fonts_;
     std::unordered_map<platform::Color, XftColor> textColors_;
