@@ -9,6 +9,7 @@
 //   x11_events.cpp         Wait(): sleeping on the connection, event dispatch
 //   x11_draw.cpp           the core's drawing, on windows still ours
 //   x11_drawing.cpp        rectangles, monochrome copies, colour pixels (Drawing)
+//   x11_drawing_copy.h     the monochrome copy, inlined into the backend's call
 //   x11_drawing_text.cpp   fonts and text through Xft (Drawing)
 //   x11_xft.cpp            libXft itself, opened with dlopen on first use
 //   x11_defence_link.cpp   the defence's requests that need the backend's windows

@@ -1,5 +1,6 @@
 // The core's drawing, on windows that are still ours, through Drawing.
 #include "platform/x11/x11_backend.h"
+#include "platform/x11/x11_drawing_copy.h"
 
 namespace x11 {
 

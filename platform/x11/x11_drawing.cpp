@@ -186,39 +186,6 @@ void Drawing::FillRect(Window window, platform::Rect area, platform::Color color
                    static_cast<unsigned>(onScreen.Width()), static_cast<unsigned>(onScreen.Height()));
 }
 
-void Drawing::CopyMono(Window window, const platform::MonoImage& image,
-                          int sourceX, int sourceY, platform::Rect dest, platform::Color one,
-                          platform::Color zero, platform::Rect clip) {
-    // The part of dest that is visible and that the image covers.
-    const platform::Rect covered{dest.left - sourceX, dest.top - sourceY,
-                                 dest.left - sourceX + image.width, dest.top - sourceY + image.height};
-    const platform::Rect visible = Intersect(Intersect(dest, clip), covered);
-    if (display_ == nullptr || IsEmpty(visible)) return;
-    const CachedImage* cached = CachedImageOf(image);
-    if (cached == nullptr) return;
-    const ScreenMap& map = (*map_);
-    const platform::Rect onScreen = map.ToScreen(visible);
-    if (cached->solidBit >= 0) {
-        // An image of one colour shows as a fill, far less work for the server.
-        const platform::Color colour = cached->solidBit != 0 ? one : zero;
-        if (fillColour_ != colour) {
-            SetForeground(fillGc_, fillInk_, PixelOf(colour));
-            fillColour_ = colour;
-        }
-        XFillRectangle(display_, window, fillGc_, onScreen.left, onScreen.top,
-                       static_cast<unsigned>(onScreen.Width()), static_cast<unsigned>(onScreen.Height()));
-        return;
-    }
-    if (copyColours_ != std::pair{one, zero}) {
-        SetForeground(windowGc_, windowInk_, PixelOf(one));
-        SetBackground(windowGc_, windowInk_, PixelOf(zero));
-        copyColours_ = std::pair{one, zero};
-    }
-    XCopyPlane(display_, cached->pixmap, window, windowGc_, map.ToScreen(sourceX + visible.left - dest.left),
-               map.ToScreen(sourceY + visible.top - dest.top), static_cast<unsigned>(onScreen.Width()),
-               static_cast<unsigned>(onScreen.Height()), onScreen.left, onScreen.top, 1);
-}
-
 // Each version of an image is looked at and sent to the server once, magnified
 // by the scale; copies then come from the server's own pixmap, and one of a
 // single colour needs none.
